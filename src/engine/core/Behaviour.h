@@ -1,0 +1,57 @@
+#pragma once
+// Scripted behaviour: per-frame updates, tasks (coroutines), timed calls and the
+// physics/visibility notifications.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Component.h"
+#include "engine/core/Task.h"
+
+namespace bl {
+
+class Collider;
+struct Collision;
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    // Starts a task on this behaviour. It runs at once up to its first wait and
+    // belongs to this object: it stops when the object is deactivated or destroyed.
+    TaskHandle StartTask(Task task);
+    void StopTask(TaskHandle& handle);
+    void StopAllTasks();
+
+    // Timed calls by name: `fn` runs after `delaySeconds` of game time (scaled), and
+    // then every `repeatSeconds` when that is positive. They stop with the object like
+    // tasks do. The same name may be pending more than once.
+    void Invoke(std::string_view name, std::function<void()> fn, float delaySeconds, float repeatSeconds = 0);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+protected:
+    Behaviour() = default;
+
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void FixedUpdate() {}
+
+public:
+    // Notifications from physics and rendering; public so those modules can deliver.
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+    virtual void OnCollisionEnter(const Collision& collision) {}
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
+
+private:
+    friend class Engine;
+    bool m_started = false;
+    int m_updateSlot = -1; // index in the engine's update list while live
+};
+
+} // namespace bl
