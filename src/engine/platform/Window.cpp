@@ -1,0 +1,140 @@
+#include "engine/platform/Window.h"
+
+#include <SDL2/SDL.h>
+
+#include <charconv>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+
+namespace bl {
+
+bool ParseWindowSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    auto parse = [](std::string_view s, int& out) {
+        if (s.empty()) return false;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    };
+    if (!parse(text.substr(0, x), w) || !parse(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowConfig& config) {
+    Close();
+    m_error.clear();
+    m_quit = false;
+    if (!Device::SelectPreset(config.DevicePreset)) {
+        m_error = "unknown device preset '" + config.DevicePreset + "' (known: desktop, phone, phone-notch, tablet)";
+        return false;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            m_error = std::string("cannot start SDL video: ") + SDL_GetError();
+            return false;
+        }
+        m_ownsVideo = true;
+    }
+    // Controllers are optional (rumble for vibration); failure is not fatal.
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+
+    const DevicePreset& preset = Device::CurrentPreset();
+    const int w = config.Width > 0 ? config.Width : preset.ScreenWidth;
+    const int h = config.Height > 0 ? config.Height : preset.ScreenHeight;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+
+    Uint32 flags = SDL_WINDOW_OPENGL;
+    if (config.Resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.HighDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_window = SDL_CreateWindow(config.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!m_window) {
+        m_error = std::string("cannot create a window: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    m_context = SDL_GL_CreateContext(m_window);
+    if (!m_context) {
+        m_error = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_window, static_cast<SDL_GLContext>(m_context));
+    // Vsync is a wish; offscreen/EGL pbuffers may refuse it.
+    SDL_GL_SetSwapInterval(config.VSync ? 1 : 0);
+    m_windowId = SDL_GetWindowID(m_window);
+    m_fullscreen = config.Fullscreen;
+    m_msaa = config.Msaa;
+    RefreshSize();
+    Log::Infof("Window {}x{} (drawable {}x{}), video driver {}", m_width, m_height, m_drawableW, m_drawableH,
+               SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
+    return true;
+}
+
+void Window::Close() {
+    if (m_context) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
+        m_context = nullptr;
+    }
+    if (m_window) {
+        SDL_DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    if (m_ownsVideo) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        m_ownsVideo = false;
+    }
+    m_windowId = 0;
+}
+
+int Window::ReportOpenFailure() const {
+    std::fprintf(stderr, "busline: %s\nhint: run with --headless to play without a display\n",
+                 m_error.empty() ? "no display" : m_error.c_str());
+    return kExitNoDisplay;
+}
+
+void Window::SwapBuffers() {
+    if (m_window) SDL_GL_SwapWindow(m_window);
+}
+
+void Window::ToggleFullscreen() {
+    if (!m_window) return;
+    const bool to = !m_fullscreen;
+    if (SDL_SetWindowFullscreen(m_window, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        m_fullscreen = to;
+    } else {
+        Log::Warnf("Fullscreen toggle failed: {}", SDL_GetError());
+    }
+    RefreshSize();
+}
+
+void Window::RefreshSize() {
+    if (!m_window) return;
+    SDL_GetWindowSize(m_window, &m_width, &m_height);
+    SDL_GL_GetDrawableSize(m_window, &m_drawableW, &m_drawableH);
+    if (m_drawableW <= 0 || m_drawableH <= 0) {
+        m_drawableW = m_width;
+        m_drawableH = m_height;
+    }
+    Device::SetScreenSize(m_drawableW, m_drawableH);
+}
+
+} // namespace bl

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/platform/Device.h"
+#include "engine/platform/Window.h"
+
+using namespace bl;
+
+TEST(ParseWindowSize, AcceptsOnlyWellFormedSizes) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int w, h;
+    } cases[] = {
+        {"1280x720", true, 1280, 720}, {"640X480", true, 640, 480}, {"1x1", true, 1, 1},
+        {"0x720", false, 0, 0},        {"1280x", false, 0, 0},      {"x720", false, 0, 0},
+        {"12a0x720", false, 0, 0},     {"1280*720", false, 0, 0},   {"-5x10", false, 0, 0},
+        {"20000x100", false, 0, 0},    {"", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        int w = -1, h = -1;
+        EXPECT_EQ(ParseWindowSize(c.text, w, h), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(w, c.w) << c.text;
+            EXPECT_EQ(h, c.h) << c.text;
+        } else {
+            EXPECT_EQ(w, -1) << "outputs touched on failure: " << c.text;
+        }
+    }
+}
+
+TEST(Device, CountryFromLocaleString) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"en_US.UTF-8", "US"}, {"de_DE", "DE"}, {"pt-br", "BR"}, {"fr_CA@euro", "CA"},
+                 {"C", ""},             {"POSIX", ""},   {"en_USA", ""},  {"en_1A", ""}};
+    for (const auto& c : cases) EXPECT_EQ(Device::CountryFromLocaleString(c.in), c.out) << c.in;
+}
+
+class DevicePresetTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Device::SelectPreset("desktop");
+        Device::SetScreenSize(0, 0);
+    }
+};
+
+TEST_F(DevicePresetTest, PresetsSetSizeModelAndSafeArea) {
+    ASSERT_FALSE(Device::SelectPreset("toaster"));
+    EXPECT_EQ(Device::CurrentPreset().Name, "desktop");
+    EXPECT_EQ(Device::ScreenWidth(), 1280);
+    EXPECT_EQ(Device::SafeArea(), (PixelRect{0, 0, 1280, 720}));
+
+    ASSERT_TRUE(Device::SelectPreset("tablet"));
+    EXPECT_EQ(Device::Model(), "iPad7,5");
+    EXPECT_EQ(Device::ScreenWidth(), 2048);
+    EXPECT_EQ(Device::ScreenHeight(), 1536);
+
+    ASSERT_TRUE(Device::SelectPreset("phone-notch"));
+    const PixelRect safe = Device::SafeArea();
+    EXPECT_EQ(safe.X, 132);
+    EXPECT_EQ(safe.X + safe.Width, 2436 - 132);
+    EXPECT_LT(safe.Height, 1125);
+}
+
+TEST_F(DevicePresetTest, SafeAreaScalesWithSmallerWindow) {
+    ASSERT_TRUE(Device::SelectPreset("phone-notch"));
+    Device::SetScreenSize(1218, 562); // half size window
+    const PixelRect safe = Device::SafeArea();
+    EXPECT_EQ(safe.X, 66);
+    EXPECT_EQ(safe.Width, 1218 - 132);
+}
+
+TEST(Device, OpenURLRefusesNonWebSchemes) {
+    setenv("BUSLINE_NO_OPEN_URL", "1", 1);
+    EXPECT_TRUE(Device::OpenURL("https://example.org/app"));
+    EXPECT_EQ(Device::LastOpenedURL(), "https://example.org/app");
+    EXPECT_FALSE(Device::OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(Device::OpenURL("javascript:alert(1)"));
+    EXPECT_FALSE(Device::OpenURL("https://x.org/\n--evil"));
+}
+
+TEST(Device, VibrateWithoutControllerIsNoOp) {
+    const int before = Device::VibrationCount();
+    EXPECT_FALSE(Device::Vibrate(50));
+    EXPECT_EQ(Device::VibrationCount(), before + 1);
+}
