@@ -1,0 +1,208 @@
+#include "engine/input/Input.h"
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/Log.h"
+#include "engine/input/InputEventSink.h"
+
+namespace bl {
+namespace {
+
+// Keycodes below 128 are characters; the rest are scancodes with SDL's mask bit.
+// Both fit one flat table, so key state needs no map.
+constexpr std::int32_t kScancodeMask = 1 << 30;
+constexpr int kCharKeys = 128;
+constexpr int kScanKeys = 512;
+constexpr int kKeySlots = kCharKeys + kScanKeys;
+
+enum KeyBits : std::uint8_t { kKeyHeld = 1, kKeyDown = 2, kKeyUp = 4 };
+
+struct State {
+    std::array<Pointer, Input::MaxPointers> pointers{};
+    int pointerCount = 0;
+    std::array<std::uint8_t, kKeySlots> keys{};
+    Vec2 mouse{0, 0};
+    Vec2 scroll{0, 0};
+    int width = 0;
+    int height = 0;
+    bool quit = false;
+    bool overflowLogged = false;
+};
+
+State g;
+
+int KeySlot(std::int32_t keycode) {
+    if (keycode >= 0 && keycode < kCharKeys) return keycode;
+    if (keycode & kScancodeMask) {
+        std::int32_t sc = keycode & ~kScancodeMask;
+        if (sc >= 0 && sc < kScanKeys) return kCharKeys + sc;
+    }
+    return -1;
+}
+
+Pointer* Find(int id) {
+    for (int i = 0; i < g.pointerCount; ++i)
+        if (g.pointers[i].Id == id) return &g.pointers[i];
+    return nullptr;
+}
+
+bool KeyBit(std::int32_t keycode, std::uint8_t bit) {
+    int s = KeySlot(keycode);
+    return s >= 0 && (g.keys[s] & bit) != 0;
+}
+
+} // namespace
+
+void Input::BeginFrame() {
+    int kept = 0;
+    for (int i = 0; i < g.pointerCount; ++i) {
+        Pointer p = g.pointers[i];
+        if (!p.Held) continue;
+        p.Delta = {0, 0};
+        p.PressedThisFrame = p.ReleasedThisFrame = p.ReleasedBeforePressed = false;
+        g.pointers[kept++] = p;
+    }
+    g.pointerCount = kept;
+    for (auto& k : g.keys) k &= kKeyHeld;
+    g.scroll = {0, 0};
+}
+
+void Input::Reset() {
+    bool logged = g.overflowLogged;
+    g = State{};
+    g.overflowLogged = logged;
+}
+
+void Input::InjectPointerDown(int id, float xPx, float yPx) {
+    Vec2 pos{xPx, yPx};
+    if (id == MouseId) g.mouse = pos;
+    Pointer* p = Find(id);
+    if (p && p->Held) {
+        // A second down without an up (lost event): treat it as a move.
+        p->Delta += pos - p->Position;
+        p->Position = pos;
+        return;
+    }
+    if (!p) {
+        if (g.pointerCount == MaxPointers) {
+            if (!g.overflowLogged) {
+                g.overflowLogged = true;
+                Log::Warnf("Input: more than {} pointers down at once; extra presses are ignored", MaxPointers);
+            }
+            return;
+        }
+        p = &g.pointers[g.pointerCount++];
+        *p = Pointer{};
+        p->Id = id;
+    } else {
+        // Lifted earlier in this frame and pressed again.
+        p->ReleasedBeforePressed = true;
+    }
+    p->Position = pos;
+    p->PressPosition = pos;
+    p->Delta = {0, 0};
+    p->Held = true;
+    p->PressedThisFrame = true;
+}
+
+void Input::InjectPointerMove(int id, float xPx, float yPx) {
+    Vec2 pos{xPx, yPx};
+    if (id == MouseId) g.mouse = pos;
+    Pointer* p = Find(id);
+    if (!p || !p->Held) return;
+    p->Delta += pos - p->Position;
+    p->Position = pos;
+}
+
+void Input::InjectPointerUp(int id, float xPx, float yPx) {
+    Vec2 pos{xPx, yPx};
+    if (id == MouseId) g.mouse = pos;
+    Pointer* p = Find(id);
+    if (!p || !p->Held) return;
+    p->Delta += pos - p->Position;
+    p->Position = pos;
+    p->Held = false;
+    p->ReleasedThisFrame = true;
+    p->ReleasedBeforePressed = false;
+}
+
+void Input::InjectKeyDown(std::int32_t keycode, bool repeat) {
+    int s = KeySlot(keycode);
+    if (s < 0) return;
+    if (!(g.keys[s] & kKeyHeld) && !repeat) g.keys[s] |= kKeyDown;
+    g.keys[s] |= kKeyHeld;
+}
+
+void Input::InjectKeyUp(std::int32_t keycode) {
+    int s = KeySlot(keycode);
+    if (s < 0 || !(g.keys[s] & kKeyHeld)) return;
+    g.keys[s] = static_cast<std::uint8_t>((g.keys[s] & ~kKeyHeld) | kKeyUp);
+}
+
+void Input::InjectScroll(float dx, float dy) { g.scroll += Vec2{dx, dy}; }
+
+void Input::InjectResize(int widthPx, int heightPx) {
+    g.width = widthPx;
+    g.height = heightPx;
+}
+
+void Input::InjectQuit() { g.quit = true; }
+
+int Input::PointerCount() { return g.pointerCount; }
+
+const Pointer& Input::PointerAt(int index) { return g.pointers[static_cast<std::size_t>(index)]; }
+
+const Pointer* Input::FindPointer(int id) { return Find(id); }
+
+const Pointer* Input::PrimaryPointer() {
+    for (int i = 0; i < g.pointerCount; ++i)
+        if (g.pointers[i].Held) return &g.pointers[i];
+    return g.pointerCount ? &g.pointers[0] : nullptr;
+}
+
+bool Input::GetPointer(int id) {
+    const Pointer* p = Find(id);
+    return p && p->Held;
+}
+
+bool Input::GetPointerDown(int id) {
+    const Pointer* p = Find(id);
+    return p && p->PressedThisFrame;
+}
+
+bool Input::GetPointerUp(int id) {
+    const Pointer* p = Find(id);
+    return p && p->ReleasedThisFrame;
+}
+
+bool Input::AnyPointerHeld() {
+    for (int i = 0; i < g.pointerCount; ++i)
+        if (g.pointers[i].Held) return true;
+    return false;
+}
+
+bool Input::AnyPointerDown() {
+    for (int i = 0; i < g.pointerCount; ++i)
+        if (g.pointers[i].PressedThisFrame) return true;
+    return false;
+}
+
+Vec2 Input::MousePosition() { return g.mouse; }
+Vec2 Input::ScrollDelta() { return g.scroll; }
+
+bool Input::GetKey(std::int32_t keycode) { return KeyBit(keycode, kKeyHeld); }
+bool Input::GetKeyDown(std::int32_t keycode) { return KeyBit(keycode, kKeyDown); }
+bool Input::GetKeyUp(std::int32_t keycode) { return KeyBit(keycode, kKeyUp); }
+
+int Input::ScreenWidth() { return g.width; }
+int Input::ScreenHeight() { return g.height; }
+bool Input::QuitRequested() { return g.quit; }
+void Input::ClearQuit() { g.quit = false; }
+
+IPlatformEventSink& Input::EventSink() {
+    static InputEventSink sink;
+    return sink;
+}
+
+} // namespace bl

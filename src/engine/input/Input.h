@@ -1,0 +1,83 @@
+#pragma once
+// Pointer (mouse and touch) and keyboard state for the current frame, like a game
+// script expects to poll it. The frame loop calls BeginFrame() before the platform
+// events of the frame are delivered; everything that happened since then is
+// visible as this frame's edges (pressed / released this frame).
+//
+// Events arrive through EventSink() (the platform's event pump) or through the
+// Inject* calls (tests, bots, replay); both paths do exactly the same.
+// Main thread only. No allocation after start-up: pointers and keys live in fixed
+// tables.
+#include <cstdint>
+
+#include "engine/core/Math.h"
+#include "engine/input/Key.h"
+#include "engine/input/Pointer.h"
+
+namespace bl {
+
+class IPlatformEventSink;
+
+class Input {
+public:
+    static constexpr int MouseId = 0;
+    // Pointers tracked at once; presses beyond this are dropped (and logged once).
+    static constexpr int MaxPointers = 16;
+
+    // Clears this frame's edges and deltas and forgets pointers lifted last frame.
+    static void BeginFrame();
+    // Forgets everything (tests, scene restarts of a harness).
+    static void Reset();
+
+    static void InjectPointerDown(int id, float xPx, float yPx);
+    static void InjectPointerMove(int id, float xPx, float yPx);
+    static void InjectPointerUp(int id, float xPx, float yPx);
+    static void InjectKeyDown(std::int32_t keycode, bool repeat = false);
+    static void InjectKeyDown(Key key) { InjectKeyDown(static_cast<std::int32_t>(key)); }
+    static void InjectKeyUp(std::int32_t keycode);
+    static void InjectKeyUp(Key key) { InjectKeyUp(static_cast<std::int32_t>(key)); }
+    static void InjectScroll(float dx, float dy);
+    static void InjectResize(int widthPx, int heightPx);
+    static void InjectQuit();
+
+    // Pointers that are held or were released this frame, in order of their press.
+    static int PointerCount();
+    static const Pointer& PointerAt(int index);
+    // The listed pointer with this id, or nullptr.
+    static const Pointer* FindPointer(int id);
+    // The earliest pressed pointer still held, else the first listed; nullptr when none.
+    static const Pointer* PrimaryPointer();
+
+    // By pointer id: held now / went down this frame / went up this frame.
+    static bool GetPointer(int id);
+    static bool GetPointerDown(int id);
+    static bool GetPointerUp(int id);
+    static bool AnyPointerHeld();
+    static bool AnyPointerDown();
+
+    // Last known mouse position in pixels (also while no button is down).
+    static Vec2 MousePosition();
+    // Scroll since the start of the frame, SDL units (positive y = away from the user).
+    static Vec2 ScrollDelta();
+
+    // Keys by SDL keycode or Key: held now / pressed this frame (auto-repeat does not
+    // count) / released this frame.
+    static bool GetKey(std::int32_t keycode);
+    static bool GetKeyDown(std::int32_t keycode);
+    static bool GetKeyUp(std::int32_t keycode);
+    static bool GetKey(Key key) { return GetKey(static_cast<std::int32_t>(key)); }
+    static bool GetKeyDown(Key key) { return GetKeyDown(static_cast<std::int32_t>(key)); }
+    static bool GetKeyUp(Key key) { return GetKeyUp(static_cast<std::int32_t>(key)); }
+
+    // Drawable size in pixels from the last resize (0 x 0 before any).
+    static int ScreenWidth();
+    static int ScreenHeight();
+    // The user asked to close the window (stays set until Reset or ClearQuit).
+    static bool QuitRequested();
+    static void ClearQuit();
+
+    // The sink the platform's event pump delivers into; it forwards to Inject*.
+    static IPlatformEventSink& EventSink();
+};
+
+} // namespace bl

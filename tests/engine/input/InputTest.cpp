@@ -1,0 +1,206 @@
+#include "engine/input/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/EventPump.h"
+
+namespace bl {
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override { Input::Reset(); }
+    void TearDown() override { Input::Reset(); }
+};
+
+TEST_F(InputTest, TapWithinOneFrameReportsBothEdgesThenDisappears) {
+    Input::BeginFrame();
+    Input::InjectPointerDown(1, 100, 200);
+    Input::InjectPointerUp(1, 104, 203);
+
+    ASSERT_EQ(Input::PointerCount(), 1);
+    const Pointer& p = Input::PointerAt(0);
+    EXPECT_TRUE(p.PressedThisFrame);
+    EXPECT_TRUE(p.ReleasedThisFrame);
+    EXPECT_FALSE(p.Held);
+    EXPECT_FALSE(p.ReleasedBeforePressed);
+    EXPECT_EQ(p.PressPosition, Vec2(100, 200));
+    EXPECT_EQ(p.Position, Vec2(104, 203));
+    EXPECT_TRUE(Input::GetPointerDown(1));
+    EXPECT_TRUE(Input::GetPointerUp(1));
+    EXPECT_FALSE(Input::GetPointer(1));
+
+    Input::BeginFrame();
+    EXPECT_EQ(Input::PointerCount(), 0);
+    EXPECT_FALSE(Input::GetPointerDown(1));
+    EXPECT_FALSE(Input::GetPointerUp(1));
+}
+
+TEST_F(InputTest, HeldPointerKeepsStateAcrossFramesAndDeltaIsPerFrame) {
+    Input::BeginFrame();
+    Input::InjectPointerDown(0, 10, 10);
+    EXPECT_EQ(Input::FindPointer(0)->Delta, Vec2(0, 0)) << "a fresh press must not jump";
+
+    Input::BeginFrame();
+    Input::InjectPointerMove(0, 15, 10);
+    Input::InjectPointerMove(0, 20, 4);
+    const Pointer* p = Input::FindPointer(0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->PressedThisFrame);
+    EXPECT_TRUE(p->Held);
+    EXPECT_EQ(p->Delta, Vec2(10, -6));
+    EXPECT_EQ(p->PressPosition, Vec2(10, 10));
+
+    Input::BeginFrame();
+    EXPECT_EQ(Input::FindPointer(0)->Delta, Vec2(0, 0));
+    Input::InjectPointerUp(0, 25, 4);
+    EXPECT_TRUE(Input::GetPointerUp(0));
+    EXPECT_EQ(Input::FindPointer(0)->Delta, Vec2(5, 0));
+    EXPECT_EQ(Input::MousePosition(), Vec2(25, 4));
+}
+
+TEST_F(InputTest, MultiplePointersAreIndependent) {
+    Input::BeginFrame();
+    Input::InjectPointerDown(1, 1, 1);
+    Input::InjectPointerDown(2, 2, 2);
+    EXPECT_EQ(Input::PointerCount(), 2);
+    EXPECT_EQ(Input::PrimaryPointer()->Id, 1);
+
+    Input::BeginFrame();
+    Input::InjectPointerMove(2, 50, 50);
+    Input::InjectPointerUp(1, 1, 1);
+    EXPECT_TRUE(Input::GetPointerUp(1));
+    EXPECT_FALSE(Input::GetPointerUp(2));
+    EXPECT_TRUE(Input::GetPointer(2));
+    EXPECT_EQ(Input::FindPointer(1)->Delta, Vec2(0, 0));
+    EXPECT_EQ(Input::FindPointer(2)->Delta, Vec2(48, 48));
+    EXPECT_EQ(Input::PrimaryPointer()->Id, 2) << "primary is the earliest pointer still held";
+
+    Input::BeginFrame();
+    ASSERT_EQ(Input::PointerCount(), 1);
+    EXPECT_EQ(Input::PointerAt(0).Id, 2);
+    EXPECT_FALSE(Input::AnyPointerDown());
+    EXPECT_TRUE(Input::AnyPointerHeld());
+
+    // A lifted id can be reused by the next finger.
+    Input::InjectPointerDown(1, 7, 7);
+    EXPECT_TRUE(Input::GetPointerDown(1));
+    EXPECT_TRUE(Input::AnyPointerDown());
+}
+
+TEST_F(InputTest, ReleaseThenPressInOneFrameIsOrderedAndStaysHeld) {
+    Input::BeginFrame();
+    Input::InjectPointerDown(3, 0, 0);
+    Input::BeginFrame();
+    Input::InjectPointerUp(3, 0, 0);
+    Input::InjectPointerDown(3, 30, 40);
+    const Pointer* p = Input::FindPointer(3);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->ReleasedThisFrame);
+    EXPECT_TRUE(p->PressedThisFrame);
+    EXPECT_TRUE(p->ReleasedBeforePressed);
+    EXPECT_TRUE(p->Held);
+    EXPECT_EQ(p->PressPosition, Vec2(30, 40));
+    Input::BeginFrame();
+    EXPECT_TRUE(Input::GetPointer(3));
+}
+
+TEST_F(InputTest, StrayEventsDoNotCreatePointers) {
+    Input::BeginFrame();
+    Input::InjectPointerUp(4, 1, 1);
+    Input::InjectPointerMove(0, 9, 8); // mouse hover
+    EXPECT_EQ(Input::PointerCount(), 0);
+    EXPECT_EQ(Input::MousePosition(), Vec2(9, 8));
+    Input::InjectPointerDown(4, 1, 1);
+    Input::InjectPointerDown(4, 5, 1); // lost up: counts as a move
+    EXPECT_EQ(Input::PointerCount(), 1);
+    EXPECT_EQ(Input::FindPointer(4)->PressPosition, Vec2(1, 1));
+    EXPECT_EQ(Input::FindPointer(4)->Position, Vec2(5, 1));
+}
+
+TEST_F(InputTest, TooManyPointersAreDroppedAndLoggedOnce) {
+    LogCapture log;
+    Input::BeginFrame();
+    for (int i = 0; i < Input::MaxPointers + 3; ++i) Input::InjectPointerDown(100 + i, 0, 0);
+    EXPECT_EQ(Input::PointerCount(), Input::MaxPointers);
+    EXPECT_FALSE(Input::GetPointer(100 + Input::MaxPointers));
+    EXPECT_EQ(log.Count("pointers down at once"), 1);
+}
+
+struct KeyCase {
+    const char* name;
+    std::int32_t key;
+};
+
+class InputKeyTest : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(InputKeyTest, EdgesLastOneFrameAndRepeatIsNoNewPress) {
+    const std::int32_t k = GetParam().key;
+    Input::BeginFrame();
+    Input::InjectKeyDown(k);
+    EXPECT_TRUE(Input::GetKey(k));
+    EXPECT_TRUE(Input::GetKeyDown(k));
+    EXPECT_FALSE(Input::GetKeyUp(k));
+
+    Input::BeginFrame();
+    Input::InjectKeyDown(k, /*repeat=*/true);
+    EXPECT_TRUE(Input::GetKey(k));
+    EXPECT_FALSE(Input::GetKeyDown(k));
+
+    Input::BeginFrame();
+    Input::InjectKeyUp(k);
+    EXPECT_FALSE(Input::GetKey(k));
+    EXPECT_TRUE(Input::GetKeyUp(k));
+
+    Input::BeginFrame();
+    EXPECT_FALSE(Input::GetKeyUp(k));
+    Input::InjectKeyDown(k);
+    Input::InjectKeyUp(k);
+    EXPECT_TRUE(Input::GetKeyDown(k)) << "a press and release within one frame keeps both edges";
+    EXPECT_TRUE(Input::GetKeyUp(k));
+    EXPECT_FALSE(Input::GetKey(k));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, InputKeyTest,
+                         ::testing::Values(KeyCase{"Space", SDLK_SPACE}, KeyCase{"Letter", SDLK_r},
+                                           KeyCase{"Arrow", SDLK_LEFT}, KeyCase{"Function", SDLK_F11}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, KeysAreDistinctAndEnumMatchesKeycode) {
+    Input::BeginFrame();
+    Input::InjectKeyDown(Key::Left);
+    EXPECT_TRUE(Input::GetKey(SDLK_LEFT));
+    EXPECT_FALSE(Input::GetKey(Key::Right));
+    EXPECT_FALSE(Input::GetKey(Key::Up));
+    EXPECT_FALSE(Input::GetKey(SDLK_LEFT & ~SDLK_SCANCODE_MASK)) << "scancode keys must not alias characters";
+}
+
+TEST_F(InputTest, PlatformEventsArriveThroughTheSink) {
+    EventPump pump;
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = 120;
+    e.button.y = 80;
+    Input::BeginFrame();
+    pump.Dispatch(e, Input::EventSink());
+    EXPECT_TRUE(Input::GetPointerDown(Input::MouseId));
+    EXPECT_EQ(Input::FindPointer(Input::MouseId)->Position, Vec2(120, 80));
+
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.sym = SDLK_ESCAPE;
+    pump.Dispatch(k, Input::EventSink());
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    pump.Dispatch(q, Input::EventSink());
+    EXPECT_TRUE(Input::QuitRequested());
+}
+
+} // namespace
+} // namespace bl
