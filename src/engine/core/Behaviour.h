@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
 
 namespace bl {
@@ -50,6 +51,7 @@ public:
 
 private:
     friend class Engine;
+    friend class BehaviourAccess;
     bool m_started = false;
     int m_updateSlot = -1; // index in the engine's update list while live
 };

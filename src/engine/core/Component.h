@@ -58,4 +58,3 @@ private:
 
 } // namespace bl
 
-#include "engine/core/Component.inl"

@@ -1,6 +1,5 @@
 #pragma once
-// Component's forwarding templates need GameObject; included after both headers.
-#include "engine/core/GameObject.h"
+// Component's forwarding templates need GameObject; included at the end of GameObject.h.
 
 namespace bl {
 template <class T> T* Component::GetComponent() const { return m_gameObject->GetComponent<T>(); }

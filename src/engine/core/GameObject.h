@@ -68,6 +68,10 @@ private:
     friend class Lifecycle;
     explicit GameObject(std::string name);
     void ReplaceTransform(std::unique_ptr<Transform> t);
+    bool ParentActive() const;
+    // Re-derives "active in hierarchy" for this subtree and delivers Awake,
+    // OnEnable (parent first) or OnDisable (children first) where it changed.
+    void RefreshActivation(bool parentActive);
     static std::vector<GameObject*> AllObjects(bool includeInactive);
 
     Transform* m_transform = nullptr;
@@ -143,3 +147,5 @@ template <class T> std::vector<T*> GameObject::FindObjectsOfType(bool includeIna
 }
 
 } // namespace bl
+
+#include "engine/core/Component.inl"

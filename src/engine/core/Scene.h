@@ -28,14 +28,16 @@ public:
     // Seconds of game time since the scene finished loading.
     double loadedAtTime = 0;
 
-private:
-    friend class Engine;
-    friend class GameObject;
-    friend class Transform;
+    // Ownership moves between scenes (reparenting, DontDestroyOnLoad); engine use.
     void Adopt(std::unique_ptr<GameObject> go);
     std::unique_ptr<GameObject> Release(GameObject* go);
     void AddRoot(Transform* t, int index = -1);
     void RemoveRoot(Transform* t);
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    friend class Transform;
 
     std::string m_name;
     int m_handle = 0;

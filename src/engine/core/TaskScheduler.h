@@ -22,6 +22,7 @@ public:
     // Step 8: resume tasks waiting for the end of the frame.
     void RunEndOfFrame();
     void StopOwnedBy(const Behaviour* owner);
+    void StopRecord(TaskRecord& r);
     void StopAll();
     std::size_t RunningCount() const;
 
@@ -50,6 +51,7 @@ private:
     };
     std::vector<TimedCall> m_calls;
     bool m_runningCalls = false;
+    TaskRecord* m_resuming = nullptr;
     std::vector<TimedCall> m_callsAdded;
 };
 

@@ -76,6 +76,7 @@ protected:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class Engine;
     void MarkDirty();
 
     Vec3 m_localPosition{0, 0, 0};

@@ -1,0 +1,225 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+
+namespace bl {
+
+namespace {
+// Moves an object and its subtree into another scene's ownership.
+void MoveSubtree(GameObject* go, Scene* from, Scene* to);
+} // namespace
+
+Transform::~Transform() = default;
+
+void Transform::MarkDirty() {
+    m_worldDirty = true;
+    hasChanged = true;
+    OnTransformChanged();
+    for (Transform* c : m_children) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(const Vec3& p) {
+    m_localPosition = p;
+    MarkDirty();
+}
+void Transform::SetLocalRotation(const Quat& q) {
+    m_localRotation = glm::normalize(q);
+    MarkDirty();
+}
+void Transform::SetLocalScale(const Vec3& s) {
+    m_localScale = s;
+    MarkDirty();
+}
+
+const Mat4& Transform::LocalToWorldMatrix() const {
+    if (m_worldDirty) {
+        Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::toMat4(m_localRotation) *
+                     glm::scale(Mat4(1.0f), m_localScale);
+        m_world = m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+        m_worldDirty = false;
+    }
+    return m_world;
+}
+
+Vec3 Transform::Position() const { return Vec3(LocalToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vec3& p) {
+    SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
+}
+
+Quat Transform::Rotation() const {
+    return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
+}
+
+void Transform::SetRotation(const Quat& q) {
+    SetLocalRotation(m_parent ? glm::inverse(m_parent->Rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
+    if (m_parent) {
+        m_localPosition = m_parent->InverseTransformPoint(p);
+        m_localRotation = glm::normalize(glm::inverse(m_parent->Rotation()) * q);
+    } else {
+        m_localPosition = p;
+        m_localRotation = glm::normalize(q);
+    }
+    MarkDirty();
+}
+
+Vec3 Transform::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
+
+Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(LocalToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
+    return Vec3(glm::inverse(LocalToWorldMatrix()) * Vec4(p, 1.0f));
+}
+Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3(LocalToWorldMatrix() * Vec4(v, 0.0f)); }
+
+void Transform::Translate(const Vec3& delta, bool worldSpace) {
+    if (worldSpace)
+        SetPosition(Position() + delta);
+    else
+        SetPosition(Position() + TransformDirection(delta));
+}
+
+void Transform::Rotate(const Vec3& eulerDegrees, bool worldSpace) {
+    Quat r = EulerToQuat(eulerDegrees);
+    if (worldSpace)
+        SetRotation(r * Rotation());
+    else
+        SetLocalRotation(m_localRotation * r);
+}
+
+void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
+    Vec3 dir = target - Position();
+    if (glm::dot(dir, dir) < 1e-12f) return;
+    dir = glm::normalize(dir);
+    Vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+    // quatLookAtLH points +Z at dir with a right-handed result in our +Z-forward frame.
+    SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+Transform* Transform::Root() const {
+    const Transform* t = this;
+    while (t->m_parent) t = t->m_parent;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return m_children[index];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        if (part == "..")
+            next = cur->m_parent;
+        else if (part == "." || part.empty())
+            next = cur;
+        else
+            for (Transform* c : cur->m_children)
+                if (c->gameObject()->name == part) {
+                    next = c;
+                    break;
+                }
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+int Transform::GetSiblingIndex() const {
+    const auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    std::erase(list, this);
+    index = std::clamp(index, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    SetSiblingIndex(static_cast<int>(list.size()));
+}
+
+bool Transform::IsChildOf(const Transform* parent) const {
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == parent) return true;
+    return false;
+}
+
+void Transform::DetachChildren() {
+    auto copy = m_children;
+    for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == m_parent) return;
+    if (parent && parent->IsChildOf(this)) {
+        Log::Errorf("SetParent: '{}' cannot become a child of its own descendant '{}'", gameObject()->name,
+                    parent->gameObject()->name);
+        return;
+    }
+    Vec3 worldPos = Position();
+    Quat worldRot = Rotation();
+    Vec3 worldScale = LossyScale();
+
+    GameObject* go = gameObject();
+    Scene* oldScene = go->scene();
+    if (m_parent)
+        std::erase(m_parent->m_children, this);
+    else if (oldScene)
+        oldScene->RemoveRoot(this);
+
+    m_parent = parent;
+    if (parent) {
+        parent->m_children.push_back(this);
+        Scene* newScene = parent->gameObject()->scene();
+        if (newScene != oldScene) MoveSubtree(go, oldScene, newScene);
+    } else if (oldScene) {
+        oldScene->AddRoot(this);
+    }
+
+    if (worldPositionStays) {
+        if (parent) {
+            m_localPosition = parent->InverseTransformPoint(worldPos);
+            m_localRotation = glm::normalize(glm::inverse(parent->Rotation()) * worldRot);
+            Vec3 ps = parent->LossyScale();
+            m_localScale = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+                                ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+        } else {
+            m_localPosition = worldPos;
+            m_localRotation = worldRot;
+            m_localScale = worldScale;
+        }
+    }
+    MarkDirty();
+    OnParentChanged();
+    go->RefreshActivation(go->ParentActive());
+}
+
+namespace {
+void MoveSubtree(GameObject* go, Scene* from, Scene* to) {
+    if (from && to && from != to) {
+        auto owned = from->Release(go);
+        if (owned) to->Adopt(std::move(owned));
+    }
+    for (Transform* c : go->transform()->Children()) MoveSubtree(c->gameObject(), from, to);
+}
+} // namespace
+
+} // namespace bl
