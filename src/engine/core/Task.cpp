@@ -42,17 +42,17 @@ void Task::await_resume() {
 }
 
 bool TaskHandle::IsRunning() const {
-    auto r = m_record.lock();
+    auto& r = m_record;
     return r && r->state == TaskState::Running;
 }
 
 TaskState TaskHandle::State() const {
-    auto r = m_record.lock();
+    auto& r = m_record;
     return r ? r->state : TaskState::Aborted;
 }
 
 void TaskHandle::Stop() {
-    if (auto r = m_record.lock(); r && r->state == TaskState::Running && Engine::HasCurrent())
+    if (auto& r = m_record; r && r->state == TaskState::Running && Engine::HasCurrent())
         Engine::Current().Tasks().StopRecord(*r);
 }
 
@@ -61,7 +61,7 @@ void TaskHandle::await_suspend(std::coroutine_handle<Task::promise_type> h) {
     if (!r) return;
     r->current = h;
     r->wait = WaitKind::Until;
-    auto weak = m_record;
+    std::weak_ptr<TaskRecord> weak = m_record;
     r->predicate = [weak] {
         auto other = weak.lock();
         return !other || other->state != TaskState::Running;

@@ -81,7 +81,7 @@ public:
 
 private:
     friend class TaskScheduler;
-    std::weak_ptr<TaskRecord> m_record;
+    std::shared_ptr<TaskRecord> m_record; // kept so the final state stays readable
 };
 
 enum class WaitKind { None, NextFrame, Seconds, RealSeconds, EndOfFrame, Until };

@@ -1,0 +1,176 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+using namespace bl;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Probe : public Behaviour {
+public:
+    std::string tag;
+    explicit Probe(std::string t = "p") : tag(std::move(t)) {}
+    void Awake() override { g_calls.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+    void Start() override { g_calls.push_back(tag + ".Start"); }
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+    void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+    void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    Engine engine;
+};
+
+TEST_F(LifecycleTest, FirstFrameRunsInDocumentedOrder) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<Probe>("a");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    g_calls.clear();
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    g_calls.clear();
+    GameObject::Destroy(go);
+    EXPECT_TRUE(g_calls.empty()) << "destroy is deferred to the end of the frame";
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "a.Update", "a.LateUpdate", "a.OnDisable",
+                                                 "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationOnly) {
+    auto* go = GameObject::Create("A");
+    go->SetActive(false);
+    go->AddComponent<Probe>("a");
+    EXPECT_TRUE(g_calls.empty());
+    go->SetActive(true);
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, HierarchyActivationEntersParentFirstAndExitsChildrenFirst) {
+    auto* parent = GameObject::Create("P");
+    auto* child = GameObject::Create("C", parent->transform());
+    parent->SetActive(false);
+    parent->AddComponent<Probe>("p");
+    child->AddComponent<Probe>("c");
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
+    parent->SetActive(true);
+    EXPECT_TRUE(child->ActiveInHierarchy());
+    parent->SetActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable", "c.OnDisable",
+                                                 "p.OnDisable"}));
+    // A child switched off stays off when the parent comes back.
+    g_calls.clear();
+    child->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoUpdates) {
+    auto* go = GameObject::Create("A");
+    go->SetActive(false);
+    auto* p = go->AddComponent<Probe>("a");
+    p->SetEnabled(false);
+    go->SetActive(true);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake"}));
+    p->SetEnabled(true);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
+                                                 "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, RefReadsNoneAfterDestructionAtEndOfFrame) {
+    auto* go = GameObject::Create("A");
+    auto* p = go->AddComponent<Probe>("a");
+    Ref<GameObject> goRef(go);
+    Ref<Probe> pRef(p);
+    Ref<Behaviour> baseRef = pRef;
+    GameObject::Destroy(go);
+    EXPECT_TRUE(goRef) << "still there until the end of the frame";
+    EXPECT_TRUE(go->IsDestroying());
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_FALSE(goRef);
+    EXPECT_FALSE(pRef);
+    EXPECT_FALSE(baseRef);
+    EXPECT_TRUE(goRef == nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyingParentDestroysChildrenChildrenFirst) {
+    auto* parent = GameObject::Create("P");
+    parent->AddComponent<Probe>("p");
+    auto* child = GameObject::Create("C", parent->transform());
+    child->AddComponent<Probe>("c");
+    Ref<GameObject> childRef(child);
+    g_calls.clear();
+    GameObject::Destroy(parent);
+    engine.Step(0);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Start", "c.Start", "p.Update", "c.Update", "p.LateUpdate",
+                                                 "c.LateUpdate", "c.OnDisable", "p.OnDisable", "c.OnDestroy",
+                                                 "p.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
+    auto* go = GameObject::Create("A");
+    Ref<GameObject> ref(go);
+    GameObject::Destroy(go, 0.5f);
+    engine.Run(20, 1.0f / 60.0f);
+    EXPECT_TRUE(ref);
+    engine.Run(12, 1.0f / 60.0f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DestroyComponentOnlyRemovesThatComponent) {
+    auto* go = GameObject::Create("A");
+    auto* p = go->AddComponent<Probe>("a");
+    Ref<Probe> ref(p);
+    GameObject::Destroy(p);
+    engine.Step(0);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(go->GetComponent<Probe>(), nullptr);
+    EXPECT_NE(go->transform(), nullptr);
+}
+
+TEST_F(LifecycleTest, FindByNamePathAndType) {
+    auto* root = GameObject::Create("Root");
+    auto* a = GameObject::Create("A", root->transform());
+    auto* b = GameObject::Create("B", a->transform());
+    b->AddComponent<Probe>("b");
+    EXPECT_EQ(GameObject::Find("B"), b);
+    EXPECT_EQ(GameObject::Find("Root/A/B"), b);
+    EXPECT_EQ(GameObject::Find("Root/B"), nullptr);
+    EXPECT_EQ(GameObject::FindObjectOfType<Probe>(), b->GetComponent<Probe>());
+    EXPECT_EQ(root->GetComponentInChildren<Probe>(), b->GetComponent<Probe>());
+    EXPECT_EQ(b->GetComponentInParent<Transform>(), b->transform());
+    a->SetActive(false);
+    EXPECT_EQ(GameObject::Find("B"), nullptr);
+    EXPECT_EQ(GameObject::FindObjectOfType<Probe>(), nullptr);
+    EXPECT_NE(GameObject::FindObjectOfType<Probe>(true), nullptr);
+}
+
+TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
+    struct Thrower : Behaviour {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    GameObject::Create("T")->AddComponent<Thrower>();
+    GameObject::Create("A")->AddComponent<Probe>("a");
+    engine.Step(1.0f / 60.0f);
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "a.Update"), g_calls.end());
+}
+
+} // namespace

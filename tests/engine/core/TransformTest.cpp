@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+using namespace bl;
+
+namespace {
+
+void ExpectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class TransformTest : public ::testing::Test {
+protected:
+    Engine engine;
+};
+
+TEST_F(TransformTest, WorldPoseComposesThroughParents) {
+    auto* p = GameObject::Create("P");
+    p->transform()->SetLocalPosition({10, 0, 0});
+    p->transform()->SetLocalEulerAngles({0, 90, 0});
+    p->transform()->SetLocalScale({2, 2, 2});
+    auto* c = GameObject::Create("C", p->transform());
+    c->transform()->SetLocalPosition({0, 0, 1});
+    // +90 yaw turns local +Z onto world +X; scale 2 doubles the offset.
+    ExpectNear(c->transform()->Position(), {12, 0, 0});
+    ExpectNear(c->transform()->Forward(), {1, 0, 0});
+    ExpectNear(p->transform()->InverseTransformPoint(c->transform()->Position()), {0, 0, 1});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
+    auto* p = GameObject::Create("P");
+    p->transform()->SetPosition({5, 1, 0});
+    p->transform()->SetEulerAngles({0, 45, 0});
+    auto* a = GameObject::Create("A");
+    a->transform()->SetPosition({1, 2, 3});
+    a->transform()->SetParent(p->transform(), true);
+    ExpectNear(a->transform()->Position(), {1, 2, 3});
+    auto* b = GameObject::Create("B");
+    b->transform()->SetPosition({1, 2, 3});
+    b->transform()->SetParent(p->transform(), false);
+    ExpectNear(b->transform()->LocalPosition(), {1, 2, 3});
+    EXPECT_EQ(p->transform()->ChildCount(), 2);
+    EXPECT_EQ(engine.ActiveScene()->RootCount(), 1);
+}
+
+TEST_F(TransformTest, SiblingOrderAndChildLookup) {
+    auto* p = GameObject::Create("P");
+    auto* a = GameObject::Create("A", p->transform());
+    auto* b = GameObject::Create("B", p->transform());
+    auto* c = GameObject::Create("C", p->transform());
+    c->transform()->SetAsFirstSibling();
+    EXPECT_EQ(p->transform()->GetChild(0), c->transform());
+    EXPECT_EQ(a->transform()->GetSiblingIndex(), 1);
+    b->transform()->SetSiblingIndex(0);
+    EXPECT_EQ(p->transform()->GetChild(0), b->transform());
+    EXPECT_EQ(p->transform()->Find("A"), a->transform());
+    EXPECT_EQ(p->transform()->Find("Missing"), nullptr);
+}
+
+TEST_F(TransformTest, RefusesACycle) {
+    auto* p = GameObject::Create("P");
+    auto* c = GameObject::Create("C", p->transform());
+    p->transform()->SetParent(c->transform());
+    EXPECT_EQ(p->transform()->Parent(), nullptr);
+    EXPECT_EQ(c->transform()->Parent(), p->transform());
+}
+
+TEST_F(TransformTest, EulerRoundTripAndLookAt) {
+    const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {0, 270, 0}, {45, 0, 0}, {350, 10, 5}};
+    for (const Vec3& e : cases) {
+        Quat q = EulerToQuat(e);
+        Quat back = EulerToQuat(QuatToEuler(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-4f) << e.x << "," << e.y << "," << e.z;
+    }
+    auto* go = GameObject::Create("Cam");
+    go->transform()->LookAt({0, 0, -10});
+    ExpectNear(go->transform()->Forward(), {0, 0, -1});
+    ExpectNear(go->transform()->Up(), {0, 1, 0});
+}
+
+} // namespace
