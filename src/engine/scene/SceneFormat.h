@@ -1,0 +1,47 @@
+#pragma once
+// Builds objects from the JSON scene/template format:
+//
+//   { "objects": [ <object>, ... ] }                      a scene file
+//   <object>                                               a template file
+//   <object> = { "name": "Bus", "active": true, "layer": 0, "tag": "",
+//                "position": [x,y,z], "rotation": [pitch,yaw,roll] (degrees),
+//                "scale": [x,y,z],
+//                "template": "Templates/Wheel",            optional: start from a template
+//                "components": [ { "type": "Rigidbody", "mass": 12000, "target": "Bus/Cam" } ],
+//                "children": [ <object>, ... ] }
+//
+// Reference paths: "Root/Child" starts at the root objects of the same file (or
+// template instance); "./Child", "../Sibling" and "." are relative to the object
+// holding the component; "/Root/Child" searches every loaded scene.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/LoadContext.h"
+#include "engine/scene/Resources.h"
+
+namespace bl {
+
+class GameObject;
+class Scene;
+class Transform;
+
+namespace SceneFormat {
+
+// Builds the objects of a scene document into `scene`. On error nothing stays in
+// the scene and the result names the file and JSON path.
+LoadResult BuildScene(const nlohmann::json& doc, const std::string& file, Scene& scene);
+
+// Instantiates a template under `parent` (or as a root of the active scene).
+// Returns null, with `result` filled, when the template cannot be built.
+GameObject* Instantiate(const Template& t, Transform* parent = nullptr, LoadResult* result = nullptr);
+
+// Parses a file into JSON, reporting syntax errors with the file and position.
+bool ParseFile(const std::string& file, nlohmann::json& out, LoadResult& result);
+
+} // namespace SceneFormat
+
+// Convenience: Resources::Load<Template>(path) then Instantiate.
+GameObject* InstantiateTemplate(std::string_view path, Transform* parent = nullptr);
+
+} // namespace bl

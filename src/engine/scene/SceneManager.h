@@ -1,0 +1,58 @@
+#pragma once
+// Loads and unloads scenes by name. A scene is a registered C++ builder (for
+// scenes that are mostly code) or assets/scenes/<name>.json. Loads requested with
+// LoadScene happen at the start of the next frame; unloads at the end of the frame.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Signal.h"
+#include "engine/scene/LoadContext.h"
+
+namespace bl {
+
+class Scene;
+
+enum class LoadSceneMode { Single, Additive };
+
+struct AsyncOperation {
+    bool isDone = false;
+    Signal<> completed;
+};
+
+struct SceneInfo {
+    std::string name;
+    int handle = 0;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<LoadResult(Scene&)>;
+
+    static void RegisterBuilder(const std::string& name, Builder builder);
+    static bool Exists(std::string_view name);
+
+    // Queued to the start of the next frame (the usual call from game code).
+    static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Loads at once (boot, tools, tests); the result names the file and field at fault.
+    static LoadResult LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
+
+    static Scene* GetActiveScene();
+    static bool SetActiveScene(Scene* scene);
+    static int SceneCount();
+    static Scene* GetSceneAt(int index);
+    static Scene* GetSceneByName(std::string_view name);
+
+    static Signal<Scene*, LoadSceneMode>& SceneLoaded();
+    static Signal<const SceneInfo&>& SceneUnloaded();
+    static Signal<Scene*, Scene*>& ActiveSceneChanged();
+
+    // Forget builders and listeners (between tests).
+    static void Reset();
+};
+
+} // namespace bl
