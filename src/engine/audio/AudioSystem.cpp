@@ -1,11 +1,13 @@
 #include "engine/audio/AudioSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -28,7 +30,13 @@ State& S() {
 
 std::function<double()> Clock() {
     if (S().clock) return S().clock;
-    return [] { return Time::UnscaledTime(); };
+    // Without an engine (tools, bare tests) there is no game clock; the steady wall
+    // clock still lets one-shots end.
+    return [] {
+        if (Engine::HasCurrent()) return Time::UnscaledTime();
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    };
 }
 
 std::unique_ptr<AudioBackend> MakeNull() { return std::make_unique<NullAudioBackend>(Clock()); }

@@ -32,7 +32,8 @@ public:
 
     // The clock (seconds) the null backend measures clip lengths against. The
     // default is the engine's unscaled game time: sounds are not slowed by the time
-    // scale, like on a device. Tests pass their own; an empty function restores the
+    // scale, like on a device (the steady wall clock while no engine
+    // exists). Tests pass their own; an empty function restores the
     // default. Takes effect for the next Init and for a lazily created backend.
     static void SetClock(std::function<double()> clock);
 
