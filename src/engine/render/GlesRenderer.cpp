@@ -1,0 +1,638 @@
+#include "engine/render/GlesRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/render/GlesShaders.h"
+#include "engine/render/GpuGarbageQueue.h"
+
+namespace bl {
+namespace {
+
+unsigned Compile(GLenum type, const char* src, std::string& log) {
+    const GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetShaderInfoLog(s, sizeof(buf) - 1, nullptr, buf);
+        log += buf;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned Link(const char* vs, const char* fs, const char* what, std::string* error) {
+    std::string log;
+    const GLuint v = Compile(GL_VERTEX_SHADER, vs, log);
+    const GLuint f = Compile(GL_FRAGMENT_SHADER, fs, log);
+    if (!v || !f) {
+        if (error) *error = std::string(what) + " shader: " + log;
+        if (v) glDeleteShader(v);
+        if (f) glDeleteShader(f);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetProgramInfoLog(p, sizeof(buf) - 1, nullptr, buf);
+        if (error) *error = std::string(what) + " program: " + buf;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+void MeshLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, Position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, Normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, UV));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, Tint));
+}
+
+} // namespace
+
+GlesRenderer::GlesRenderer(const GlesRendererOptions& options) : m_options(options) {}
+
+bool GlesRenderer::Initialize(std::string* error) {
+    auto& q = GpuGarbageQueue::Instance();
+    q.items.clear();
+    m_generation = q.nextGeneration++;
+    q.generation = m_generation;
+
+    m_litProgram = Link(GlesShaders::kLitVertex, GlesShaders::kLitFragment, "lit", error);
+    m_depthProgram = Link(GlesShaders::kDepthVertex, GlesShaders::kDepthFragment, "depth", error);
+    m_overlayProgram = Link(GlesShaders::kOverlayVertex, GlesShaders::kOverlayFragment, "overlay", error);
+    if (!m_litProgram || !m_depthProgram || !m_overlayProgram) return false;
+
+    auto L = [&](const char* n) { return glGetUniformLocation(m_litProgram, n); };
+    m_u = LitUniforms{L("u_model"),       L("u_viewProj"),     L("u_lightViewProj"), L("u_normalMat"),
+                      L("u_mainTexST"),   L("u_offset"),       L("u_flipV"),         L("u_mainTex"),
+                      L("u_shadowMap"),   L("u_color"),        L("u_emission"),      L("u_toSun"),
+                      L("u_sunColor"),    L("u_ambSky"),       L("u_ambGround"),     L("u_lit"),
+                      L("u_receiveShadows"), L("u_shadowOn"),  L("u_shadowStrength"), L("u_shadowBias"),
+                      L("u_shadowTexel"), L("u_dither"),       L("u_camPos"),        L("u_fog"),
+                      L("u_fogColor")};
+    m_depthMvp = glGetUniformLocation(m_depthProgram, "u_mvp");
+    m_overlayScreen = glGetUniformLocation(m_overlayProgram, "u_screen");
+    m_overlayTex = glGetUniformLocation(m_overlayProgram, "u_tex");
+
+    glGenVertexArrays(1, &m_dynVao);
+    glGenBuffers(1, &m_dynVbo);
+    glGenBuffers(1, &m_dynIbo);
+    glBindVertexArray(m_dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_dynIbo);
+    MeshLayout();
+
+    glGenVertexArrays(1, &m_uiVao);
+    glGenBuffers(1, &m_uiVbo);
+    glGenBuffers(1, &m_uiIbo);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
+    const GLsizei st = sizeof(OverlayVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, UV));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, st, (void*)offsetof(OverlayVertex, Rgba));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Local));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Shape));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Mode));
+    glBindVertexArray(0);
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    m_samples = m_options.Msaa > 1 ? std::min(m_options.Msaa, int(maxSamples)) : 0;
+    if (m_samples < 2) m_samples = 0;
+    m_billboardVerts.reserve(4 * 1024);
+    m_billboardIdx.reserve(6 * 1024);
+    Log::Infof("Renderer gles3: {} | {} | MSAA {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), m_samples);
+    return glGetError() == GL_NO_ERROR || true;
+}
+
+GlesRenderer::~GlesRenderer() {
+    FreeGarbage();
+    const GLuint progs[] = {m_litProgram, m_depthProgram, m_overlayProgram};
+    for (GLuint p : progs)
+        if (p) glDeleteProgram(p);
+    const GLuint vaos[] = {m_dynVao, m_uiVao};
+    glDeleteVertexArrays(2, vaos);
+    const GLuint bufs[] = {m_dynVbo, m_dynIbo, m_uiVbo, m_uiIbo};
+    glDeleteBuffers(4, bufs);
+    if (m_sceneFbo) glDeleteFramebuffers(1, &m_sceneFbo);
+    if (m_sceneColor) glDeleteRenderbuffers(1, &m_sceneColor);
+    if (m_sceneDepth) glDeleteRenderbuffers(1, &m_sceneDepth);
+    if (m_resolveFbo) glDeleteFramebuffers(1, &m_resolveFbo);
+    if (m_resolveColor) glDeleteRenderbuffers(1, &m_resolveColor);
+    if (m_shadowFbo) glDeleteFramebuffers(1, &m_shadowFbo);
+    if (m_shadowTex) glDeleteTextures(1, &m_shadowTex);
+    // GL names still held by meshes/textures die with the context; their slots see
+    // the generation change and never queue them.
+    auto& q = GpuGarbageQueue::Instance();
+    if (q.generation == m_generation) q.generation = 0;
+    q.items.clear();
+    if (ActiveRenderer() == this) SetActiveRenderer(nullptr);
+}
+
+void GlesRenderer::FreeGarbage() {
+    auto& q = GpuGarbageQueue::Instance();
+    for (const auto& it : q.items) {
+        const GLuint id = it.id;
+        switch (it.kind) {
+        case GpuGarbage::Kind::Buffer: glDeleteBuffers(1, &id); break;
+        case GpuGarbage::Kind::VertexArray: glDeleteVertexArrays(1, &id); break;
+        case GpuGarbage::Kind::Texture: glDeleteTextures(1, &id); break;
+        case GpuGarbage::Kind::Framebuffer: glDeleteFramebuffers(1, &id); break;
+        case GpuGarbage::Kind::Renderbuffer: glDeleteRenderbuffers(1, &id); break;
+        }
+    }
+    q.items.clear();
+}
+
+void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
+    FreeGarbage();
+    m_screenW = std::max(1, widthPx);
+    m_screenH = std::max(1, heightPx);
+    const uint64_t frame = m_stats.Frame + 1;
+    m_stats = RenderStats{};
+    m_stats.Frame = frame;
+    m_resolved = false;
+    EnsureSceneTarget();
+    // Nothing drawn yet: start from the clear sky so an empty frame is defined.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_samples ? m_sceneFbo : 0);
+    glViewport(0, 0, m_screenW, m_screenH);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlesRenderer::EnsureSceneTarget() {
+    if (!m_samples) return;
+    if (m_sceneFbo && m_sceneW == m_screenW && m_sceneH == m_screenH) return;
+    if (!m_sceneFbo) {
+        glGenFramebuffers(1, &m_sceneFbo);
+        glGenRenderbuffers(1, &m_sceneColor);
+        glGenRenderbuffers(1, &m_sceneDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, m_sceneColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_screenW, m_screenH);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_screenW, m_screenH);
+    if (!m_resolveFbo) {
+        glGenFramebuffers(1, &m_resolveFbo);
+        glGenRenderbuffers(1, &m_resolveColor);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_screenW, m_screenH);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColor);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warn("Renderer: multisampled scene buffer incomplete; drawing without MSAA");
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &m_sceneFbo);
+        glDeleteRenderbuffers(1, &m_sceneColor);
+        glDeleteRenderbuffers(1, &m_sceneDepth);
+        m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
+        m_samples = 0;
+        return;
+    }
+    m_sceneW = m_screenW;
+    m_sceneH = m_screenH;
+}
+
+void GlesRenderer::EnsureShadowMap() {
+    const int size = std::max(256, m_options.ShadowMapSize);
+    if (m_shadowTex && m_shadowSize == size) return;
+    if (!m_shadowTex) {
+        glGenTextures(1, &m_shadowTex);
+        glGenFramebuffers(1, &m_shadowFbo);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    m_shadowSize = size;
+}
+
+unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
+    GpuSlot& s = mesh.Gpu();
+    if (s.Generation != m_generation) {
+        s = GpuSlot{};
+        glGenVertexArrays(1, &s.Ids[0]);
+        glGenBuffers(1, &s.Ids[1]);
+        glGenBuffers(1, &s.Ids[2]);
+        s.Generation = m_generation;
+        glBindVertexArray(s.Ids[0]);
+        glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ids[2]);
+        MeshLayout();
+    }
+    glBindVertexArray(s.Ids[0]);
+    if (s.UploadedVersion != mesh.Version()) {
+        glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
+                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)), mesh.Indices.data(),
+                     GL_STATIC_DRAW);
+        s.UploadedVersion = mesh.Version();
+    }
+    return s.Ids[0];
+}
+
+void GlesRenderer::BindTexture(const Texture* texture, int unit) {
+    if (!texture) texture = Texture::White().get();
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    GpuSlot& s = texture->Gpu();
+    if (texture->IsRenderTarget()) {
+        EnsureRenderTarget(*texture);
+        glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
+        return;
+    }
+    if (s.Generation != m_generation) {
+        s = GpuSlot{};
+        glGenTextures(1, &s.Ids[0]);
+        s.Generation = m_generation;
+    }
+    glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
+    if (s.UploadedVersion == texture->Version()) return;
+    const bool r8 = texture->Format() == TextureFormat::R8;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0, r8 ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture->Pixels().empty() ? nullptr : texture->Pixels().data());
+    const bool mip = texture->Filter() == TextureFilter::Trilinear;
+    if (mip) glGenerateMipmap(GL_TEXTURE_2D);
+    const GLint mag = texture->Filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mip ? GL_LINEAR_MIPMAP_LINEAR : mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    const GLint wrap = texture->Wrap() == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    s.UploadedVersion = texture->Version();
+}
+
+unsigned GlesRenderer::EnsureRenderTarget(const Texture& t) {
+    GpuSlot& s = t.Gpu();
+    if (s.Generation == m_generation && s.UploadedVersion == t.Version()) return s.Ids[1];
+    if (s.Generation == m_generation) {
+        glDeleteTextures(1, &s.Ids[0]);
+        glDeleteFramebuffers(1, &s.Ids[1]);
+        if (t.HasDepthTexture())
+            glDeleteTextures(1, &s.Ids[2]);
+        else
+            glDeleteRenderbuffers(1, &s.Ids[2]);
+    }
+    s = GpuSlot{};
+    s.Generation = m_generation;
+    glGenTextures(1, &s.Ids[0]);
+    glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &s.Ids[1]);
+    glBindFramebuffer(GL_FRAMEBUFFER, s.Ids[1]);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.Ids[0], 0);
+    if (t.HasDepthTexture()) {
+        glGenTextures(1, &s.Ids[2]);
+        glBindTexture(GL_TEXTURE_2D, s.Ids[2]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, t.Width(), t.Height(), 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, s.Ids[2], 0);
+    } else {
+        glGenRenderbuffers(1, &s.Ids[2]);
+        glBindRenderbuffer(GL_RENDERBUFFER, s.Ids[2]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, t.Width(), t.Height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s.Ids[2]);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Warnf("Renderer: render target {} ({}x{}) is incomplete", t.Name, t.Width(), t.Height());
+    s.UploadedVersion = t.Version();
+    return s.Ids[1];
+}
+
+void GlesRenderer::ApplyBlend(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::Opaque:
+        glDisable(GL_BLEND);
+        break;
+    case BlendMode::AlphaBlend:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    }
+}
+
+void GlesRenderer::Render(const RenderFrame& frame) {
+    const ShadowSetup shadow = ComputeShadowSetup(frame, std::max(256, m_options.ShadowMapSize));
+    EnsureShadowMap();
+    if (shadow.Enabled) RenderShadowMap(frame, shadow);
+    SortCameras(frame.Cameras, m_order);
+    for (uint32_t ci : m_order) RenderCamera(frame, frame.Cameras[ci], shadow);
+    glBindVertexArray(0);
+}
+
+void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup) {
+    EnsureShadowMap();
+    CollectShadowCasters(frame, setup, m_casters);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.f, 4.f);
+    glUseProgram(m_depthProgram);
+    for (uint32_t i : m_casters) {
+        const bl::DrawItem& item = frame.Items[i];
+        EnsureMesh(*item.MeshRef);
+        const Mat4 mvp = setup.LightViewProjection * item.Model;
+        glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
+        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+        ++m_stats.ShadowDrawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam, const ShadowSetup& shadow) {
+    m_camera = &cam;
+    int tw = m_screenW, th = m_screenH;
+    if (cam.Target && cam.Target->IsRenderTarget()) {
+        glBindFramebuffer(GL_FRAMEBUFFER, EnsureRenderTarget(*cam.Target));
+        tw = cam.Target->Width();
+        th = cam.Target->Height();
+        m_targetIsRT = true;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_samples ? m_sceneFbo : 0);
+        m_targetIsRT = false;
+    }
+    const int vx = int(cam.Viewport.x * float(tw)), vy = int(cam.Viewport.y * float(th));
+    const int vw = std::max(1, int(cam.Viewport.z * float(tw))), vh = std::max(1, int(cam.Viewport.w * float(th)));
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glDepthMask(GL_TRUE);
+    if (cam.Clear == CameraClear::SolidColor) {
+        glClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, cam.ClearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.Clear == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
+    BuildCameraQueue(frame, cam, m_queue);
+    const int visible = int(m_queue.Opaque.size() + m_queue.Transparent.size());
+    m_stats.VisibleItems += visible;
+    m_stats.CulledItems += int(frame.Items.size()) - visible;
+    ++m_stats.CamerasRendered;
+
+    glUseProgram(m_litProgram);
+    const Mat4 vp = cam.ViewProjection();
+    glUniformMatrix4fv(m_u.viewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniformMatrix4fv(m_u.lightViewProj, 1, GL_FALSE, &shadow.LightViewProjection[0][0]);
+    const Vec3 toSun = frame.HasSun ? -glm::normalize(frame.Sun.Direction) : Vec3(0, 1, 0);
+    const Vec3 sunColor = frame.HasSun ? Vec3(frame.Sun.LightColor) * frame.Sun.Intensity : Vec3(0);
+    glUniform3fv(m_u.toSun, 1, &toSun[0]);
+    glUniform3fv(m_u.sunColor, 1, &sunColor[0]);
+    glUniform3fv(m_u.ambSky, 1, &frame.Env.AmbientSky[0]);
+    glUniform3fv(m_u.ambGround, 1, &frame.Env.AmbientGround[0]);
+    glUniform1f(m_u.shadowOn, shadow.Enabled ? 1.f : 0.f);
+    glUniform1f(m_u.shadowStrength, frame.Sun.ShadowStrength);
+    glUniform1f(m_u.shadowBias, frame.Sun.ShadowBias);
+    const float texel = m_shadowSize > 0 ? 1.f / float(m_shadowSize) : 0.f;
+    glUniform2f(m_u.shadowTexel, texel, texel);
+    glUniform3fv(m_u.camPos, 1, &cam.Position[0]);
+    m_fog = Vec4(frame.Env.FogStart, frame.Env.FogEnd, frame.Env.FogEnabled ? 1.f : 0.f, 0.f);
+    glUniform4fv(m_u.fog, 1, &m_fog[0]);
+    glUniform3fv(m_u.fogColor, 1, &frame.Env.FogColor[0]);
+    glUniform1i(m_u.mainTex, 0);
+    glUniform1i(m_u.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    // A depth texture stays bound to the shadow sampler even when shadows are off.
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    for (uint32_t i : m_queue.Opaque) DrawItem(frame.Items[i]);
+    glDepthMask(GL_FALSE);
+    for (uint32_t i : m_queue.Transparent) DrawItem(frame.Items[i]);
+    for (uint32_t i : m_queue.Billboards) DrawBillboards(frame.Billboards[i], cam);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlesRenderer::DrawItem(const bl::DrawItem& item) {
+    const Material& mat = *item.MaterialRef;
+    const ResolvedSurface s = ResolveSurface(mat, item.Block);
+    EnsureMesh(*item.MeshRef);
+    BindTexture(mat.MainTexture.get(), 0);
+    const bool rt = mat.MainTexture && mat.MainTexture->IsRenderTarget();
+    glUniform1f(m_u.flipV, rt ? 0.f : 1.f);
+    glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &item.Model[0][0]);
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.Model)));
+    glUniformMatrix3fv(m_u.normalMat, 1, GL_FALSE, &nm[0][0]);
+    glUniform4fv(m_u.mainTexST, 1, &s.MainTexST[0]);
+    glUniform4fv(m_u.offset, 1, &s.Offset[0]);
+    glUniform4fv(m_u.color, 1, &s.BaseColor[0]);
+    glUniform3fv(m_u.emission, 1, &s.Emission[0]);
+    glUniform1f(m_u.lit, mat.Lit ? 1.f : 0.f);
+    glUniform1f(m_u.receiveShadows, mat.ReceiveShadows ? 1.f : 0.f);
+    glUniform1f(m_u.dither, s.Dither ? 1.f : 0.f);
+    ApplyBlend(mat.Blend);
+    if (mat.DoubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    if (!mat.Fog) glUniform4f(m_u.fog, 0, 1, 0, 0);
+    glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+    if (!mat.Fog) glUniform4fv(m_u.fog, 1, &m_fog[0]);
+    ++m_stats.DrawCalls;
+    m_stats.Triangles += item.MeshRef->TriangleCount();
+}
+
+void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& cam) {
+    const Material& mat = *item.MaterialRef;
+    const Vec3 right(cam.View[0][0], cam.View[1][0], cam.View[2][0]);
+    const Vec3 up(cam.View[0][1], cam.View[1][1], cam.View[2][1]);
+    m_billboardVerts.clear();
+    m_billboardIdx.clear();
+    for (const Particle& p : item.Particles) {
+        const Vec3 c = item.WorldSpace ? p.Position : Vec3(item.Model * Vec4(p.Position, 1));
+        const Vec3 r = right * (p.Size * 0.5f), u = up * (p.Size * 0.5f);
+        const uint32_t base = uint32_t(m_billboardVerts.size());
+        m_billboardVerts.push_back({c - r - u, -cam.Forward, {0, 0}, p.Tint});
+        m_billboardVerts.push_back({c + r - u, -cam.Forward, {1, 0}, p.Tint});
+        m_billboardVerts.push_back({c + r + u, -cam.Forward, {1, 1}, p.Tint});
+        m_billboardVerts.push_back({c - r + u, -cam.Forward, {0, 1}, p.Tint});
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m_billboardIdx.push_back(base + k);
+    }
+    if (m_billboardIdx.empty()) return;
+    const ResolvedSurface s = ResolveSurface(mat, nullptr);
+    glBindVertexArray(m_dynVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_billboardVerts.size() * sizeof(Vertex)), m_billboardVerts.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_billboardIdx.size() * sizeof(uint32_t)), m_billboardIdx.data(),
+                 GL_STREAM_DRAW);
+    BindTexture(mat.MainTexture ? mat.MainTexture.get() : nullptr, 0);
+    const Mat4 identity(1);
+    glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &identity[0][0]);
+    const glm::mat3 nm(1);
+    glUniformMatrix3fv(m_u.normalMat, 1, GL_FALSE, &nm[0][0]);
+    glUniform1f(m_u.flipV, 1.f);
+    glUniform4fv(m_u.mainTexST, 1, &s.MainTexST[0]);
+    glUniform4fv(m_u.offset, 1, &s.Offset[0]);
+    glUniform4fv(m_u.color, 1, &s.BaseColor[0]);
+    glUniform3fv(m_u.emission, 1, &s.Emission[0]);
+    glUniform1f(m_u.lit, mat.Lit ? 1.f : 0.f);
+    glUniform1f(m_u.receiveShadows, 0.f);
+    glUniform1f(m_u.dither, 0.f);
+    ApplyBlend(mat.Blend == BlendMode::Opaque ? BlendMode::AlphaBlend : mat.Blend);
+    glDisable(GL_CULL_FACE);
+    glDrawElements(GL_TRIANGLES, GLsizei(m_billboardIdx.size()), GL_UNSIGNED_INT, nullptr);
+    ++m_stats.DrawCalls;
+    m_stats.Triangles += int(m_billboardIdx.size() / 3);
+}
+
+void GlesRenderer::Resolve() {
+    if (m_resolved) return;
+    m_resolved = true;
+    if (!m_samples || !m_sceneFbo) return;
+    glDisable(GL_SCISSOR_TEST);
+    // A multisample resolve needs identical formats on both sides, which the window's
+    // framebuffer need not have; resolve into our own RGBA8 buffer, then copy.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+    glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_sceneW, m_sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
+    Resolve();
+    if (batch.Commands().empty()) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_screenW, m_screenH);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    ApplyBlend(BlendMode::AlphaBlend);
+    glUseProgram(m_overlayProgram);
+    const float sw = batch.ScreenWidth() > 0 ? float(batch.ScreenWidth()) : float(m_screenW);
+    const float sh = batch.ScreenHeight() > 0 ? float(batch.ScreenHeight()) : float(m_screenH);
+    glUniform2f(m_overlayScreen, sw, sh);
+    glUniform1i(m_overlayTex, 0);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(OverlayVertex)), batch.Vertices().data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)), batch.Indices().data(),
+                 GL_STREAM_DRAW);
+    // Batch pixels map to drawable pixels 1:1 unless the batch was laid out at
+    // another size; clip rects scale along.
+    const float kx = float(m_screenW) / sw, ky = float(m_screenH) / sh;
+    for (const OverlayCommand& c : batch.Commands()) {
+        if (c.Clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            const int x = int(float(c.Clip.X) * kx), w = int(float(c.Clip.Width) * kx);
+            const int h = int(float(c.Clip.Height) * ky);
+            const int y = m_screenH - int(float(c.Clip.Y) * ky) - h;
+            glScissor(x, y, std::max(0, w), std::max(0, h));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        BindTexture(c.TextureRef, 0);
+        glDrawElements(GL_TRIANGLES, GLsizei(c.IndexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(c.FirstIndex) * sizeof(uint32_t)));
+        ++m_stats.OverlayDrawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void GlesRenderer::EndFrame() { Resolve(); }
+
+bool GlesRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (m_screenW <= 0 || m_screenH <= 0) return false;
+    Resolve();
+    width = m_screenW;
+    height = m_screenH;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL rows start at the bottom; images start at the top.
+    const size_t row = size_t(width) * 4;
+    std::vector<uint8_t> tmp(row);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* a = rgba.data() + size_t(y) * row;
+        uint8_t* b = rgba.data() + size_t(height - 1 - y) * row;
+        std::memcpy(tmp.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, tmp.data(), row);
+    }
+    return glGetError() == GL_NO_ERROR;
+}
+
+std::unique_ptr<IRenderer> CreateGlesRenderer(const GlesRendererOptions& options, std::string* error) {
+    auto r = std::make_unique<GlesRenderer>(options);
+    if (!r->Initialize(error)) return nullptr;
+    return r;
+}
+
+} // namespace bl

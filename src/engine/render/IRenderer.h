@@ -1,0 +1,65 @@
+#pragma once
+// The renderer behind the engine: a GLES3 one for a window (or SDL's offscreen
+// driver) and a null one for headless runs that draws nothing but culls and
+// counts the same way. One renderer is "active" for the process (screenshots and
+// the render system use it).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/OverlayBatch.h"
+#include "engine/render/RenderFrame.h"
+
+namespace bl {
+
+class Window;
+
+class IRenderer {
+public:
+    virtual ~IRenderer() = default;
+    virtual bool IsNull() const = 0;
+    virtual const char* Name() const = 0;
+
+    // Starts a frame for a screen of widthPx x heightPx drawable pixels.
+    virtual void BeginFrame(int widthPx, int heightPx) = 0;
+    // Draws every camera of the frame (render-texture cameras first).
+    virtual void Render(const RenderFrame& frame) = 0;
+    // Draws the UI on top of the scene, in screen pixels.
+    virtual void RenderOverlay(const OverlayBatch& batch) = 0;
+    // Finishes the frame into the default framebuffer (MSAA resolve). The caller
+    // swaps the window afterwards; take screenshots before the swap.
+    virtual void EndFrame() = 0;
+    // The finished frame as RGBA8, top row first. False when there is nothing to read.
+    virtual bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+    // Uploads a texture now instead of at first use (font atlases before a frame).
+    virtual void PrepareTexture(const Texture& texture) {}
+
+    const RenderStats& Stats() const { return m_stats; }
+    int ScreenWidth() const { return m_screenW; }
+    int ScreenHeight() const { return m_screenH; }
+
+protected:
+    RenderStats m_stats;
+    int m_screenW = 0;
+    int m_screenH = 0;
+};
+
+struct GlesRendererOptions {
+    int Msaa = 4;           // samples for the scene buffer; 0 or 1 = none
+    int ShadowMapSize = 2048;
+};
+
+std::unique_ptr<IRenderer> CreateNullRenderer();
+// Needs the window's GL context current. Null (and `error` set) when shaders or
+// buffers cannot be made.
+std::unique_ptr<IRenderer> CreateGlesRenderer(const GlesRendererOptions& options, std::string* error = nullptr);
+
+IRenderer* ActiveRenderer();
+void SetActiveRenderer(IRenderer* renderer);
+
+// Writes the last finished frame of `renderer` (default: the active one) as PNG.
+bool SaveScreenshot(IRenderer& renderer, const std::filesystem::path& path);
+bool SaveScreenshot(const std::filesystem::path& path);
+
+} // namespace bl

@@ -1,0 +1,36 @@
+#include "engine/render/Mesh.h"
+
+namespace bl {
+
+Mesh::~Mesh() {
+    GpuGarbage::Release(m_gpu, GpuGarbage::Kind::VertexArray, GpuGarbage::Kind::Buffer, GpuGarbage::Kind::Buffer);
+}
+
+void Mesh::RecalculateBounds() {
+    m_bounds = Bounds{};
+    for (const Vertex& v : Vertices) m_bounds.Encapsulate(v.Position);
+}
+
+void Mesh::RecalculateNormals() {
+    for (Vertex& v : Vertices) v.Normal = Vec3(0);
+    for (size_t i = 0; i + 2 < Indices.size(); i += 3) {
+        Vertex& a = Vertices[Indices[i]];
+        Vertex& b = Vertices[Indices[i + 1]];
+        Vertex& c = Vertices[Indices[i + 2]];
+        const Vec3 n = glm::cross(b.Position - a.Position, c.Position - a.Position);
+        a.Normal += n;
+        b.Normal += n;
+        c.Normal += n;
+    }
+    for (Vertex& v : Vertices) {
+        const float len = glm::length(v.Normal);
+        v.Normal = len > 1e-12f ? v.Normal / len : Vec3(0, 1, 0);
+    }
+}
+
+void Mesh::MarkChanged() {
+    RecalculateBounds();
+    ++m_version;
+}
+
+} // namespace bl

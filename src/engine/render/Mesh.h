@@ -1,0 +1,53 @@
+#pragma once
+// Triangle mesh on the CPU; the GL renderer uploads it on first use and again
+// whenever Version() changes (call MarkChanged after editing the arrays).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/GpuSlot.h"
+
+namespace bl {
+
+struct Vertex {
+    Vec3 Position{0};
+    Vec3 Normal{0, 1, 0};
+    Vec2 UV{0};
+    Color Tint{1, 1, 1, 1};
+};
+
+class Mesh {
+public:
+    Mesh() = default;
+    explicit Mesh(std::string name) : Name(std::move(name)) {}
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    std::string Name;
+    std::vector<Vertex> Vertices;
+    std::vector<uint32_t> Indices; // triangles, counter-clockwise front faces
+
+    int TriangleCount() const { return int(Indices.size() / 3); }
+    const Bounds& LocalBounds() const { return m_bounds; }
+    void RecalculateBounds();
+    // Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+    // After editing Vertices/Indices: recomputes bounds and bumps the version.
+    void MarkChanged();
+    uint32_t Version() const { return m_version; }
+
+    GpuSlot& Gpu() const { return m_gpu; }
+
+private:
+    Bounds m_bounds;
+    uint32_t m_version = 1;
+    mutable GpuSlot m_gpu;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+} // namespace bl

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/platform/Window.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/MeshBuilder.h"
+
+using namespace bl;
+
+namespace {
+
+class GlesRendererTest : public ::testing::Test {
+protected:
+    static constexpr int W = 320, H = 240;
+    void SetUp() override {
+        WindowConfig cfg;
+        cfg.Width = W;
+        cfg.Height = H;
+        cfg.VSync = false;
+        if (!m_window.Open(cfg)) GTEST_SKIP() << "no GLES 3 context: " << m_window.Error();
+        std::string error;
+        m_renderer = CreateGlesRenderer({}, &error);
+        ASSERT_TRUE(m_renderer) << error;
+        m_w = m_window.DrawableWidth();
+        m_h = m_window.DrawableHeight();
+    }
+    void TearDown() override {
+        m_renderer.reset();
+        m_window.Close();
+    }
+
+    // Pixel (top-left origin) where world point p lands for camera c.
+    glm::ivec2 Project(const CameraItem& c, const Vec3& p) const {
+        const Vec4 clip = c.ViewProjection() * Vec4(p, 1);
+        const Vec3 ndc = Vec3(clip) / clip.w;
+        return {int((ndc.x * 0.5f + 0.5f) * float(m_w)), int((0.5f - ndc.y * 0.5f) * float(m_h))};
+    }
+    Vec3 Pixel(const std::vector<uint8_t>& img, glm::ivec2 p) const {
+        const size_t i = (size_t(p.y) * size_t(m_w) + size_t(p.x)) * 4;
+        return Vec3(img[i], img[i + 1], img[i + 2]) / 255.f;
+    }
+    static float Luma(const Vec3& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+    CameraItem MakeCamera() const {
+        CameraItem cam;
+        cam.Position = Vec3(0, 8, -12);
+        cam.Forward = glm::normalize(Vec3(0) - cam.Position);
+        cam.View = glm::lookAt(cam.Position, Vec3(0), Vec3(0, 1, 0));
+        cam.Projection = glm::perspective(glm::radians(60.f), float(m_w) / float(m_h), 0.3f, 500.f);
+        cam.ClearColor = Color(0.2f, 0.4f, 0.8f, 1);
+        return cam;
+    }
+
+    Window m_window;
+    std::unique_ptr<IRenderer> m_renderer;
+    int m_w = 0, m_h = 0;
+};
+
+} // namespace
+
+TEST_F(GlesRendererTest, LitBoxOnPlaneCastsShadowUnderSky) {
+    auto plane = MeshBuilder::Plane(20, 20);
+    auto box = MeshBuilder::Box(Vec3(2));
+    auto ground = Material::Create(Color(0.8f, 0.8f, 0.8f, 1));
+    auto red = Material::Create(Color(0.9f, 0.1f, 0.1f, 1));
+
+    DrawItem items[2];
+    items[0].MeshRef = plane.get();
+    items[0].MaterialRef = ground.get();
+    items[0].WorldBounds = plane->LocalBounds();
+    items[1].MeshRef = box.get();
+    items[1].MaterialRef = red.get();
+    items[1].Model = glm::translate(Mat4(1), Vec3(0, 1, 0));
+    items[1].WorldBounds = box->LocalBounds().Transformed(items[1].Model);
+    CameraItem cam = MakeCamera();
+
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.Items = items;
+    frame.HasSun = true;
+    frame.Sun.Direction = glm::normalize(Vec3(1, -1, 0)); // shadow falls towards +x
+    frame.Sun.ShadowStrength = 0.9f;
+    frame.Env.FogEnabled = false;
+
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    ASSERT_EQ(w, m_w);
+
+    EXPECT_EQ(m_renderer->Stats().DrawCalls, 2);
+    EXPECT_EQ(m_renderer->Stats().ShadowDrawCalls, 2);
+
+    const Vec3 sky = Pixel(img, {m_w / 2, 1});
+    EXPECT_NEAR(sky.r, 0.2f, 0.02f);
+    EXPECT_NEAR(sky.b, 0.8f, 0.02f);
+
+    const Vec3 boxTop = Pixel(img, Project(cam, Vec3(0, 2, 0)));
+    EXPECT_GT(boxTop.r, 2 * boxTop.g) << "the red box is drawn";
+
+    const Vec3 shadowed = Pixel(img, Project(cam, Vec3(2.0f, 0, -0.3f)));
+    const Vec3 lit = Pixel(img, Project(cam, Vec3(-4.0f, 0, -0.3f)));
+    EXPECT_LT(Luma(shadowed), 0.7f * Luma(lit)) << "ground behind the box from the sun is in shadow";
+    EXPECT_GT(Luma(lit), 0.3f);
+
+    const std::filesystem::path shot = std::filesystem::temp_directory_path() / "busline_render_test.png";
+    EXPECT_TRUE(SaveScreenshot(*m_renderer, shot));
+    EXPECT_GT(std::filesystem::file_size(shot), 100u);
+    if (!std::getenv("BUSLINE_KEEP_SHOTS")) std::filesystem::remove(shot);
+}
+
+TEST_F(GlesRendererTest, FogBlendsDistantGroundTowardsFogColour) {
+    auto plane = MeshBuilder::Plane(400, 400);
+    auto ground = Material::Create(Color(0.1f, 0.6f, 0.1f, 1));
+    DrawItem item;
+    item.MeshRef = plane.get();
+    item.MaterialRef = ground.get();
+    item.WorldBounds = plane->LocalBounds();
+    CameraItem cam = MakeCamera();
+    cam.Position = Vec3(0, 2, 0);
+    cam.Forward = Vec3(0, 0, 1);
+    cam.View = glm::lookAt(cam.Position, cam.Position + cam.Forward, Vec3(0, 1, 0));
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.Items = {&item, 1};
+    frame.HasSun = true;
+    frame.Sun.Shadows = false;
+    frame.Env.FogEnabled = true;
+    frame.Env.FogColor = Color(1, 0, 1, 1);
+    frame.Env.FogStart = 5;
+    frame.Env.FogEnd = 60;
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    const Vec3 near = Pixel(img, Project(cam, Vec3(0, 0, 3)));
+    const Vec3 far = Pixel(img, Project(cam, Vec3(0, 0, 150)));
+    EXPECT_GT(near.g, near.r);
+    EXPECT_GT(far.r, 0.9f);
+    EXPECT_GT(far.b, 0.9f);
+}
+
+TEST_F(GlesRendererTest, DitherDropsHalfThePixelsAndOverlayDrawsOnTop) {
+    auto quad = MeshBuilder::Plane(8, 8);
+    auto mat = Material::Create(Color(1, 1, 1, 1));
+    mat->Lit = false;
+    PropertyBlock block;
+    block.SetFloat("_EnableDither", 1);
+    DrawItem item;
+    item.MeshRef = quad.get();
+    item.MaterialRef = mat.get();
+    item.Block = &block;
+    item.WorldBounds = quad->LocalBounds();
+    CameraItem cam;
+    cam.Position = Vec3(0, 10, 0);
+    cam.Forward = Vec3(0, -1, 0);
+    cam.View = glm::lookAt(cam.Position, Vec3(0), Vec3(0, 0, 1));
+    cam.Projection = glm::ortho(-10.f, 10.f, -10.f, 10.f, 0.1f, 50.f);
+    cam.Orthographic = true;
+    cam.ClearColor = Color(0, 0, 0, 1);
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.Items = {&item, 1};
+    frame.Env.FogEnabled = false;
+
+    OverlayBatch ui;
+    ui.Begin(m_w, m_h);
+    ui.DrawShape({10, 10, 40, 40}, OverlayShape::Circle, Color(0, 1, 0, 1));
+
+    GlesRendererOptions noMsaa;
+    noMsaa.Msaa = 0; // so the dither pattern reaches the screen unresolved
+    m_renderer.reset();
+    m_renderer = CreateGlesRenderer(noMsaa);
+    ASSERT_TRUE(m_renderer);
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->RenderOverlay(ui);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    int white = 0, total = 0;
+    for (int y = 100; y < 140; ++y)
+        for (int x = 100; x < 140; ++x, ++total) white += Pixel(img, {x, y}).r > 0.5f;
+    EXPECT_NEAR(double(white) / total, 0.5, 0.05);
+    EXPECT_GT(Pixel(img, {30, 30}).g, 0.9f) << "circle centre";
+    EXPECT_LT(Pixel(img, {11, 11}).g, 0.1f) << "outside the circle, in its quad's corner";
+    EXPECT_EQ(m_renderer->Stats().OverlayDrawCalls, 1);
+}
+
+TEST_F(GlesRendererTest, CameraRendersIntoTextureThatOverlayShows) {
+    auto target = Texture::CreateRenderTarget(64, 64);
+    CameraItem mapCam;
+    mapCam.Target = target.get();
+    mapCam.ClearColor = Color(1, 1, 0, 1);
+    mapCam.Projection = glm::ortho(-1.f, 1.f, -1.f, 1.f, 0.1f, 10.f);
+    CameraItem screen = MakeCamera();
+    screen.ClearColor = Color(0, 0, 0, 1);
+    screen.Depth = -1; // even drawn "first" by depth, the texture camera goes before it
+    CameraItem cams[2] = {screen, mapCam};
+    RenderFrame frame;
+    frame.Cameras = cams;
+    OverlayBatch ui;
+    ui.Begin(m_w, m_h);
+    ui.DrawImage({0, 0, 50, 50}, target.get());
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->RenderOverlay(ui);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    const Vec3 inside = Pixel(img, {25, 25});
+    EXPECT_GT(inside.r, 0.9f);
+    EXPECT_GT(inside.g, 0.9f);
+    EXPECT_LT(Pixel(img, {100, 100}).r, 0.1f);
+}
