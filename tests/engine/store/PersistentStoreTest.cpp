@@ -1,0 +1,256 @@
+#include "engine/store/PersistentStore.h"
+
+#include <climits>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using bl::PersistentStore;
+
+namespace {
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "busline-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = dir / "profile.db";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<fs::path> CorruptCopies() const {
+        std::vector<fs::path> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().rfind("profile.db.corrupt-", 0) == 0) out.push_back(e.path());
+        return out;
+    }
+
+    // Rows as the sqlite3 tool sees them: key -> "type:value".
+    std::map<std::string, std::string> RawRows() const {
+        std::map<std::string, std::string> rows;
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), value FROM prefs", -1, &st, nullptr),
+                  SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+            rows[col(0)] = col(1) + "/" + col(2) + ":" + col(3);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return rows;
+    }
+
+    fs::path dir;
+    fs::path path;
+};
+
+TEST_F(StoreTest, ValuesSurviveReopenWithHonestTypes) {
+    const std::vector<std::pair<std::string, int>> ints = {{"zero", 0}, {"neg", -1}, {"min", INT_MIN}, {"max", INT_MAX}};
+    const std::vector<std::pair<std::string, std::string>> strings = {
+        {"empty", ""}, {"utf8", "Busfahrer ü 司机"}, {"quote'; DROP TABLE prefs;--", "it's \"quoted\""}};
+    {
+        auto store = PersistentStore::Open(path);
+        ASSERT_TRUE(store->IsPersistent());
+        for (auto& [k, v] : ints) store->SetInt(k, v);
+        for (auto& [k, v] : strings) store->SetString(k, v);
+    }
+    auto store = PersistentStore::Open(path);
+    EXPECT_TRUE(CorruptCopies().empty());
+    for (auto& [k, v] : ints) EXPECT_EQ(store->GetInt(k, 42), v) << k;
+    for (auto& [k, v] : strings) EXPECT_EQ(store->GetString(k, "dflt"), v) << k;
+
+    auto rows = RawRows();
+    EXPECT_EQ(rows.size(), ints.size() + strings.size());
+    EXPECT_EQ(rows["min"], "int/integer:-2147483648");
+    EXPECT_EQ(rows["empty"], "string/text:");
+}
+
+TEST_F(StoreTest, DefaultsTypeMismatchAndRetyping) {
+    auto store = PersistentStore::Open(path);
+    EXPECT_EQ(store->GetInt("absent", 7), 7);
+    EXPECT_EQ(store->GetString("absent", "x"), "x");
+    EXPECT_FALSE(store->Has("absent"));
+
+    store->SetString("name", "bus");
+    {
+        bl::LogCapture log;
+        EXPECT_EQ(store->GetInt("name", 5), 5);
+        EXPECT_TRUE(log.Contains("name"));
+        EXPECT_EQ(log.Count("holds a string"), 1);
+    }
+    // Setting the other type replaces the row's type too.
+    store->SetInt("name", 3);
+    EXPECT_EQ(store->GetInt("name", 0), 3);
+    EXPECT_EQ(RawRows()["name"], "int/integer:3");
+}
+
+TEST_F(StoreTest, DeleteAndHasPersist) {
+    {
+        auto store = PersistentStore::Open(path);
+        store->SetInt("a", 1);
+        store->SetString("b", "two");
+        store->Delete("a");
+        store->Delete("never-set");
+        EXPECT_FALSE(store->Has("a"));
+        EXPECT_TRUE(store->Has("b"));
+    }
+    auto store = PersistentStore::Open(path);
+    EXPECT_FALSE(store->Has("a"));
+    EXPECT_EQ(store->GetInt("a", -5), -5);
+    EXPECT_EQ(store->GetString("b"), "two");
+}
+
+TEST_F(StoreTest, InMemoryStoreWorksWithoutDisk) {
+    auto store = PersistentStore::InMemory();
+    store->SetInt("a", 9);
+    EXPECT_EQ(store->GetInt("a"), 9);
+    EXPECT_FALSE(store->IsPersistent());
+    EXPECT_TRUE(store->Path().empty());
+}
+
+TEST_F(StoreTest, CurrentStoreIsReplaceable) {
+    PersistentStore::SetCurrent(PersistentStore::Open(path));
+    PersistentStore::Current().SetInt("k", 11);
+    EXPECT_EQ(PersistentStore::Current().Path(), path);
+    PersistentStore::SetCurrent(nullptr);
+    // Without a store the game still runs, on a fresh in-memory one.
+    EXPECT_EQ(PersistentStore::Current().GetInt("k", -1), -1);
+    PersistentStore::SetCurrent(nullptr);
+    EXPECT_EQ(PersistentStore::Open(path)->GetInt("k"), 11);
+}
+
+// Files that are not our profile database: each is moved aside, never overwritten.
+TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"garbage bytes",
+         [](const fs::path& p) {
+             std::ofstream f(p, std::ios::binary);
+             for (int i = 0; i < 4096; ++i) f.put(static_cast<char>((i * 37 + 11) & 0xff));
+         }},
+        {"foreign prefs table",
+         [](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make(path);
+        const auto original = fs::file_size(path);
+
+        bl::LogCapture log;
+        auto store = PersistentStore::Open(path);
+        auto copies = CorruptCopies();
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(fs::file_size(copies[0]), original);
+        EXPECT_TRUE(log.Contains(path.string()));
+        EXPECT_TRUE(log.Contains(copies[0].string()));
+        EXPECT_TRUE(store->IsPersistent());
+
+        store->SetInt("fresh", 1);
+        store.reset();
+        EXPECT_EQ(PersistentStore::Open(path)->GetInt("fresh"), 1);
+        EXPECT_EQ(CorruptCopies().size(), 1u);
+    }
+}
+
+TEST_F(StoreTest, UnopenableLocationKeepsValuesInMemory) {
+    // The parent "folder" is a file: nothing can be created there (even as root).
+    std::ofstream(dir / "blocker") << "x";
+    bl::LogCapture log;
+    auto store = PersistentStore::Open(dir / "blocker" / "profile.db");
+    for (int i = 0; i < 20; ++i) store->SetInt("k", i);
+    store->SetString("s", "kept");
+    EXPECT_EQ(store->GetInt("k"), 19);
+    EXPECT_EQ(store->GetString("s"), "kept");
+    EXPECT_FALSE(store->IsPersistent());
+    int errors = 0;
+    for (auto& l : log.lines) errors += l.level == bl::LogLevel::Error;
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
+    auto store = PersistentStore::Open(path);
+    store->SetInt("before", 1);
+
+    // Another connection holding the write lock makes every write of ours fail.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        bl::LogCapture log;
+        store->SetInt("during", 2);
+        store->SetString("name", "held");
+        store->Delete("before");
+        EXPECT_EQ(log.Count("cannot write"), 1);
+        EXPECT_EQ(store->GetInt("during"), 2);
+        EXPECT_EQ(store->GetString("name"), "held");
+        EXPECT_FALSE(store->Has("before"));
+        EXPECT_FALSE(store->IsPersistent());
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    store->SetInt("after", 3);
+    EXPECT_TRUE(store->IsPersistent());
+    store.reset();
+    auto reopened = PersistentStore::Open(path);
+    EXPECT_EQ(reopened->GetInt("during"), 2);
+    EXPECT_EQ(reopened->GetString("name"), "held");
+    EXPECT_FALSE(reopened->Has("before"));
+    EXPECT_EQ(reopened->GetInt("after"), 3);
+}
+
+TEST_F(StoreTest, EveryReturnedWriteSurvivesSigkill) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        auto store = PersistentStore::Open(path);
+        if (!store->IsPersistent()) _exit(3);
+        for (int i = 0;; ++i) {
+            store->SetInt("k" + std::to_string(i), i * 7 + 1);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(fds[1]);
+    std::vector<int> reported;
+    int v = 0;
+    while (read(fds[0], &v, sizeof v) == sizeof v) {
+        reported.push_back(v);
+        if (reported.size() == 300) kill(pid, SIGKILL);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_GE(reported.size(), 300u);
+
+    auto store = PersistentStore::Open(path);
+    EXPECT_TRUE(CorruptCopies().empty());
+    for (int i : reported) ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i * 7 + 1) << "key k" << i;
+}
+
+} // namespace
