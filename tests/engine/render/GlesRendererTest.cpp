@@ -38,6 +38,8 @@ protected:
         return {int((ndc.x * 0.5f + 0.5f) * float(m_w)), int((0.5f - ndc.y * 0.5f) * float(m_h))};
     }
     Vec3 Pixel(const std::vector<uint8_t>& img, glm::ivec2 p) const {
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < m_w && p.y < m_h) << "probe off screen: " << p.x << "," << p.y;
+        p = glm::clamp(p, glm::ivec2(0), glm::ivec2(m_w - 1, m_h - 1));
         const size_t i = (size_t(p.y) * size_t(m_w) + size_t(p.x)) * 4;
         return Vec3(img[i], img[i + 1], img[i + 2]) / 255.f;
     }
@@ -139,7 +141,7 @@ TEST_F(GlesRendererTest, FogBlendsDistantGroundTowardsFogColour) {
     std::vector<uint8_t> img;
     int w = 0, h = 0;
     ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
-    const Vec3 near = Pixel(img, Project(cam, Vec3(0, 0, 3)));
+    const Vec3 near = Pixel(img, Project(cam, Vec3(0, 0, 6)));
     const Vec3 far = Pixel(img, Project(cam, Vec3(0, 0, 150)));
     EXPECT_GT(near.g, near.r);
     EXPECT_GT(far.r, 0.9f);
