@@ -1,0 +1,223 @@
+// The uploader against a local collector that fails before it succeeds: every
+// event arrives exactly once, compressed and signed as the collector expects.
+#include "services/analytics/EventUploader.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "AnalyticsTestSupport.h"
+#include "services/analytics/GameAnalyticsClient.h"
+#include "services/analytics/RecordedEvents.h"
+#include "services/analytics/UploadCodec.h"
+#include "services/remoteconfig/HttpLib.h"
+
+using namespace bl::svc;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kGameKey = "test-game";
+constexpr const char* kSecret = "test-secret";
+
+class Collector {
+public:
+    Collector() {
+        // httplib inflates gzip request bodies before handlers see them; the
+        // signature covers the bytes as sent, so keep those by hiding the encoding
+        // header from the reader (the request object is the server's own, not const).
+        m_server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+            auto& r = const_cast<httplib::Request&>(req);
+            if (r.get_header_value("Content-Encoding") == "gzip") {
+                r.headers.erase("Content-Encoding");
+                r.headers.emplace("X-Sent-Encoding", "gzip");
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        m_server.Post(std::string("/v2/") + kGameKey + "/init", [this](const httplib::Request& req, httplib::Response& res) {
+            ++InitCalls;
+            if (!Check(req)) {
+                res.status = 401;
+                return;
+            }
+            res.set_content(InitAnswer, "application/json");
+        });
+        m_server.Post(std::string("/v2/") + kGameKey + "/events", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lock(m_mutex);
+            ++Requests;
+            if (FailuresLeft > 0) {
+                --FailuresLeft;
+                res.status = 503;
+                return;
+            }
+            if (!Check(req)) {
+                res.status = 401;
+                return;
+            }
+            auto json = UploadCodec::Gunzip(req.body, 4 << 20);
+            auto list = nlohmann::json::parse(*json);
+            if (!list.is_array()) {
+                res.status = 400;
+                ++BadBodies;
+                return;
+            }
+            for (auto& e : list) {
+                if (e.value("event_id", "") == RejectId) {
+                    res.status = 400;
+                    return;
+                }
+            }
+            for (auto& e : list) {
+                ++ByUuid[e.value("event_uuid", "")];
+                ++ById[e.value("event_id", "")];
+            }
+            res.status = 200;
+            res.set_content("{}", "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~Collector() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::map<std::string, int> ById, ByUuid;
+    int FailuresLeft = 0;
+    int Requests = 0;
+    int BadSignatures = 0, BadBodies = 0;
+    std::string RejectId;
+    std::string InitAnswer = R"({"configs":{"show_ad":"0","banner":"1"}})";
+    std::atomic<int> InitCalls{0};
+    std::mutex m_mutex;
+
+private:
+    bool Check(const httplib::Request& req) {
+        bool ok = req.get_header_value("X-Sent-Encoding") == "gzip" &&
+                  req.get_header_value("Authorization") == UploadCodec::Signature(kSecret, req.body) &&
+                  UploadCodec::Gunzip(req.body, 4 << 20).has_value();
+        if (!ok) ++BadSignatures;
+        return ok;
+    }
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class EventUploaderTest : public analytics_test::ProfileTest {
+protected:
+    GameAnalyticsClient::Options FastOptions() {
+        GameAnalyticsClient::Options o;
+        o.Upload.FlushInterval = 20ms;
+        o.Upload.InitialBackoff = 5ms;
+        o.Upload.MaxBackoff = 40ms;
+        o.Upload.RequestTimeout = 2000ms;
+        o.Upload.MaxBatchEvents = 10;
+        return o;
+    }
+    std::size_t Delivered(Collector& c) {
+        std::lock_guard lock(c.m_mutex);
+        return c.ByUuid.size();
+    }
+};
+
+TEST_F(EventUploaderTest, EveryEventArrivesOnceDespiteServerFailures) {
+    Collector collector;
+    collector.FailuresLeft = 4;
+    GameAnalyticsClient client(Profile(), FastOptions());
+    client.SetUploadUrl(collector.Url());
+    ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+    constexpr int kEvents = 35;
+    for (int i = 0; i < kEvents; ++i) ASSERT_TRUE(client.AddDesignEvent("test:e" + std::to_string(i)));
+
+    ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; })) << "events never left the queue";
+    std::lock_guard lock(collector.m_mutex);
+    EXPECT_EQ(collector.BadSignatures, 0);
+    EXPECT_EQ(collector.BadBodies, 0);
+    EXPECT_EQ(collector.FailuresLeft, 0);
+    ASSERT_EQ(collector.ById.size(), static_cast<std::size_t>(kEvents));
+    for (int i = 0; i < kEvents; ++i) EXPECT_EQ(collector.ById["test:e" + std::to_string(i)], 1) << i;
+    for (auto& [uuid, n] : collector.ByUuid) EXPECT_EQ(n, 1) << uuid;
+    EXPECT_GE(collector.Requests, 4 + kEvents / 10);
+}
+
+TEST_F(EventUploaderTest, RemoteConfigsComeFromTheInitAnswerOnTheMainThread) {
+    Collector collector;
+    GameAnalyticsClient client(Profile(), FastOptions());
+    client.SetUploadUrl(collector.Url());
+    int updates = 0;
+    client.AddRemoteConfigsListener([&] { ++updates; });
+    ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+    EXPECT_FALSE(client.IsRemoteConfigsReady());
+    EXPECT_EQ(client.GetRemoteConfigsValueAsString("show_ad", "1"), "1");
+    ASSERT_TRUE(Pump([&] { return updates > 0; }));
+    EXPECT_TRUE(client.IsRemoteConfigsReady());
+    EXPECT_EQ(client.GetRemoteConfigsValueAsString("show_ad", "1"), "0");
+    EXPECT_EQ(client.GetRemoteConfigsValueAsString("missing", "7"), "7");
+}
+
+TEST_F(EventUploaderTest, RefusedBatchIsSetAsideAndLaterEventsStillGo) {
+    Collector collector;
+    collector.RejectId = "poison:event";
+    auto options = FastOptions();
+    options.Upload.MaxBatchEvents = 1;
+    GameAnalyticsClient client(Profile(), options);
+    client.SetUploadUrl(collector.Url());
+    ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+    ASSERT_TRUE(client.AddDesignEvent("poison:event"));
+    ASSERT_TRUE(client.AddDesignEvent("after:event"));
+    ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; }));
+    std::lock_guard lock(collector.m_mutex);
+    EXPECT_EQ(collector.ById["after:event"], 1);
+    EXPECT_EQ(collector.ById.count("poison:event"), 0u);
+}
+
+TEST_F(EventUploaderTest, UnsentEventsAreSentByTheNextRun) {
+    Collector collector;
+    {
+        GameAnalyticsClient offline(Profile());
+        ASSERT_TRUE(offline.Initialize(kGameKey, kSecret));
+        ASSERT_TRUE(offline.AddDesignEvent("carried:over"));
+    }
+    GameAnalyticsClient client(Profile(), FastOptions());
+    client.SetUploadUrl(collector.Url());
+    ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+    ASSERT_TRUE(Pump([&] { return Delivered(collector) == 1; }));
+    std::lock_guard lock(collector.m_mutex);
+    EXPECT_EQ(collector.ById["carried:over"], 1);
+}
+
+TEST_F(EventUploaderTest, RecordedEventsStayListableAfterUpload) {
+    Collector collector;
+    {
+        GameAnalyticsClient client(Profile(), FastOptions());
+        client.SetUploadUrl(collector.Url());
+        ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+        ASSERT_TRUE(client.AddProgressionEvent(GAProgressionStatus::Complete, "continuePage2", "3", "12"));
+        ASSERT_TRUE(client.AddResourceEvent(GAResourceFlow::Sink, "gold", 300, "skin", "skin_4"));
+        ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; }));
+        ASSERT_TRUE(client.AddDesignEvent("late:one")); // stays pending: the client goes away now
+    }
+    std::ostringstream out;
+    ASSERT_EQ(PrintRecordedEvents(Profile(), out), 0);
+    std::istringstream lines(out.str());
+    std::vector<nlohmann::json> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0]["event"]["event_id"], "Complete:continuePage2:3:12");
+    EXPECT_EQ(rows[0]["state"], "sent");
+    EXPECT_EQ(rows[1]["event"]["event_id"], "Sink:gold:skin:skin_4");
+    EXPECT_EQ(rows[1]["event"]["amount"], -300.0);
+    EXPECT_EQ(rows[2]["event"]["event_id"], "late:one");
+    EXPECT_EQ(rows[2]["state"], "pending");
+    EXPECT_LT(rows[0]["id"].get<long>(), rows[1]["id"].get<long>());
+
+    std::ostringstream none;
+    EXPECT_EQ(PrintRecordedEvents(m_dir / "missing.db", none), 1);
+}
+
+} // namespace
