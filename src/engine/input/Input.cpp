@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <array>
+#include <vector>
 #include <cstdint>
 
 #include "engine/core/Log.h"
@@ -31,6 +32,36 @@ struct State {
 };
 
 State g;
+
+// Events wait here until the next BeginFrame, so whatever arrives between two frames
+// (pumped, or injected by a test) is seen by the whole of the next frame.
+struct Event {
+    enum Type : std::uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyRepeat, KeyUp, Scroll, Resize, Quit } type;
+    int id = 0;
+    float x = 0, y = 0;
+};
+constexpr std::size_t kMaxQueued = 1024;
+std::vector<Event>& Queue() {
+    static std::vector<Event> q = [] {
+        std::vector<Event> v;
+        v.reserve(kMaxQueued);
+        return v;
+    }();
+    return q;
+}
+bool g_queueOverflowLogged = false;
+
+void Enqueue(Event e) {
+    auto& q = Queue();
+    if (q.size() >= kMaxQueued) {
+        if (!g_queueOverflowLogged) {
+            g_queueOverflowLogged = true;
+            Log::Warnf("Input: more than {} events in one frame; the rest are dropped", kMaxQueued);
+        }
+        return;
+    }
+    q.push_back(e);
+}
 
 int KeySlot(std::int32_t keycode) {
     if (keycode >= 0 && keycode < kCharKeys) return keycode;
@@ -66,15 +97,44 @@ void Input::BeginFrame() {
     g.pointerCount = kept;
     for (auto& k : g.keys) k &= kKeyHeld;
     g.scroll = {0, 0};
+    auto& q = Queue();
+    for (const Event& e : q) {
+        switch (e.type) {
+        case Event::PointerDown: ApplyPointerDown(e.id, e.x, e.y); break;
+        case Event::PointerMove: ApplyPointerMove(e.id, e.x, e.y); break;
+        case Event::PointerUp: ApplyPointerUp(e.id, e.x, e.y); break;
+        case Event::KeyDown: ApplyKeyDown(e.id, false); break;
+        case Event::KeyRepeat: ApplyKeyDown(e.id, true); break;
+        case Event::KeyUp: ApplyKeyUp(e.id); break;
+        case Event::Scroll: ApplyScroll(e.x, e.y); break;
+        case Event::Resize: ApplyResize(static_cast<int>(e.x), static_cast<int>(e.y)); break;
+        case Event::Quit: ApplyQuit(); break;
+        }
+    }
+    q.clear();
 }
+
+void Input::InjectPointerDown(int id, float xPx, float yPx) { Enqueue({Event::PointerDown, id, xPx, yPx}); }
+void Input::InjectPointerMove(int id, float xPx, float yPx) { Enqueue({Event::PointerMove, id, xPx, yPx}); }
+void Input::InjectPointerUp(int id, float xPx, float yPx) { Enqueue({Event::PointerUp, id, xPx, yPx}); }
+void Input::InjectKeyDown(std::int32_t keycode, bool repeat) {
+    Enqueue({repeat ? Event::KeyRepeat : Event::KeyDown, keycode, 0, 0});
+}
+void Input::InjectKeyUp(std::int32_t keycode) { Enqueue({Event::KeyUp, keycode, 0, 0}); }
+void Input::InjectScroll(float dx, float dy) { Enqueue({Event::Scroll, 0, dx, dy}); }
+void Input::InjectResize(int widthPx, int heightPx) {
+    Enqueue({Event::Resize, 0, static_cast<float>(widthPx), static_cast<float>(heightPx)});
+}
+void Input::InjectQuit() { Enqueue({Event::Quit, 0, 0, 0}); }
 
 void Input::Reset() {
     bool logged = g.overflowLogged;
     g = State{};
     g.overflowLogged = logged;
+    Queue().clear();
 }
 
-void Input::InjectPointerDown(int id, float xPx, float yPx) {
+void Input::ApplyPointerDown(int id, float xPx, float yPx) {
     Vec2 pos{xPx, yPx};
     if (id == MouseId) g.mouse = pos;
     Pointer* p = Find(id);
@@ -106,7 +166,7 @@ void Input::InjectPointerDown(int id, float xPx, float yPx) {
     p->PressedThisFrame = true;
 }
 
-void Input::InjectPointerMove(int id, float xPx, float yPx) {
+void Input::ApplyPointerMove(int id, float xPx, float yPx) {
     Vec2 pos{xPx, yPx};
     if (id == MouseId) g.mouse = pos;
     Pointer* p = Find(id);
@@ -115,7 +175,7 @@ void Input::InjectPointerMove(int id, float xPx, float yPx) {
     p->Position = pos;
 }
 
-void Input::InjectPointerUp(int id, float xPx, float yPx) {
+void Input::ApplyPointerUp(int id, float xPx, float yPx) {
     Vec2 pos{xPx, yPx};
     if (id == MouseId) g.mouse = pos;
     Pointer* p = Find(id);
@@ -127,27 +187,27 @@ void Input::InjectPointerUp(int id, float xPx, float yPx) {
     p->ReleasedBeforePressed = false;
 }
 
-void Input::InjectKeyDown(std::int32_t keycode, bool repeat) {
+void Input::ApplyKeyDown(std::int32_t keycode, bool repeat) {
     int s = KeySlot(keycode);
     if (s < 0) return;
     if (!(g.keys[s] & kKeyHeld) && !repeat) g.keys[s] |= kKeyDown;
     g.keys[s] |= kKeyHeld;
 }
 
-void Input::InjectKeyUp(std::int32_t keycode) {
+void Input::ApplyKeyUp(std::int32_t keycode) {
     int s = KeySlot(keycode);
     if (s < 0 || !(g.keys[s] & kKeyHeld)) return;
     g.keys[s] = static_cast<std::uint8_t>((g.keys[s] & ~kKeyHeld) | kKeyUp);
 }
 
-void Input::InjectScroll(float dx, float dy) { g.scroll += Vec2{dx, dy}; }
+void Input::ApplyScroll(float dx, float dy) { g.scroll += Vec2{dx, dy}; }
 
-void Input::InjectResize(int widthPx, int heightPx) {
+void Input::ApplyResize(int widthPx, int heightPx) {
     g.width = widthPx;
     g.height = heightPx;
 }
 
-void Input::InjectQuit() { g.quit = true; }
+void Input::ApplyQuit() { g.quit = true; }
 
 int Input::PointerCount() { return g.pointerCount; }
 

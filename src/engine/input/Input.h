@@ -1,13 +1,16 @@
 #pragma once
 // Pointer (mouse and touch) and keyboard state for the current frame, like a game
-// script expects to poll it. The frame loop calls BeginFrame() before the platform
-// events of the frame are delivered; everything that happened since then is
-// visible as this frame's edges (pressed / released this frame).
+// script expects to poll it.
 //
 // Events arrive through EventSink() (the platform's event pump) or through the
-// Inject* calls (tests, bots, replay); both paths do exactly the same.
-// Main thread only. No allocation after start-up: pointers and keys live in fixed
-// tables.
+// Inject* calls (tests, bots, replay); both paths do exactly the same: the event is
+// queued, and the next BeginFrame() applies everything queued since the previous
+// one, in order. So events that arrive between two frames are seen by the whole of
+// the next frame (as its "pressed / released this frame" edges), and a press and
+// release that arrive together still show both edges. InputSystem does this at the
+// start of every engine frame.
+// Main thread only. No allocation after start-up: pointers, keys and the event
+// queue live in fixed tables.
 #include <cstdint>
 
 #include "engine/core/Math.h"
@@ -24,9 +27,10 @@ public:
     // Pointers tracked at once; presses beyond this are dropped (and logged once).
     static constexpr int MaxPointers = 16;
 
-    // Clears this frame's edges and deltas and forgets pointers lifted last frame.
+    // Starts a frame: clears the last frame's edges and deltas, forgets pointers
+    // lifted last frame, then applies the queued events.
     static void BeginFrame();
-    // Forgets everything (tests, scene restarts of a harness).
+    // Forgets everything, queued events too (tests, restarts of a harness).
     static void Reset();
 
     static void InjectPointerDown(int id, float xPx, float yPx);
@@ -78,6 +82,16 @@ public:
 
     // The sink the platform's event pump delivers into; it forwards to Inject*.
     static IPlatformEventSink& EventSink();
+
+private:
+    static void ApplyPointerDown(int id, float xPx, float yPx);
+    static void ApplyPointerMove(int id, float xPx, float yPx);
+    static void ApplyPointerUp(int id, float xPx, float yPx);
+    static void ApplyKeyDown(std::int32_t keycode, bool repeat);
+    static void ApplyKeyUp(std::int32_t keycode);
+    static void ApplyScroll(float dx, float dy);
+    static void ApplyResize(int widthPx, int heightPx);
+    static void ApplyQuit();
 };
 
 } // namespace bl
