@@ -90,13 +90,14 @@ void Engine::AddSystem(std::unique_ptr<EngineSystem> system, std::type_index key
     m_systemsDirty = true;
 }
 
-std::vector<EngineSystem*> Engine::SortedSystems() {
+void Engine::SortSystems() {
+    // Only at frame start: a system created mid-phase is appended and runs from then
+    // on; sorting then would reorder a list that is being walked.
     if (m_systemsDirty) {
         std::stable_sort(m_systemOrder.begin(), m_systemOrder.end(),
                          [](EngineSystem* a, EngineSystem* b) { return a->Order() < b->Order(); });
         m_systemsDirty = false;
     }
-    return m_systemOrder;
 }
 
 Scene* Engine::CreateScene(const std::string& name) {
@@ -286,13 +287,13 @@ void Engine::Step(float dt) {
     c.time += c.deltaTime;
     c.unscaledTime += dt;
     c.realtime += dt;
-    auto systems = SortedSystems();
+    SortSystems();
+    auto& systems = m_systemOrder;
 
     // 1. posted work, platform events, scene loads
     MainThread::Drain(c.frameCount);
-    for (EngineSystem* s : systems) s->BeginFrame();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->BeginFrame();
     RunHooks(m_nextFrameStart, m_nextFrameScratch);
-    systems = SortedSystems();
 
     // 2. fixed steps
     const double h = Time::FixedDeltaTime();
@@ -311,7 +312,7 @@ void Engine::Step(float dt) {
             Behaviour* b = m_live[i];
             if (b && b->m_started) Guarded("FixedUpdate", b, [&] { BehaviourAccess::FixedUpdate(*b); });
         }
-        for (EngineSystem* s : systems) s->FixedStep(static_cast<float>(h));
+        for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(static_cast<float>(h));
         c.inFixedStep = false;
         c.fixedAccumulator -= h;
         ++steps;
@@ -334,7 +335,7 @@ void Engine::Step(float dt) {
     m_tasks->RunFrame();
 
     // 5. tweens, animators
-    for (EngineSystem* s : systems) s->Animate(c.deltaTime, dt);
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Animate(c.deltaTime, dt);
 
     // 6. LateUpdate, camera brain
     {
@@ -345,15 +346,15 @@ void Engine::Step(float dt) {
         }
     }
     CompactLive();
-    for (EngineSystem* s : systems) s->LateFrame();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->LateFrame();
 
     // 7. render
-    for (EngineSystem* s : systems) s->Render();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
 
     // 8. end of frame
     m_tasks->RunEndOfFrame();
     RunHooks(m_endOfFrame, m_endOfFrameScratch);
-    for (EngineSystem* s : systems) s->EndFrame();
+    for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndFrame();
     FlushDestroyed();
     g_current = prev ? prev : this;
 }

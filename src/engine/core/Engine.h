@@ -118,7 +118,7 @@ private:
     void DestroyComponentNow(Component* c);
     void RunStarts();
     void CompactLive();
-    std::vector<EngineSystem*> SortedSystems();
+    void SortSystems();
 
     EngineConfig m_config;
     Clock m_clock;

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -16,6 +17,7 @@ struct Item {
 std::mutex g_mutex;
 std::deque<Item> g_queue;
 std::uint64_t g_frameOfPost = 0; // the frame being run on the main thread
+std::vector<Item> g_ready;        // reused by Drain (main thread only) so a quiet frame allocates nothing
 
 } // namespace
 
@@ -25,7 +27,8 @@ void Post(std::function<void()> work) {
 }
 
 void Drain(std::uint64_t currentFrame) {
-    std::deque<Item> ready;
+    auto& ready = g_ready;
+    ready.clear();
     {
         std::lock_guard lock(g_mutex);
         g_frameOfPost = currentFrame;
@@ -41,6 +44,7 @@ void Drain(std::uint64_t currentFrame) {
             Log::Errorf("main-thread callback failed: {}", e.what());
         }
     }
+    ready.clear();
 }
 
 std::size_t Pending() {

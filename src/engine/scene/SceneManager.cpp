@@ -17,6 +17,7 @@ struct State {
     Signal<Scene*, LoadSceneMode> loaded;
     Signal<const SceneInfo&> unloaded;
     Signal<Scene*, Scene*> activeChanged;
+    Signal<const std::string&, const LoadResult&> failed;
 };
 
 State& S() {
@@ -52,7 +53,10 @@ bool SceneManager::Exists(std::string_view name) { return S().builders.count(nam
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     Engine::Current().AtNextFrameStart([name, mode] {
         LoadResult r = LoadSceneNow(name, mode);
-        if (!r.Ok()) Log::Error(r.ToString());
+        if (!r.Ok()) {
+            Log::Error(r.ToString());
+            S().failed.Emit(name, r);
+        }
     });
 }
 
@@ -169,12 +173,14 @@ Scene* SceneManager::GetSceneByName(std::string_view name) {
 Signal<Scene*, LoadSceneMode>& SceneManager::SceneLoaded() { return S().loaded; }
 Signal<const SceneInfo&>& SceneManager::SceneUnloaded() { return S().unloaded; }
 Signal<Scene*, Scene*>& SceneManager::ActiveSceneChanged() { return S().activeChanged; }
+Signal<const std::string&, const LoadResult&>& SceneManager::LoadFailed() { return S().failed; }
 
 void SceneManager::Reset() {
     S().builders.clear();
     S().loaded.Clear();
     S().unloaded.Clear();
     S().activeChanged.Clear();
+    S().failed.Clear();
 }
 
 } // namespace bl

@@ -50,6 +50,8 @@ public:
     static Signal<Scene*, LoadSceneMode>& SceneLoaded();
     static Signal<const SceneInfo&>& SceneUnloaded();
     static Signal<Scene*, Scene*>& ActiveSceneChanged();
+    // A queued load (LoadScene) that failed; the app stops when its boot scenes fail.
+    static Signal<const std::string&, const LoadResult&>& LoadFailed();
 
     // Forget builders and listeners (between tests).
     static void Reset();
