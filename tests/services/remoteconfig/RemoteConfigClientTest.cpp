@@ -135,7 +135,8 @@ protected:
     }
 
     std::filesystem::path m_dir;
-    std::uint64_t m_frame = 0;
+    // The main-thread queue remembers the last frame across tests, so frames only go up.
+    static inline std::uint64_t m_frame = 0;
 };
 
 TEST_F(RemoteConfigClientTest, SuccessfulFetchChangesValuesOnlyAfterActivate) {
