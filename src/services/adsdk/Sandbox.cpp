@@ -1,9 +1,11 @@
 #include "services/adsdk/Sandbox.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Time.h"
@@ -334,8 +336,12 @@ void Sandbox::SetClock(std::function<double()> clock) {
 
 double Sandbox::Now() {
     auto& s = S();
+    if (s.Clock) return s.Clock();
     // Real time: ad countdowns keep running while the game is paused (time scale 0).
-    return s.Clock ? s.Clock() : Time::RealtimeSinceStartup();
+    if (Engine::HasCurrent()) return Time::RealtimeSinceStartup();
+    // Without a running engine (tools, service tests) the engine clock does not exist.
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Sandbox::SetRandom(std::function<double()> random) {

@@ -17,7 +17,9 @@ using namespace bl::svc::ads;
 
 class AdsdkFixture : public ::testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override { Isolate(); }
+    // A fresh sandbox in test mode with the injected clock and random source.
+    void Isolate() {
         bl::MainThread::Clear();
         bl::svc::ads3::Advertisement::Reset();
         Sandbox::Reset();
