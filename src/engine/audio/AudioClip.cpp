@@ -42,9 +42,12 @@ bool EscapesAssetRoot(const std::filesystem::path& p) {
 } // namespace
 
 AudioClip::AudioClip(std::string name, WavData data)
-    : m_name(std::move(name)), m_data(std::move(data)), m_length(static_cast<float>(m_data.Length())), m_id(NextId()) {}
+    : m_name(std::move(name)), m_data(std::move(data)), m_length(static_cast<float>(m_data.Length())),
+      m_id(NextId()) {}
 
-AudioClip::~AudioClip() { AudioSystem::OnClipDestroyed(m_id); }
+AudioClip::~AudioClip() {
+    AudioSystem::OnClipDestroyed(m_id);
+}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, WavData data) {
     return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), std::move(data)));
@@ -72,7 +75,8 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view resourcePath) {
     std::filesystem::path rel(key);
     std::shared_ptr<AudioClip> clip;
     if (EscapesAssetRoot(rel)) {
-        ReportOnce(key, fmt::format("AudioClip: refusing resource path \"{}\" outside the asset folder", key));
+        ReportOnce(key,
+                   fmt::format("AudioClip: refusing resource path \"{}\" outside the asset folder", key));
     } else {
         rel += ".wav";
         clip = LoadFile(Paths::AssetRoot() / rel);

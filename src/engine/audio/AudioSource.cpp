@@ -9,7 +9,9 @@
 
 namespace bl {
 
-AudioSource::~AudioSource() { Stop(); }
+AudioSource::~AudioSource() {
+    Stop();
+}
 
 void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
     if (clip == m_clip) return;
@@ -40,17 +42,25 @@ void AudioSource::Stop() {
     m_voice = {};
 }
 
-bool AudioSource::IsPlaying() const { return m_voice && AudioSystem::Backend().IsPlaying(m_voice); }
+bool AudioSource::IsPlaying() const {
+    return m_voice && AudioSystem::Backend().IsPlaying(m_voice);
+}
 
-float AudioSource::EffectiveVolume() const { return m_voice ? AudioSystem::Backend().EffectiveVolume(m_voice) : 0.0f; }
+float AudioSource::EffectiveVolume() const {
+    return m_voice ? AudioSystem::Backend().EffectiveVolume(m_voice) : 0.0f;
+}
 
 void AudioSource::OnEnable() {
     if (m_playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+    Stop();
+}
 
 Component* AudioSource::CloneInto(GameObject& target) const {
     auto* copy = target.AddComponent<AudioSource>();

@@ -39,7 +39,9 @@ std::function<double()> Clock() {
     };
 }
 
-std::unique_ptr<AudioBackend> MakeNull() { return std::make_unique<NullAudioBackend>(Clock()); }
+std::unique_ptr<AudioBackend> MakeNull() {
+    return std::make_unique<NullAudioBackend>(Clock());
+}
 
 } // namespace
 
@@ -63,9 +65,13 @@ bool AudioSystem::Init(AudioBackendKind kind) {
     return ok;
 }
 
-void AudioSystem::Shutdown() { S().backend.reset(); }
+void AudioSystem::Shutdown() {
+    S().backend.reset();
+}
 
-AudioBackendKind AudioSystem::BackendKind() { return Backend().Kind(); }
+AudioBackendKind AudioSystem::BackendKind() {
+    return Backend().Kind();
+}
 
 AudioBackend& AudioSystem::Backend() {
     State& s = S();
@@ -76,7 +82,9 @@ AudioBackend& AudioSystem::Backend() {
     return *s.backend;
 }
 
-float AudioSystem::MasterVolume() { return S().master; }
+float AudioSystem::MasterVolume() {
+    return S().master;
+}
 
 void AudioSystem::SetMasterVolume(float volume) {
     State& s = S();
@@ -85,7 +93,9 @@ void AudioSystem::SetMasterVolume(float volume) {
     if (s.backend) s.backend->SetMasterVolume(s.master);
 }
 
-void AudioSystem::SetClock(std::function<double()> clock) { S().clock = std::move(clock); }
+void AudioSystem::SetClock(std::function<double()> clock) {
+    S().clock = std::move(clock);
+}
 
 void AudioSystem::OnClipDestroyed(unsigned clipId) {
     if (S().backend) S().backend->ReleaseClip(clipId);

@@ -43,7 +43,8 @@ MixerAudioBackend::MixerAudioBackend(int freq, unsigned short format, int channe
 
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
-    for (auto& [id, dc] : m_clips) Mix_FreeChunk(dc->chunk);
+    for (auto& [id, dc] : m_clips)
+        Mix_FreeChunk(dc->chunk);
     m_clips.clear();
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -52,10 +53,10 @@ MixerAudioBackend::~MixerAudioBackend() {
 Mix_Chunk* MixerAudioBackend::ChunkFor(const AudioClip& clip) {
     if (auto it = m_clips.find(clip.Id()); it != m_clips.end()) return it->second->chunk;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(), m_format,
-                          static_cast<Uint8>(m_deviceChannels), m_freq) < 0) {
-        Log::Warnf("Audio: cannot convert clip {} ({} ch, {} Hz): {}", clip.Name(), clip.Channels(), clip.SampleRate(),
-                   SDL_GetError());
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.Channels()), clip.SampleRate(),
+                          m_format, static_cast<Uint8>(m_deviceChannels), m_freq) < 0) {
+        Log::Warnf("Audio: cannot convert clip {} ({} ch, {} Hz): {}", clip.Name(), clip.Channels(),
+                   clip.SampleRate(), SDL_GetError());
         return nullptr;
     }
     auto dc = std::make_unique<DeviceClip>();
@@ -127,7 +128,9 @@ void MixerAudioBackend::Stop(VoiceHandle voice) {
     if (Owns(voice)) Mix_HaltChannel(voice.Channel);
 }
 
-bool MixerAudioBackend::IsPlaying(VoiceHandle voice) const { return Owns(voice) && Mix_Playing(voice.Channel); }
+bool MixerAudioBackend::IsPlaying(VoiceHandle voice) const {
+    return Owns(voice) && Mix_Playing(voice.Channel);
+}
 
 void MixerAudioBackend::SetVolume(VoiceHandle voice, float volume) {
     if (!Owns(voice)) return;
@@ -137,7 +140,8 @@ void MixerAudioBackend::SetVolume(VoiceHandle voice, float volume) {
 
 void MixerAudioBackend::SetMasterVolume(float volume) {
     m_master = volume;
-    for (int i = 0; i < static_cast<int>(m_channels.size()); ++i) ApplyVolume(i);
+    for (int i = 0; i < static_cast<int>(m_channels.size()); ++i)
+        ApplyVolume(i);
 }
 
 float MixerAudioBackend::EffectiveVolume(VoiceHandle voice) const {
@@ -145,9 +149,13 @@ float MixerAudioBackend::EffectiveVolume(VoiceHandle voice) const {
     return static_cast<float>(Mix_Volume(voice.Channel, -1)) / MIX_MAX_VOLUME;
 }
 
-int MixerAudioBackend::PlayingCount() const { return Mix_Playing(-1); }
+int MixerAudioBackend::PlayingCount() const {
+    return Mix_Playing(-1);
+}
 
-void MixerAudioBackend::StopAll() { Mix_HaltChannel(-1); }
+void MixerAudioBackend::StopAll() {
+    Mix_HaltChannel(-1);
+}
 
 void MixerAudioBackend::ReleaseClip(std::uint32_t clipId) {
     auto it = m_clips.find(clipId);

@@ -4,7 +4,9 @@
 
 namespace bl {
 
-NullAudioBackend::NullAudioBackend(std::function<double()> clock) : m_clock(std::move(clock)) { m_voices.reserve(32); }
+NullAudioBackend::NullAudioBackend(std::function<double()> clock) : m_clock(std::move(clock)) {
+    m_voices.reserve(32);
+}
 
 bool NullAudioBackend::Live(const Voice& v) const {
     if (!v.active) return false;
@@ -20,7 +22,8 @@ const NullAudioBackend::Voice* NullAudioBackend::Find(VoiceHandle voice) const {
 VoiceHandle NullAudioBackend::Play(const AudioClip& clip, bool loop, float volume) {
     if (clip.Length() <= 0) return {};
     std::size_t slot = 0;
-    while (slot < m_voices.size() && Live(m_voices[slot])) ++slot;
+    while (slot < m_voices.size() && Live(m_voices[slot]))
+        ++slot;
     if (slot == m_voices.size()) m_voices.emplace_back();
     Voice& v = m_voices[slot];
     v.generation = ++m_nextGeneration;
@@ -37,7 +40,9 @@ void NullAudioBackend::Stop(VoiceHandle voice) {
     if (Find(voice)) m_voices[static_cast<std::size_t>(voice.Channel)].active = false;
 }
 
-bool NullAudioBackend::IsPlaying(VoiceHandle voice) const { return Find(voice) != nullptr; }
+bool NullAudioBackend::IsPlaying(VoiceHandle voice) const {
+    return Find(voice) != nullptr;
+}
 
 void NullAudioBackend::SetVolume(VoiceHandle voice, float volume) {
     if (Find(voice)) m_voices[static_cast<std::size_t>(voice.Channel)].volume = volume;
@@ -50,12 +55,14 @@ float NullAudioBackend::EffectiveVolume(VoiceHandle voice) const {
 
 int NullAudioBackend::PlayingCount() const {
     int n = 0;
-    for (const Voice& v : m_voices) n += Live(v) ? 1 : 0;
+    for (const Voice& v : m_voices)
+        n += Live(v) ? 1 : 0;
     return n;
 }
 
 void NullAudioBackend::StopAll() {
-    for (Voice& v : m_voices) v.active = false;
+    for (Voice& v : m_voices)
+        v.active = false;
 }
 
 void NullAudioBackend::ReleaseClip(std::uint32_t clipId) {

@@ -8,8 +8,12 @@
 namespace bl {
 namespace {
 
-std::uint32_t U32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24); }
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t U32(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+std::uint16_t U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
@@ -87,7 +91,8 @@ bool WavReader::Parse(std::span<const std::uint8_t> bytes, WavData& out, std::st
         return false;
     }
     if (channels == 0 || rate == 0 || rate > 384000) {
-        error = "bad channel count or sample rate (" + std::to_string(channels) + " ch, " + std::to_string(rate) + " Hz)";
+        error = "bad channel count or sample rate (" + std::to_string(channels) + " ch, " +
+                std::to_string(rate) + " Hz)";
         return false;
     }
     const std::size_t bytesPerSample = bits / 8;

@@ -1,8 +1,8 @@
 #include "engine/input/Input.h"
 
 #include <array>
-#include <vector>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/InputEventSink.h"
@@ -36,7 +36,17 @@ State g;
 // Events wait here until the next BeginFrame, so whatever arrives between two frames
 // (pumped, or injected by a test) is seen by the whole of the next frame.
 struct Event {
-    enum Type : std::uint8_t { PointerDown, PointerMove, PointerUp, KeyDown, KeyRepeat, KeyUp, Scroll, Resize, Quit } type;
+    enum Type : std::uint8_t {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyRepeat,
+        KeyUp,
+        Scroll,
+        Resize,
+        Quit
+    } type;
     int id = 0;
     float x = 0, y = 0;
 };
@@ -95,37 +105,68 @@ void Input::BeginFrame() {
         g.pointers[kept++] = p;
     }
     g.pointerCount = kept;
-    for (auto& k : g.keys) k &= kKeyHeld;
+    for (auto& k : g.keys)
+        k &= kKeyHeld;
     g.scroll = {0, 0};
     auto& q = Queue();
     for (const Event& e : q) {
         switch (e.type) {
-        case Event::PointerDown: ApplyPointerDown(e.id, e.x, e.y); break;
-        case Event::PointerMove: ApplyPointerMove(e.id, e.x, e.y); break;
-        case Event::PointerUp: ApplyPointerUp(e.id, e.x, e.y); break;
-        case Event::KeyDown: ApplyKeyDown(e.id, false); break;
-        case Event::KeyRepeat: ApplyKeyDown(e.id, true); break;
-        case Event::KeyUp: ApplyKeyUp(e.id); break;
-        case Event::Scroll: ApplyScroll(e.x, e.y); break;
-        case Event::Resize: ApplyResize(static_cast<int>(e.x), static_cast<int>(e.y)); break;
-        case Event::Quit: ApplyQuit(); break;
+        case Event::PointerDown:
+            ApplyPointerDown(e.id, e.x, e.y);
+            break;
+        case Event::PointerMove:
+            ApplyPointerMove(e.id, e.x, e.y);
+            break;
+        case Event::PointerUp:
+            ApplyPointerUp(e.id, e.x, e.y);
+            break;
+        case Event::KeyDown:
+            ApplyKeyDown(e.id, false);
+            break;
+        case Event::KeyRepeat:
+            ApplyKeyDown(e.id, true);
+            break;
+        case Event::KeyUp:
+            ApplyKeyUp(e.id);
+            break;
+        case Event::Scroll:
+            ApplyScroll(e.x, e.y);
+            break;
+        case Event::Resize:
+            ApplyResize(static_cast<int>(e.x), static_cast<int>(e.y));
+            break;
+        case Event::Quit:
+            ApplyQuit();
+            break;
         }
     }
     q.clear();
 }
 
-void Input::InjectPointerDown(int id, float xPx, float yPx) { Enqueue({Event::PointerDown, id, xPx, yPx}); }
-void Input::InjectPointerMove(int id, float xPx, float yPx) { Enqueue({Event::PointerMove, id, xPx, yPx}); }
-void Input::InjectPointerUp(int id, float xPx, float yPx) { Enqueue({Event::PointerUp, id, xPx, yPx}); }
+void Input::InjectPointerDown(int id, float xPx, float yPx) {
+    Enqueue({Event::PointerDown, id, xPx, yPx});
+}
+void Input::InjectPointerMove(int id, float xPx, float yPx) {
+    Enqueue({Event::PointerMove, id, xPx, yPx});
+}
+void Input::InjectPointerUp(int id, float xPx, float yPx) {
+    Enqueue({Event::PointerUp, id, xPx, yPx});
+}
 void Input::InjectKeyDown(std::int32_t keycode, bool repeat) {
     Enqueue({repeat ? Event::KeyRepeat : Event::KeyDown, keycode, 0, 0});
 }
-void Input::InjectKeyUp(std::int32_t keycode) { Enqueue({Event::KeyUp, keycode, 0, 0}); }
-void Input::InjectScroll(float dx, float dy) { Enqueue({Event::Scroll, 0, dx, dy}); }
+void Input::InjectKeyUp(std::int32_t keycode) {
+    Enqueue({Event::KeyUp, keycode, 0, 0});
+}
+void Input::InjectScroll(float dx, float dy) {
+    Enqueue({Event::Scroll, 0, dx, dy});
+}
 void Input::InjectResize(int widthPx, int heightPx) {
     Enqueue({Event::Resize, 0, static_cast<float>(widthPx), static_cast<float>(heightPx)});
 }
-void Input::InjectQuit() { Enqueue({Event::Quit, 0, 0, 0}); }
+void Input::InjectQuit() {
+    Enqueue({Event::Quit, 0, 0, 0});
+}
 
 void Input::Reset() {
     bool logged = g.overflowLogged;
@@ -148,7 +189,8 @@ void Input::ApplyPointerDown(int id, float xPx, float yPx) {
         if (g.pointerCount == MaxPointers) {
             if (!g.overflowLogged) {
                 g.overflowLogged = true;
-                Log::Warnf("Input: more than {} pointers down at once; extra presses are ignored", MaxPointers);
+                Log::Warnf("Input: more than {} pointers down at once; extra presses are ignored",
+                           MaxPointers);
             }
             return;
         }
@@ -200,20 +242,30 @@ void Input::ApplyKeyUp(std::int32_t keycode) {
     g.keys[s] = static_cast<std::uint8_t>((g.keys[s] & ~kKeyHeld) | kKeyUp);
 }
 
-void Input::ApplyScroll(float dx, float dy) { g.scroll += Vec2{dx, dy}; }
+void Input::ApplyScroll(float dx, float dy) {
+    g.scroll += Vec2{dx, dy};
+}
 
 void Input::ApplyResize(int widthPx, int heightPx) {
     g.width = widthPx;
     g.height = heightPx;
 }
 
-void Input::ApplyQuit() { g.quit = true; }
+void Input::ApplyQuit() {
+    g.quit = true;
+}
 
-int Input::PointerCount() { return g.pointerCount; }
+int Input::PointerCount() {
+    return g.pointerCount;
+}
 
-const Pointer& Input::PointerAt(int index) { return g.pointers[static_cast<std::size_t>(index)]; }
+const Pointer& Input::PointerAt(int index) {
+    return g.pointers[static_cast<std::size_t>(index)];
+}
 
-const Pointer* Input::FindPointer(int id) { return Find(id); }
+const Pointer* Input::FindPointer(int id) {
+    return Find(id);
+}
 
 const Pointer* Input::PrimaryPointer() {
     for (int i = 0; i < g.pointerCount; ++i)
@@ -248,17 +300,35 @@ bool Input::AnyPointerDown() {
     return false;
 }
 
-Vec2 Input::MousePosition() { return g.mouse; }
-Vec2 Input::ScrollDelta() { return g.scroll; }
+Vec2 Input::MousePosition() {
+    return g.mouse;
+}
+Vec2 Input::ScrollDelta() {
+    return g.scroll;
+}
 
-bool Input::GetKey(std::int32_t keycode) { return KeyBit(keycode, kKeyHeld); }
-bool Input::GetKeyDown(std::int32_t keycode) { return KeyBit(keycode, kKeyDown); }
-bool Input::GetKeyUp(std::int32_t keycode) { return KeyBit(keycode, kKeyUp); }
+bool Input::GetKey(std::int32_t keycode) {
+    return KeyBit(keycode, kKeyHeld);
+}
+bool Input::GetKeyDown(std::int32_t keycode) {
+    return KeyBit(keycode, kKeyDown);
+}
+bool Input::GetKeyUp(std::int32_t keycode) {
+    return KeyBit(keycode, kKeyUp);
+}
 
-int Input::ScreenWidth() { return g.width; }
-int Input::ScreenHeight() { return g.height; }
-bool Input::QuitRequested() { return g.quit; }
-void Input::ClearQuit() { g.quit = false; }
+int Input::ScreenWidth() {
+    return g.width;
+}
+int Input::ScreenHeight() {
+    return g.height;
+}
+bool Input::QuitRequested() {
+    return g.quit;
+}
+void Input::ClearQuit() {
+    g.quit = false;
+}
 
 IPlatformEventSink& Input::EventSink() {
     static InputEventSink sink;

@@ -18,15 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 
 void Put(std::vector<std::uint8_t>& v, std::uint32_t x, int bytes) {
-    for (int i = 0; i < bytes; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
 }
 void Tag(std::vector<std::uint8_t>& v, const char* t) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(t[i]));
+    for (int i = 0; i < 4; ++i)
+        v.push_back(static_cast<std::uint8_t>(t[i]));
 }
 
 // A WAV with the given header fields around raw sample bytes.
-std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, const std::vector<std::uint8_t>& data,
-                              bool extensible = false) {
+std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits,
+                              const std::vector<std::uint8_t>& data, bool extensible = false) {
     std::vector<std::uint8_t> v;
     Tag(v, "RIFF");
     Put(v, 0, 4); // size is not trusted anyway
@@ -47,7 +49,8 @@ std::vector<std::uint8_t> Wav(int format, int channels, int rate, int bits, cons
         Put(v, static_cast<std::uint32_t>(bits), 2);
         Put(v, 0, 4);
         Put(v, static_cast<std::uint32_t>(format), 2);
-        for (int i = 0; i < 14; ++i) v.push_back(0);
+        for (int i = 0; i < 14; ++i)
+            v.push_back(0);
     }
     Tag(v, "data");
     Put(v, static_cast<std::uint32_t>(data.size()), 4);
@@ -74,7 +77,10 @@ TEST(WavReaderTest, DecodesEverySupportedLayoutToSixteenBits) {
     };
     const std::vector<Case> cases = {
         {"pcm8", Wav(1, 1, 8000, 8, {128, 255, 0}), 1, {0, 127 << 8, -32768}},
-        {"pcm16 stereo", Wav(1, 2, 44100, 16, {0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F}), 2, {1, -1, -32768, 32767}},
+        {"pcm16 stereo",
+         Wav(1, 2, 44100, 16, {0x01, 0x00, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0x7F}),
+         2,
+         {1, -1, -32768, 32767}},
         {"pcm24", Wav(1, 1, 48000, 24, {0x00, 0x34, 0x12, 0x00, 0x00, 0x80}), 1, {0x1234, -32768}},
         {"float32", Wav(3, 1, 22050, 32, FloatBytes({0.5f, -1.0f, 2.0f})), 1, {16384, -32767, 32767}},
         {"extensible pcm16", Wav(1, 1, 44100, 16, {0x10, 0x00}, true), 1, {16}},
@@ -127,8 +133,8 @@ protected:
         fs::remove_all(root);
     }
     void Write(const fs::path& rel, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(root / rel, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(root / rel, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     fs::path root;
 

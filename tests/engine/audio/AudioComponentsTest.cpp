@@ -34,8 +34,11 @@ protected:
 
 TEST_F(AudioComponentsTest, SourceFromFileLoadsItsClipAndPlaysOnActivation) {
     LoadResult result;
-    GameObject* go = Build({{"type", "AudioSource"}, {"clip", "AudioClip/Button_01"}, {"volume", 0.5},
-                            {"loop", true}, {"playOnAwake", true}},
+    GameObject* go = Build({{"type", "AudioSource"},
+                            {"clip", "AudioClip/Button_01"},
+                            {"volume", 0.5},
+                            {"loop", true},
+                            {"playOnAwake", true}},
                            result);
     ASSERT_NE(go, nullptr) << result.ToString();
     auto* s = go->GetComponent<AudioSource>();

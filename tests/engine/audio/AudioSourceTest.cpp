@@ -95,7 +95,8 @@ TEST_F(AudioSourceTest, ChangingTheClipOrDestroyingStops) {
     s->SetClip(test::SineClip("b", 10));
     EXPECT_FALSE(s->IsPlaying());
     s->Play();
-    EXPECT_EQ(AudioSystem::Backend().PlayingCount(), 1) << "restarting a source must not leave its old voice playing";
+    EXPECT_EQ(AudioSystem::Backend().PlayingCount(), 1)
+        << "restarting a source must not leave its old voice playing";
     s->Play();
     EXPECT_EQ(AudioSystem::Backend().PlayingCount(), 1);
     GameObject::Destroy(s->gameObject());

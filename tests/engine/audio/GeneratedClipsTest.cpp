@@ -15,28 +15,31 @@
 namespace bl {
 namespace {
 
-const char* const kOneShots[] = {"Button_01",      "car_contact",  "level_complete", "Win",
-                                 "Fail",           "CashCounter",  "Cash_Appear",    "page_slide",
-                                 "car_select",     "skin_unlock_select", "car_reward_get", "engine_start",
+const char* const kOneShots[] = {"Button_01",  "car_contact",        "level_complete", "Win",
+                                 "Fail",       "CashCounter",        "Cash_Appear",    "page_slide",
+                                 "car_select", "skin_unlock_select", "car_reward_get", "engine_start",
                                  "gear_shift"};
 const char* const kLoop = "engine_loop";
 
 std::vector<float> Samples(const AudioClip& clip) {
     std::vector<float> out;
     out.reserve(clip.Samples().size());
-    for (std::int16_t s : clip.Samples()) out.push_back(s / 32768.0f);
+    for (std::int16_t s : clip.Samples())
+        out.push_back(s / 32768.0f);
     return out;
 }
 
 float Peak(const std::vector<float>& x) {
     float p = 0;
-    for (float v : x) p = std::max(p, std::fabs(v));
+    for (float v : x)
+        p = std::max(p, std::fabs(v));
     return p;
 }
 
 float MeanAbs(const std::vector<float>& x, std::size_t from, std::size_t n) {
     double s = 0;
-    for (std::size_t i = from; i < from + n && i < x.size(); ++i) s += std::fabs(x[i]);
+    for (std::size_t i = from; i < from + n && i < x.size(); ++i)
+        s += std::fabs(x[i]);
     return static_cast<float>(s / static_cast<double>(n));
 }
 
@@ -44,7 +47,8 @@ void Fft(std::vector<std::complex<double>>& a) {
     const std::size_t n = a.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
@@ -90,19 +94,25 @@ Fingerprint Measure(const std::vector<float>& x, int rate) {
         if (start + kFrame >= x.size()) break;
     }
     double total = 0;
-    for (double e : f.bands) total += e;
-    for (double& e : f.bands) e /= total > 0 ? total : 1;
+    for (double e : f.bands)
+        total += e;
+    for (double& e : f.bands)
+        e /= total > 0 ? total : 1;
 
     constexpr int kSteps = 16;
     f.envelope.assign(kSteps, 0.0);
     for (int s = 0; s < kSteps; ++s) {
-        std::size_t a = x.size() * static_cast<std::size_t>(s) / kSteps, b = x.size() * static_cast<std::size_t>(s + 1) / kSteps;
+        std::size_t a = x.size() * static_cast<std::size_t>(s) / kSteps,
+                    b = x.size() * static_cast<std::size_t>(s + 1) / kSteps;
         double e = 0;
-        for (std::size_t i = a; i < b; ++i) e += static_cast<double>(x[i]) * x[i];
-        f.envelope[static_cast<std::size_t>(s)] = std::sqrt(e / static_cast<double>(std::max<std::size_t>(1, b - a)));
+        for (std::size_t i = a; i < b; ++i)
+            e += static_cast<double>(x[i]) * x[i];
+        f.envelope[static_cast<std::size_t>(s)] =
+            std::sqrt(e / static_cast<double>(std::max<std::size_t>(1, b - a)));
     }
     double top = *std::max_element(f.envelope.begin(), f.envelope.end());
-    for (double& e : f.envelope) e /= top > 0 ? top : 1;
+    for (double& e : f.envelope)
+        e /= top > 0 ? top : 1;
     return f;
 }
 
@@ -110,8 +120,10 @@ Fingerprint Measure(const std::vector<float>& x, int rate) {
 // count by their ratio.
 double Distance(const Fingerprint& a, const Fingerprint& b) {
     double spec = 0, env = 0;
-    for (std::size_t i = 0; i < a.bands.size(); ++i) spec += std::fabs(a.bands[i] - b.bands[i]);
-    for (std::size_t i = 0; i < a.envelope.size(); ++i) env += std::fabs(a.envelope[i] - b.envelope[i]);
+    for (std::size_t i = 0; i < a.bands.size(); ++i)
+        spec += std::fabs(a.bands[i] - b.bands[i]);
+    for (std::size_t i = 0; i < a.envelope.size(); ++i)
+        env += std::fabs(a.envelope[i] - b.envelope[i]);
     env /= static_cast<double>(a.envelope.size());
     double len = std::fabs(std::log(a.seconds / b.seconds));
     return spec + env + len;
@@ -156,7 +168,8 @@ TEST(GeneratedClipsTest, EngineLoopIsAboutASecondAndSeamless) {
     // The wrap from the last sample to the first must be no bigger a step than the
     // clip takes anywhere else.
     float maxStep = 0;
-    for (std::size_t i = 1; i < x.size(); ++i) maxStep = std::max(maxStep, std::fabs(x[i] - x[i - 1]));
+    for (std::size_t i = 1; i < x.size(); ++i)
+        maxStep = std::max(maxStep, std::fabs(x[i] - x[i - 1]));
     EXPECT_LE(std::fabs(x.front() - x.back()), maxStep);
     EXPECT_GT(MeanAbs(x, 0, 441), 0.05f) << "a loop must not fade out and dip each cycle";
 }
@@ -180,7 +193,8 @@ TEST(GeneratedClipsTest, FingerprintCatchesACopy) {
     ASSERT_TRUE(clip);
     auto x = Samples(*clip);
     auto quieter = x;
-    for (float& v : quieter) v *= 0.5f;
+    for (float& v : quieter)
+        v *= 0.5f;
     EXPECT_LT(Distance(Measure(x, 44100), Measure(quieter, 44100)), 0.01)
         << "a re-levelled copy of a clip must count as the same sound";
 }

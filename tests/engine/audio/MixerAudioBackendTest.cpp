@@ -56,8 +56,10 @@ TEST_F(MixerAudioTest, ManyOverlappingSoundsEachGetAChannel) {
     auto clip = test::SineClip("tone", 1.0);
     AudioBackend& b = AudioSystem::Backend();
     std::vector<VoiceHandle> voices;
-    for (int i = 0; i < 40; ++i) voices.push_back(b.Play(*clip, true, 1));
-    for (VoiceHandle v : voices) EXPECT_TRUE(b.IsPlaying(v));
+    for (int i = 0; i < 40; ++i)
+        voices.push_back(b.Play(*clip, true, 1));
+    for (VoiceHandle v : voices)
+        EXPECT_TRUE(b.IsPlaying(v));
     EXPECT_EQ(b.PlayingCount(), 40);
     clip.reset();
     EXPECT_EQ(b.PlayingCount(), 0) << "a released clip must not keep playing from freed memory";

@@ -18,7 +18,9 @@ namespace {
 
 // Events become visible at the next BeginFrame; Frame() reads as "the next frame
 // starts now".
-void Frame() { Input::BeginFrame(); }
+void Frame() {
+    Input::BeginFrame();
+}
 
 class InputTest : public ::testing::Test {
 protected:
@@ -147,7 +149,8 @@ TEST_F(InputTest, StrayEventsDoNotCreatePointers) {
 
 TEST_F(InputTest, TooManyPointersAreDroppedAndLoggedOnce) {
     LogCapture log;
-    for (int i = 0; i < Input::MaxPointers + 3; ++i) Input::InjectPointerDown(100 + i, 0, 0);
+    for (int i = 0; i < Input::MaxPointers + 3; ++i)
+        Input::InjectPointerDown(100 + i, 0, 0);
     Frame();
     EXPECT_EQ(Input::PointerCount(), Input::MaxPointers);
     EXPECT_FALSE(Input::GetPointer(100 + Input::MaxPointers));
