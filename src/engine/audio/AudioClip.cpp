@@ -81,7 +81,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(std::string_view resourcePath) {
         rel += ".wav";
         clip = LoadFile(Paths::AssetRoot() / rel);
     }
-    cache.byResource.emplace(std::move(key), clip);
+    // Failures are not cached (only their report is), so a clip that appears later
+    // still loads.
+    if (clip) cache.byResource.emplace(std::move(key), clip);
     return clip;
 }
 

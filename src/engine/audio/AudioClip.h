@@ -29,7 +29,8 @@ public:
 
     // Loads by resource path, the way scenes and game code name clips:
     // Load("AudioClip/car_contact") reads <asset root>/AudioClip/car_contact.wav.
-    // Results (misses too) are cached, so each clip is read once. Paths that leave
+    // Loaded clips are cached, so each is read once; a miss is reported once but
+    // looked for again next time. Paths that leave
     // the asset folder (absolute, or with "..") are refused.
     static std::shared_ptr<AudioClip> Load(std::string_view resourcePath);
 

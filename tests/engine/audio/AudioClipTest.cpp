@@ -144,9 +144,10 @@ private:
 
 TEST_F(ClipLoadTest, LoadsByResourcePathOnceAndNamesTheClip) {
     std::vector<std::uint8_t> pcm(44100 / 4 * 2, 0); // 0.25 s of 16-bit mono
+    EXPECT_FALSE(AudioClip::Load("AudioClip/Beep"));
     Write("AudioClip/Beep.wav", Wav(1, 1, 44100, 16, pcm));
     auto a = AudioClip::Load("AudioClip/Beep");
-    ASSERT_TRUE(a);
+    ASSERT_TRUE(a) << "a clip that was missing earlier loads once it exists";
     EXPECT_EQ(a->Name(), "Beep");
     EXPECT_FLOAT_EQ(a->Length(), 0.25f);
     EXPECT_EQ(a->SampleRate(), 44100);
