@@ -1,0 +1,17 @@
+#pragma once
+#include <iosfwd>
+
+#include "AppOptions.h"
+
+// Runs the game until the frame or time limit, the window closing or a fatal load
+// error. Returns the process exit status.
+int RunGame(const AppOptions& options);
+
+// `busline events`: prints the recorded analytics events as JSON lines.
+int PrintEvents(const std::string& profile, std::ostream& out);
+
+// Registers every component type that scene and template files may name.
+void RegisterAllComponents();
+
+// Registers the code-built scenes (UiGallery, ...).
+void RegisterBuiltScenes();

@@ -1,0 +1,24 @@
+#pragma once
+// Command-line options of the busline executable.
+#include <string>
+
+struct AppOptions {
+    bool headless = false;
+    long frames = -1;       // stop after this many frames (-1: run until closed)
+    double seconds = -1;    // stop after this much game time (-1: no limit)
+    double fixedDt = -1;    // fixed frame time in seconds (-1: real time; headless default 1/60)
+    std::string profile;    // profile database path ("" = the user's data directory)
+    std::string scene;      // first scene ("" = the boot scene)
+    std::string screenshot; // PNG written after the last frame
+    int windowWidth = 1280, windowHeight = 720;
+    bool fullscreen = false;
+    std::string device;     // device preset name
+    std::string remoteConfig;
+    std::string analyticsUrl;
+    std::string assets;
+    long seed = -1;
+    bool verbose = false;
+};
+
+// The scene the engine opens first; it holds the boot object.
+inline constexpr const char* kBootScene = "Boot";
