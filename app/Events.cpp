@@ -5,5 +5,5 @@
 #include "services/analytics/RecordedEvents.h"
 
 int PrintEvents(const std::string& profile, std::ostream& out) {
-    return bl::svc::PrintRecordedEvents(profile.empty() ? bl::PersistentStore::DefaultPath() : profile, out);
+    return bl::svc::PrintRecordedEvents(profile.empty() ? bl::PersistentStore::DefaultPath() : std::filesystem::path(profile), out);
 }
