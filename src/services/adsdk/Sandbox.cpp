@@ -104,6 +104,7 @@ struct State {
     // Bumped by Reset so that queue items of an earlier session do nothing.
     std::uint64_t Generation = 1;
     bool TickPosted = false;
+    std::vector<AdId> TickIds; // reused by every tick: no allocation per frame
 };
 
 State& S() {
@@ -208,8 +209,8 @@ void Tick(std::uint64_t gen) {
     s.TickPosted = false;
     if (s.Mode != SandboxMode::Desktop) return;
     const double now = Sandbox::Now();
-    std::vector<AdId> ids;
-    ids.reserve(s.Ads.size());
+    auto& ids = s.TickIds;
+    ids.clear();
     for (auto& [id, r] : s.Ads)
         ids.push_back(id);
     // Look each ad up again: a presenter called below may destroy ads.
@@ -303,6 +304,10 @@ void Sandbox::Reset() {
     s.Random = nullptr;
     s.Presenter = nullptr;
     s.Headless.Clear();
+}
+
+std::uint64_t Sandbox::Generation() {
+    return S().Generation;
 }
 
 SandboxMode Sandbox::Mode() {

@@ -61,6 +61,8 @@ public:
     // Drops every ad and restores the defaults: desktop mode, configuration from
     // settings, the default clock and random source, the headless presenter.
     static void Reset();
+    // Changes with every Reset; networks with process-wide state start afresh then.
+    static std::uint64_t Generation();
 
     static SandboxMode Mode();
     static void SetMode(SandboxMode mode);

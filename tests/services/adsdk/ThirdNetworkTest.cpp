@@ -178,6 +178,17 @@ TEST_F(ThirdNetworkTest, BannerThatFailsToLoadFinishesFailed) {
     EXPECT_EQ(m_listener.Lines, (Log{"error:placement banner: no fill", "finish:banner:failed"}));
 }
 
+TEST_F(ThirdNetworkTest, ASandboxResetStartsTheNetworkDownWithoutListeners) {
+    Start();
+    Sandbox::Reset();
+    EXPECT_FALSE(Advertisement::IsInitialized());
+    EXPECT_EQ(Advertisement::SandboxId("video"), 0u);
+    Sandbox::SetMode(SandboxMode::Test);
+    Advertisement::Show("video");
+    Frame();
+    EXPECT_TRUE(m_listener.Lines.empty()) << "the listener went with the session";
+}
+
 TEST_F(ThirdNetworkTest, MulticastEventsAddAndRemove) {
     Start();
     Log log;

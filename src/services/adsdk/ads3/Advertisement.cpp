@@ -50,8 +50,15 @@ void PlacementLink::OnAdSignal(ads::AdId, ads::AdSignal signal, const std::strin
     }
 }
 
+void ResetState(ThirdState& s);
+
 ThirdState& S() {
     static ThirdState s;
+    // A sandbox reset begins a new session: the network starts down again.
+    if (s.SandboxGeneration != ads::Sandbox::Generation()) {
+        ResetState(s);
+        s.SandboxGeneration = ads::Sandbox::Generation();
+    }
     return s;
 }
 
@@ -262,13 +269,19 @@ ads::AdId Advertisement::SandboxId(const std::string& placementId) {
 }
 
 void Advertisement::Reset() {
-    auto& s = S();
+    ResetState(S());
+}
+
+namespace detail {
+void ResetState(ThirdState& s) {
     auto gen = s.Generation + 1;
-    s.Placements.clear();
+    auto sandboxGen = s.SandboxGeneration;
     s = ThirdState{};
     s.Generation = gen;
+    s.SandboxGeneration = sandboxGen;
     g_dashboard.clear();
     g_dashboardRead = false;
 }
+} // namespace detail
 
 } // namespace bl::svc::ads3

@@ -42,7 +42,7 @@ public:
     // The sandbox ad behind a placement (0 when none), for tests and presenters.
     static ads::AdId SandboxId(const std::string& placementId);
 
-    // Forgets initialisation, placements and listeners (tests, after Sandbox::Reset).
+    // Forgets initialisation, placements and listeners; Sandbox::Reset() does too.
     static void Reset();
 };
 

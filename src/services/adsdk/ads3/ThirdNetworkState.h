@@ -37,6 +37,7 @@ struct ThirdState {
     std::string BannerPlacement; // the placement on screen or wanted there
     bool BannerWanted = false;
     std::uint64_t Generation = 1; // bumped by Reset: stale queue items do nothing
+    std::uint64_t SandboxGeneration = 0;
 };
 
 ThirdState& S();
