@@ -4,41 +4,58 @@ namespace bl::svc {
 
 std::string_view ToString(GAProgressionStatus status) {
     switch (status) {
-    case GAProgressionStatus::Start: return "Start";
-    case GAProgressionStatus::Complete: return "Complete";
-    case GAProgressionStatus::Fail: return "Fail";
+    case GAProgressionStatus::Start:
+        return "Start";
+    case GAProgressionStatus::Complete:
+        return "Complete";
+    case GAProgressionStatus::Fail:
+        return "Fail";
     }
     return "";
 }
 
 std::string_view ToString(GAResourceFlow flow) {
     switch (flow) {
-    case GAResourceFlow::Source: return "Source";
-    case GAResourceFlow::Sink: return "Sink";
+    case GAResourceFlow::Source:
+        return "Source";
+    case GAResourceFlow::Sink:
+        return "Sink";
     }
     return "";
 }
 
 std::string_view ToString(GAAdAction action) {
     switch (action) {
-    case GAAdAction::Clicked: return "clicked";
-    case GAAdAction::Show: return "show";
-    case GAAdAction::FailedShow: return "failed_show";
-    case GAAdAction::RewardReceived: return "reward_received";
-    case GAAdAction::Request: return "request";
-    case GAAdAction::Loaded: return "loaded";
+    case GAAdAction::Clicked:
+        return "clicked";
+    case GAAdAction::Show:
+        return "show";
+    case GAAdAction::FailedShow:
+        return "failed_show";
+    case GAAdAction::RewardReceived:
+        return "reward_received";
+    case GAAdAction::Request:
+        return "request";
+    case GAAdAction::Loaded:
+        return "loaded";
     }
     return "";
 }
 
 std::string_view ToString(GAAdType type) {
     switch (type) {
-    case GAAdType::Video: return "video";
-    case GAAdType::RewardedVideo: return "rewarded_video";
-    case GAAdType::Playable: return "playable";
-    case GAAdType::Interstitial: return "interstitial";
-    case GAAdType::OfferWall: return "offer_wall";
-    case GAAdType::Banner: return "banner";
+    case GAAdType::Video:
+        return "video";
+    case GAAdType::RewardedVideo:
+        return "rewarded_video";
+    case GAAdType::Playable:
+        return "playable";
+    case GAAdType::Interstitial:
+        return "interstitial";
+    case GAAdType::OfferWall:
+        return "offer_wall";
+    case GAAdType::Banner:
+        return "banner";
     }
     return "";
 }

@@ -25,7 +25,8 @@ bool EventLogClient::LogEvent(std::string_view name, const Params& params) {
     nlohmann::json body = {{"name", name}};
     if (!params.empty()) {
         auto& p = body["params"] = nlohmann::json::object();
-        for (auto& [key, value] : params) p[key] = value;
+        for (auto& [key, value] : params)
+            p[key] = value;
     }
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())

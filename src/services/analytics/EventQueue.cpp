@@ -16,7 +16,9 @@ struct Stmt {
     }
     ~Stmt() { sqlite3_finalize(s); }
     explicit operator bool() const { return s != nullptr; }
-    void Text(int i, std::string_view v) { sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC); }
+    void Text(int i, std::string_view v) {
+        sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    }
     std::string Column(int i) const {
         const unsigned char* p = sqlite3_column_text(s, i);
         return std::string(p ? reinterpret_cast<const char*>(p) : "", sqlite3_column_bytes(s, i));
@@ -27,10 +29,14 @@ struct Stmt {
 
 const char* ToString(EventQueue::State state) {
     switch (state) {
-    case EventQueue::State::Pending: return "pending";
-    case EventQueue::State::Sent: return "sent";
-    case EventQueue::State::Rejected: return "rejected";
-    case EventQueue::State::Recorded: return "recorded";
+    case EventQueue::State::Pending:
+        return "pending";
+    case EventQueue::State::Sent:
+        return "sent";
+    case EventQueue::State::Rejected:
+        return "rejected";
+    case EventQueue::State::Recorded:
+        return "recorded";
     }
     return "pending";
 }
@@ -52,7 +58,8 @@ bool EventQueue::Exec(const char* sql) const {
 bool EventQueue::Open(const std::filesystem::path& file, std::size_t capacity) {
     m_file = file.string();
     m_capacity = capacity > 0 ? capacity : DefaultCapacity;
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(m_file.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         Log::Errorf("analytics: cannot open {}: {}", m_file, m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close(m_db);
@@ -62,13 +69,14 @@ bool EventQueue::Open(const std::filesystem::path& file, std::size_t capacity) {
     // The uploader thread and the game each have a connection; waiting briefly
     // for the other's short transactions beats failing an insert.
     sqlite3_busy_timeout(m_db, 2000);
-    bool ok = Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") &&
-              Exec("CREATE TABLE IF NOT EXISTS analytics_events ("
-                   " id INTEGER PRIMARY KEY AUTOINCREMENT, created_ms INTEGER NOT NULL,"
-                   " channel TEXT NOT NULL, category TEXT NOT NULL, body TEXT NOT NULL,"
-                   " state INTEGER NOT NULL DEFAULT 0);"
-                   "CREATE INDEX IF NOT EXISTS analytics_events_state ON analytics_events (state, channel, id);"
-                   "CREATE TABLE IF NOT EXISTS analytics_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL);");
+    bool ok =
+        Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") &&
+        Exec("CREATE TABLE IF NOT EXISTS analytics_events ("
+             " id INTEGER PRIMARY KEY AUTOINCREMENT, created_ms INTEGER NOT NULL,"
+             " channel TEXT NOT NULL, category TEXT NOT NULL, body TEXT NOT NULL,"
+             " state INTEGER NOT NULL DEFAULT 0);"
+             "CREATE INDEX IF NOT EXISTS analytics_events_state ON analytics_events (state, channel, id);"
+             "CREATE TABLE IF NOT EXISTS analytics_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL);");
     if (!ok) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -78,7 +86,8 @@ bool EventQueue::Open(const std::filesystem::path& file, std::size_t capacity) {
 
 bool EventQueue::OpenReadOnly(const std::filesystem::path& file) {
     m_file = file.string();
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         Log::Errorf("analytics: cannot open {}: {}", m_file, m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -201,7 +210,9 @@ bool EventQueue::ForEach(const std::function<void(const Row&)>& visit) const {
     return rc == SQLITE_DONE;
 }
 
-std::int64_t EventQueue::DroppedCount() const { return Meta("dropped", 0); }
+std::int64_t EventQueue::DroppedCount() const {
+    return Meta("dropped", 0);
+}
 
 std::size_t EventQueue::Count(State state) const {
     if (!m_db) return 0;

@@ -45,8 +45,8 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
 
     // The new row's id, or 0 when the event could not be stored (logged).
-    std::int64_t Append(std::string_view channel, std::string_view category, std::string_view body, State state,
-                        std::int64_t createdMs);
+    std::int64_t Append(std::string_view channel, std::string_view category, std::string_view body,
+                        State state, std::int64_t createdMs);
 
     // Oldest pending rows of `channel`, at most `maxRows`.
     std::vector<Row> PendingBatch(std::string_view channel, std::size_t maxRows);

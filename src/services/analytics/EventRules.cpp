@@ -15,7 +15,8 @@ bool Printable(std::string_view text) {
 // A field that becomes one part of a ":"-joined event id.
 std::string CheckPart(const char* what, std::string_view part, std::size_t maxLength) {
     if (part.empty()) return std::string(what) + " is empty";
-    if (part.size() > maxLength) return std::string(what) + " is longer than " + std::to_string(maxLength) + " characters";
+    if (part.size() > maxLength)
+        return std::string(what) + " is longer than " + std::to_string(maxLength) + " characters";
     if (part.find(':') != std::string_view::npos) return std::string(what) + " contains ':'";
     if (!Printable(part)) return std::string(what) + " contains a control character";
     return {};
@@ -28,7 +29,8 @@ std::string EventRules::CheckDesign(std::string_view eventId, std::optional<doub
     std::size_t parts = 0, start = 0;
     while (true) {
         std::size_t colon = eventId.find(':', start);
-        std::string_view part = eventId.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        std::string_view part =
+            eventId.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
         if (++parts > MaxDesignParts) return "design event id has more than 5 parts";
         if (auto err = CheckPart("design event id part", part, MaxDesignPartLength); !err.empty()) return err;
         if (colon == std::string_view::npos) break;
@@ -38,7 +40,8 @@ std::string EventRules::CheckDesign(std::string_view eventId, std::optional<doub
     return {};
 }
 
-std::string EventRules::CheckProgression(std::string_view part1, std::string_view part2, std::string_view part3) {
+std::string EventRules::CheckProgression(std::string_view part1, std::string_view part2,
+                                         std::string_view part3) {
     if (part1.empty()) return "progression part 1 is missing";
     if (part2.empty() && !part3.empty()) return "progression part 3 given without part 2";
     if (auto err = CheckPart("progression part 1", part1, MaxFieldLength); !err.empty()) return err;

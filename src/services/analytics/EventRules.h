@@ -21,7 +21,8 @@ public:
     // 1 to 5 parts separated by ":", each 1 to 32 printable characters.
     static std::string CheckDesign(std::string_view eventId, std::optional<double> value);
     // Part 1 is required; a part may only be given when the one before it is.
-    static std::string CheckProgression(std::string_view part1, std::string_view part2, std::string_view part3);
+    static std::string CheckProgression(std::string_view part1, std::string_view part2,
+                                        std::string_view part3);
     // A positive, finite amount and non-empty currency, item type and item id.
     static std::string CheckResource(std::string_view currency, double amount, std::string_view itemType,
                                      std::string_view itemId);

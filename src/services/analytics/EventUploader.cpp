@@ -39,7 +39,8 @@ bool EventUploader::Start() {
     }
     m_schemeHostPort = url->SchemeHostPort;
     m_pathPrefix = url->Path;
-    while (!m_pathPrefix.empty() && m_pathPrefix.back() == '/') m_pathPrefix.pop_back();
+    while (!m_pathPrefix.empty() && m_pathPrefix.back() == '/')
+        m_pathPrefix.pop_back();
     if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
     return true;
 }
@@ -58,7 +59,8 @@ void EventUploader::Wait(std::chrono::milliseconds d, bool flushWakes) {
     if (flushWakes) m_flush = false;
 }
 
-EventUploader::Outcome EventUploader::Post(const std::string& path, const std::string& json, std::string* response) {
+EventUploader::Outcome EventUploader::Post(const std::string& path, const std::string& json,
+                                           std::string* response) {
     auto body = UploadCodec::Gzip(json);
     if (!body) {
         Log::Error("analytics: compressing an upload failed");
@@ -75,14 +77,16 @@ EventUploader::Outcome EventUploader::Post(const std::string& path, const std::s
         if (m_stop) return Outcome::Retry;
         m_activeClient = &client;
     }
-    httplib::Headers headers{{"Content-Encoding", "gzip"}, {"Authorization", UploadCodec::Signature(m_account.SecretKey, *body)}};
+    httplib::Headers headers{{"Content-Encoding", "gzip"},
+                             {"Authorization", UploadCodec::Signature(m_account.SecretKey, *body)}};
     auto result = client.Post(path.c_str(), headers, *body, "application/json");
     {
         std::lock_guard lock(m_mutex);
         m_activeClient = nullptr;
     }
     if (!result) {
-        Log::Warnf("analytics: upload to {} failed: {}", m_schemeHostPort, httplib::to_string(result.error()));
+        Log::Warnf("analytics: upload to {} failed: {}", m_schemeHostPort,
+                   httplib::to_string(result.error()));
         return Outcome::Retry;
     }
     int status = result->status;
@@ -115,7 +119,8 @@ void EventUploader::Run() {
         }
         bool failed = false;
         if (!initDone) {
-            nlohmann::json init = {{"platform", "linux"}, {"sdk_version", "busline 1"}, {"user_id", m_account.UserId}};
+            nlohmann::json init = {
+                {"platform", "linux"}, {"sdk_version", "busline 1"}, {"user_id", m_account.UserId}};
             std::string answer;
             auto outcome = Post(prefix + "/init", init.dump(), &answer);
             if (outcome == Outcome::Retry) {
@@ -127,8 +132,11 @@ void EventUploader::Run() {
                 auto it = doc.is_object() ? doc.find("configs") : doc.end();
                 if (outcome == Outcome::Ok && it != doc.end() && it->is_object()) {
                     for (auto c = it->begin(); c != it->end(); ++c) {
-                        if (c.value().is_string()) configs[c.key()] = c.value().get<std::string>();
-                        else Log::Warnf("analytics: remote config \"{}\" is not a text; ignored", c.key().substr(0, 64));
+                        if (c.value().is_string())
+                            configs[c.key()] = c.value().get<std::string>();
+                        else
+                            Log::Warnf("analytics: remote config \"{}\" is not a text; ignored",
+                                       c.key().substr(0, 64));
                     }
                 } else if (outcome == Outcome::Ok) {
                     Log::Warn("analytics: init answer has no \"configs\" object");
@@ -138,7 +146,8 @@ void EventUploader::Run() {
         }
         if (!failed) {
             if (!acknowledged.empty() &&
-                queue.SetState(std::vector<std::int64_t>(acknowledged.begin(), acknowledged.end()), EventQueue::State::Sent))
+                queue.SetState(std::vector<std::int64_t>(acknowledged.begin(), acknowledged.end()),
+                               EventQueue::State::Sent))
                 acknowledged.clear();
             auto rows = queue.PendingBatch("game", m_options.MaxBatchEvents + acknowledged.size());
             std::string json = "[";
@@ -167,7 +176,8 @@ void EventUploader::Run() {
             auto outcome = Post(prefix + "/events", json, nullptr);
             if (outcome == Outcome::Ok) {
                 m_delivered += ids.size();
-                if (!queue.SetState(ids, EventQueue::State::Sent)) acknowledged.insert(ids.begin(), ids.end());
+                if (!queue.SetState(ids, EventQueue::State::Sent))
+                    acknowledged.insert(ids.begin(), ids.end());
                 backoff = m_options.InitialBackoff;
                 continue;
             }

@@ -41,8 +41,8 @@ public:
         std::string UserId;
     };
 
-    EventUploader(std::filesystem::path profileDb, std::size_t queueCapacity, std::string baseUrl, Account account,
-                  Options options, ConfigsHandler onConfigs);
+    EventUploader(std::filesystem::path profileDb, std::size_t queueCapacity, std::string baseUrl,
+                  Account account, Options options, ConfigsHandler onConfigs);
     // Stops the thread (aborting a request in flight) and joins it; unsent events
     // stay queued for the next run.
     ~EventUploader();

@@ -15,18 +15,21 @@ namespace bl::svc {
 namespace {
 
 std::int64_t SteadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 std::int64_t SystemMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
 std::string Hex(std::uint64_t v) {
     static const char* digits = "0123456789abcdef";
     std::string s(16, '0');
-    for (int i = 15; i >= 0; --i, v >>= 4) s[static_cast<std::size_t>(i)] = digits[v & 15];
+    for (int i = 15; i >= 0; --i, v >>= 4)
+        s[static_cast<std::size_t>(i)] = digits[v & 15];
     return s;
 }
 
@@ -71,13 +74,18 @@ GameAnalyticsClient::GameAnalyticsClient(const std::filesystem::path& profileDb,
     m_sessionId = Hex(RandomId());
 }
 
-GameAnalyticsClient::~GameAnalyticsClient() { m_uploader.reset(); }
+GameAnalyticsClient::~GameAnalyticsClient() {
+    m_uploader.reset();
+}
 
-void GameAnalyticsClient::SetUploadUrl(std::string url) { m_uploadUrl = std::move(url); }
+void GameAnalyticsClient::SetUploadUrl(std::string url) {
+    m_uploadUrl = std::move(url);
+}
 
 bool GameAnalyticsClient::InitializeFromSettings() {
     const auto& settings = Settings::Group("analytics");
-    if (auto it = settings.Json().find("custom_dimensions_01"); it != settings.Json().end() && it->is_array()) {
+    if (auto it = settings.Json().find("custom_dimensions_01");
+        it != settings.Json().end() && it->is_array()) {
         std::vector<std::string> values;
         for (auto& v : *it)
             if (v.is_string()) values.push_back(v.get<std::string>());
@@ -89,7 +97,8 @@ bool GameAnalyticsClient::InitializeFromSettings() {
 bool GameAnalyticsClient::Initialize(std::string gameKey, std::string secretKey) {
     if (m_initialized) return true;
     if (gameKey.empty() || secretKey.empty()) {
-        Log::Error("analytics: settings/analytics.json: \"game_key\" and \"secret_key\" must be set; analytics is off");
+        Log::Error("analytics: settings/analytics.json: \"game_key\" and \"secret_key\" must be set; "
+                   "analytics is off");
         return false;
     }
     if (!m_queue.IsOpen()) {
@@ -113,8 +122,11 @@ bool GameAnalyticsClient::Initialize(std::string gameKey, std::string secretKey)
         const auto& json = Settings::Group("analytics").Json();
         if (auto it = json.find("remote_configs"); it != json.end() && it->is_object()) {
             for (auto c = it->begin(); c != it->end(); ++c) {
-                if (c.value().is_string()) values[c.key()] = c.value().get<std::string>();
-                else Log::Errorf("settings: analytics.json: key \"remote_configs.{}\" is not a string", c.key());
+                if (c.value().is_string())
+                    values[c.key()] = c.value().get<std::string>();
+                else
+                    Log::Errorf("settings: analytics.json: key \"remote_configs.{}\" is not a string",
+                                c.key());
             }
         }
         m_remote->Values = std::move(values);
@@ -130,18 +142,24 @@ void GameAnalyticsClient::ConfigureAvailableCustomDimensions01(std::vector<std::
 
 bool GameAnalyticsClient::SetCustomDimension01(std::string_view value) {
     if (!m_allowedDimensions01.empty() &&
-        std::find(m_allowedDimensions01.begin(), m_allowedDimensions01.end(), value) == m_allowedDimensions01.end()) {
-        Log::Warnf("analytics: custom dimension 01 value \"{}\" is not one of the configured values; ignored", value);
+        std::find(m_allowedDimensions01.begin(), m_allowedDimensions01.end(), value) ==
+            m_allowedDimensions01.end()) {
+        Log::Warnf("analytics: custom dimension 01 value \"{}\" is not one of the configured values; ignored",
+                   value);
         return false;
     }
     m_dimension01 = std::string(value);
     return true;
 }
 
-bool GameAnalyticsClient::IsRemoteConfigsReady() const { return m_remote->Ready; }
+bool GameAnalyticsClient::IsRemoteConfigsReady() const {
+    return m_remote->Ready;
+}
 
-std::string GameAnalyticsClient::GetRemoteConfigsValueAsString(std::string_view key, std::string_view defaultValue) const {
-    if (auto it = m_remote->Values.find(key); m_remote->Ready && it != m_remote->Values.end()) return it->second;
+std::string GameAnalyticsClient::GetRemoteConfigsValueAsString(std::string_view key,
+                                                               std::string_view defaultValue) const {
+    if (auto it = m_remote->Values.find(key); m_remote->Ready && it != m_remote->Values.end())
+        return it->second;
     return std::string(defaultValue);
 }
 

@@ -33,8 +33,8 @@ public:
     struct Options {
         std::size_t QueueCapacity = EventQueue::DefaultCapacity;
         EventUploader::Options Upload;
-        Clock MonotonicMs;   // timers; default steady_clock
-        Clock WallMs;        // event time stamps; default system_clock
+        Clock MonotonicMs; // timers; default steady_clock
+        Clock WallMs;      // event time stamps; default system_clock
     };
 
     explicit GameAnalyticsClient(const std::filesystem::path& profileDb);
@@ -77,10 +77,10 @@ public:
     bool AddDesignEvent(std::string_view eventId, std::optional<double> value = std::nullopt);
     bool AddProgressionEvent(GAProgressionStatus status, std::string_view part1, std::string_view part2 = {},
                              std::string_view part3 = {}, std::optional<int> score = std::nullopt);
-    bool AddResourceEvent(GAResourceFlow flow, std::string_view currency, float amount, std::string_view itemType,
-                          std::string_view itemId);
-    bool AddAdEvent(GAAdAction action, GAAdType type, std::string_view networkName, std::string_view placement,
-                    std::optional<std::int64_t> durationMs = std::nullopt);
+    bool AddResourceEvent(GAResourceFlow flow, std::string_view currency, float amount,
+                          std::string_view itemType, std::string_view itemId);
+    bool AddAdEvent(GAAdAction action, GAAdType type, std::string_view networkName,
+                    std::string_view placement, std::optional<std::int64_t> durationMs = std::nullopt);
 
     // Sends pending events now rather than at the next flush interval.
     void Flush();

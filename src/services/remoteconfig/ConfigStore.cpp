@@ -31,18 +31,22 @@ bool ConfigStore::Exec(const char* sql) const {
 
 bool ConfigStore::Open(const std::filesystem::path& file) {
     m_file = file.string();
-    if (sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(m_file.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
-        Log::Errorf("remoteconfig: cannot open {}: {}", m_file, m_db ? sqlite3_errmsg(m_db) : "out of memory");
+        Log::Errorf("remoteconfig: cannot open {}: {}", m_file,
+                    m_db ? sqlite3_errmsg(m_db) : "out of memory");
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
     }
     sqlite3_busy_timeout(m_db, 2000);
-    bool ok = Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") &&
-              Exec("CREATE TABLE IF NOT EXISTS remote_config_values ("
-                   " layer TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (layer, key));"
-                   "CREATE TABLE IF NOT EXISTS remote_config_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL);");
+    bool ok =
+        Exec("PRAGMA journal_mode=WAL;") && Exec("PRAGMA synchronous=NORMAL;") &&
+        Exec(
+            "CREATE TABLE IF NOT EXISTS remote_config_values ("
+            " layer TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (layer, key));"
+            "CREATE TABLE IF NOT EXISTS remote_config_meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL);");
     if (!ok) {
         sqlite3_close(m_db);
         m_db = nullptr;
@@ -65,7 +69,8 @@ bool ConfigStore::SaveLayer(const char* layer, const Values& values) {
             sqlite3_reset(ins.s);
             sqlite3_bind_text(ins.s, 1, layer, -1, SQLITE_STATIC);
             sqlite3_bind_text(ins.s, 2, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-            sqlite3_bind_text(ins.s, 3, it->second.data(), static_cast<int>(it->second.size()), SQLITE_STATIC);
+            sqlite3_bind_text(ins.s, 3, it->second.data(), static_cast<int>(it->second.size()),
+                              SQLITE_STATIC);
             ok = sqlite3_step(ins.s) == SQLITE_DONE;
         }
     }

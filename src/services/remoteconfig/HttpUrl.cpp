@@ -6,9 +6,12 @@ namespace bl::svc {
 
 std::optional<HttpUrl> HttpUrl::Parse(std::string_view url) {
     std::string_view scheme;
-    if (url.starts_with("http://")) scheme = "http://";
-    else if (url.starts_with("https://")) scheme = "https://";
-    else return std::nullopt;
+    if (url.starts_with("http://"))
+        scheme = "http://";
+    else if (url.starts_with("https://"))
+        scheme = "https://";
+    else
+        return std::nullopt;
     std::string_view rest = url.substr(scheme.size());
     size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
@@ -29,10 +32,12 @@ std::optional<HttpUrl> HttpUrl::Parse(std::string_view url) {
     }
     if (host.empty()) return std::nullopt;
     for (char c : authority) {
-        if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) return std::nullopt;
+        if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c)))
+            return std::nullopt;
     }
     for (char c : path) {
-        if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) return std::nullopt;
+        if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c)))
+            return std::nullopt;
     }
     HttpUrl out;
     out.SchemeHostPort = std::string(scheme) + std::string(authority);

@@ -24,7 +24,9 @@ using Clock = std::chrono::system_clock;
 std::int64_t ToMillis(WallTime t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
-WallTime FromMillis(std::int64_t ms) { return WallTime(std::chrono::milliseconds(ms)); }
+WallTime FromMillis(std::int64_t ms) {
+    return WallTime(std::chrono::milliseconds(ms));
+}
 
 // Lets the destructor abort a request in flight instead of waiting out its timeout.
 struct CancelToken {
@@ -47,15 +49,20 @@ bool IsFlat(std::string_view text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '{' || c == '[') {
             if (++depth > 1) return false;
-        } else if (c == '}' || c == ']') --depth;
+        } else if (c == '}' || c == ']')
+            --depth;
     }
     return true;
 }
@@ -231,7 +238,8 @@ struct RemoteConfigClient::State {
             Info.FailureReason = FetchFailureReason::Throttled;
             Info.ThrottledEndTime = now + outcome.RetryAfter;
             Store.SaveMeta("throttled_end_ms", ToMillis(Info.ThrottledEndTime));
-            Log::Warnf("remoteconfig: source throttles fetches until {}", FormatWallTime(Info.ThrottledEndTime));
+            Log::Warnf("remoteconfig: source throttles fetches until {}",
+                       FormatWallTime(Info.ThrottledEndTime));
             Finish(TaskStatus::Faulted);
             return;
         case FetchOutcome::Kind::Error:
@@ -249,7 +257,8 @@ struct RemoteConfigClient::State {
     }
 };
 
-RemoteConfigClient::RemoteConfigClient(const std::filesystem::path& profileDb) : m_state(std::make_shared<State>()) {
+RemoteConfigClient::RemoteConfigClient(const std::filesystem::path& profileDb)
+    : m_state(std::make_shared<State>()) {
     auto& s = *m_state;
     if (!s.Store.Open(profileDb)) return;
     s.Fetched = s.Store.LoadLayer("fetched");
@@ -275,14 +284,19 @@ void RemoteConfigClient::ApplySettings() {
     SetFetchTimeout(std::chrono::milliseconds(static_cast<long long>(ms)));
 }
 
-void RemoteConfigClient::SetSource(std::string source) { m_state->Source = std::move(source); }
-const std::string& RemoteConfigClient::Source() const { return m_state->Source; }
+void RemoteConfigClient::SetSource(std::string source) {
+    m_state->Source = std::move(source);
+}
+const std::string& RemoteConfigClient::Source() const {
+    return m_state->Source;
+}
 void RemoteConfigClient::SetFetchTimeout(std::chrono::milliseconds timeout) {
     m_state->Timeout = timeout.count() > 0 ? timeout : DefaultFetchTimeout;
 }
 
 void RemoteConfigClient::CheckDependencies(std::function<void(DependencyStatus)> done) {
-    DependencyStatus status = m_state->Store.IsOpen() ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
+    DependencyStatus status =
+        m_state->Store.IsOpen() ? DependencyStatus::Available : DependencyStatus::UnavailableOther;
     MainThread::Post([weak = std::weak_ptr<State>(m_state), status, done = std::move(done)] {
         if (weak.lock() && done) done(status);
     });
@@ -295,7 +309,8 @@ void RemoteConfigClient::SetDefaultsAsync(Values defaults, std::function<void()>
     });
 }
 
-void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, std::function<void(TaskStatus)> done) {
+void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration,
+                                    std::function<void(TaskStatus)> done) {
     auto& s = *m_state;
     s.Waiters.push_back(std::move(done));
     if (s.InFlight) return;
@@ -319,7 +334,8 @@ void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration, std::f
         return;
     }
     if (now < s.Info.ThrottledEndTime) {
-        Log::Warnf("remoteconfig: fetch skipped, throttled until {}", FormatWallTime(s.Info.ThrottledEndTime));
+        Log::Warnf("remoteconfig: fetch skipped, throttled until {}",
+                   FormatWallTime(s.Info.ThrottledEndTime));
         finishNow(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskStatus::Faulted);
         return;
     }
@@ -364,6 +380,8 @@ ConfigValue RemoteConfigClient::GetValue(std::string_view key) const {
     return {};
 }
 
-const ConfigInfo& RemoteConfigClient::Info() const { return m_state->Info; }
+const ConfigInfo& RemoteConfigClient::Info() const {
+    return m_state->Info;
+}
 
 } // namespace bl::svc

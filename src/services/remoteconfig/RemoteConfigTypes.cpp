@@ -6,8 +6,10 @@ namespace bl::svc {
 
 const char* ToString(DependencyStatus status) {
     switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+        return "Available";
+    case DependencyStatus::UnavailableOther:
+        return "UnavailableOther";
     }
     return "UnavailableOther";
 }

@@ -24,8 +24,8 @@ using WallTime = std::chrono::system_clock::time_point;
 struct ConfigInfo {
     LastFetchStatus Status = LastFetchStatus::Pending;
     FetchFailureReason FailureReason = FetchFailureReason::None;
-    WallTime ThrottledEndTime{};  // until when the server asked us not to fetch
-    WallTime FetchTime{};         // the last successful fetch (epoch when none)
+    WallTime ThrottledEndTime{}; // until when the server asked us not to fetch
+    WallTime FetchTime{};        // the last successful fetch (epoch when none)
 };
 
 struct ConfigValue {

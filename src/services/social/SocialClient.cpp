@@ -24,7 +24,9 @@ SocialClient::SocialClient(std::string appId) : m_state(std::make_shared<State>(
     m_state->AppId = std::move(appId);
 }
 
-bool SocialClient::IsInitialized() const { return m_state->Initialized; }
+bool SocialClient::IsInitialized() const {
+    return m_state->Initialized;
+}
 
 void SocialClient::Init(InitCallback onInitComplete, HideCallback onHide) {
     auto& s = *m_state;
@@ -36,8 +38,10 @@ void SocialClient::Init(InitCallback onInitComplete, HideCallback onHide) {
         auto s = weak.lock();
         if (!s) return;
         s->Initializing = false;
-        if (s->AppId.empty()) Log::Error("social: settings/social.json: \"app_id\" is not set; the service stays off");
-        else s->Initialized = true;
+        if (s->AppId.empty())
+            Log::Error("social: settings/social.json: \"app_id\" is not set; the service stays off");
+        else
+            s->Initialized = true;
         auto waiting = std::move(s->Waiting);
         s->Waiting.clear();
         for (auto& cb : waiting)
@@ -54,16 +58,22 @@ void SocialClient::ActivateApp() {
     Log::Info("social: app activated");
 }
 
-int SocialClient::ActivationCount() const { return m_state->Activations; }
+int SocialClient::ActivationCount() const {
+    return m_state->Activations;
+}
 
 void SocialClient::SetAdvertiserTrackingEnabled(bool enabled) {
     if (m_state->Tracking != enabled) Log::Infof("social: advertiser tracking {}", enabled ? "on" : "off");
     m_state->Tracking = enabled;
 }
 
-bool SocialClient::AdvertiserTrackingEnabled() const { return m_state->Tracking; }
+bool SocialClient::AdvertiserTrackingEnabled() const {
+    return m_state->Tracking;
+}
 
-const std::string& SocialClient::AppId() const { return m_state->AppId; }
+const std::string& SocialClient::AppId() const {
+    return m_state->AppId;
+}
 
 void SocialClient::SetOverlayShown(bool shown) {
     if (m_state->OnHide) m_state->OnHide(!shown);

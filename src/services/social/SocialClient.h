@@ -14,7 +14,7 @@ public:
     // Told when the service's own interface covers (false) or uncovers (true) the game.
     using HideCallback = std::function<void(bool isGameShown)>;
 
-    SocialClient();                          // app id from settings
+    SocialClient();                           // app id from settings
     explicit SocialClient(std::string appId); // tests
     SocialClient(const SocialClient&) = delete;
     SocialClient& operator=(const SocialClient&) = delete;

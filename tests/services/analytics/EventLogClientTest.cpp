@@ -28,7 +28,8 @@ TEST_F(EventLogClientTest, RecordsEventsWithParametersInOrder) {
     ASSERT_EQ(PrintRecordedEvents(Profile(), out), 0);
     std::istringstream lines(out.str());
     std::vector<nlohmann::json> rows;
-    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["event"]["name"], "[vk]init ads");
     EXPECT_EQ(rows[0]["channel"], "log");

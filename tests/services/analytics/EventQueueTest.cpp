@@ -27,7 +27,8 @@ TEST_F(EventQueueTest, FullQueueDropsOldestPendingAndCountsThem) {
     EventQueue q;
     ASSERT_TRUE(q.Open(Profile(), 5));
     std::vector<std::int64_t> appended;
-    for (int i = 0; i < 8; ++i) appended.push_back(q.Append("game", "design", "{}", EventQueue::State::Pending, i));
+    for (int i = 0; i < 8; ++i)
+        appended.push_back(q.Append("game", "design", "{}", EventQueue::State::Pending, i));
     EXPECT_EQ(Ids(q), std::vector<std::int64_t>(appended.begin() + 3, appended.end()));
     EXPECT_EQ(q.DroppedCount(), 3);
 }
@@ -51,7 +52,8 @@ TEST_F(EventQueueTest, DroppedCountSurvivesReopening) {
     {
         EventQueue q;
         ASSERT_TRUE(q.Open(Profile(), 2));
-        for (int i = 0; i < 5; ++i) q.Append("game", "design", "{}", EventQueue::State::Pending, i);
+        for (int i = 0; i < 5; ++i)
+            q.Append("game", "design", "{}", EventQueue::State::Pending, i);
     }
     EventQueue again;
     ASSERT_TRUE(again.Open(Profile(), 2));
@@ -82,9 +84,11 @@ TEST_F(EventQueueTest, AcceptedEventsSurviveTheWriterBeingKilled) {
     ::close(fds[1]);
     std::set<int> accepted;
     std::int32_t id;
-    while (accepted.size() < 300 && ::read(fds[0], &id, sizeof id) == sizeof id) accepted.insert(id);
+    while (accepted.size() < 300 && ::read(fds[0], &id, sizeof id) == sizeof id)
+        accepted.insert(id);
     ::kill(child, SIGKILL);
-    while (::read(fds[0], &id, sizeof id) == sizeof id) accepted.insert(id);
+    while (::read(fds[0], &id, sizeof id) == sizeof id)
+        accepted.insert(id);
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -99,7 +103,8 @@ TEST_F(EventQueueTest, AcceptedEventsSurviveTheWriterBeingKilled) {
         ASSERT_NE(pos, std::string::npos) << row.Body;
         stored.insert(std::stoi(row.Body.substr(pos + 7)));
     });
-    for (int a : accepted) EXPECT_TRUE(stored.count(a)) << "accepted event " << a << " is missing";
+    for (int a : accepted)
+        EXPECT_TRUE(stored.count(a)) << "accepted event " << a << " is missing";
 }
 
 } // namespace

@@ -44,11 +44,13 @@ TEST_F(EventRulesTest, DesignIds) {
         {"a:" + part33, false},
         {"tab\there", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(m_client->AddDesignEvent(c.id), c.accepted) << '"' << c.id << '"';
+    for (const auto& c : cases)
+        EXPECT_EQ(m_client->AddDesignEvent(c.id), c.accepted) << '"' << c.id << '"';
     EXPECT_FALSE(m_client->AddDesignEvent("ok:id", std::nan("")));
     EXPECT_TRUE(m_client->AddDesignEvent("ok:id", 2.5));
     std::size_t good = 0;
-    for (auto& c : cases) good += c.accepted;
+    for (auto& c : cases)
+        good += c.accepted;
     EXPECT_EQ(m_client->PendingCount(), good + 1);
 }
 

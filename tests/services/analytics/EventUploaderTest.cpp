@@ -37,49 +37,54 @@ public:
             }
             return httplib::Server::HandlerResponse::Unhandled;
         });
-        m_server.Post(std::string("/v2/") + kGameKey + "/init", [this](const httplib::Request& req, httplib::Response& res) {
-            ++InitCalls;
-            if (!Check(req)) {
-                res.status = 401;
-                return;
-            }
-            res.set_content(InitAnswer, "application/json");
-        });
-        m_server.Post(std::string("/v2/") + kGameKey + "/events", [this](const httplib::Request& req, httplib::Response& res) {
-            std::lock_guard lock(m_mutex);
-            ++Requests;
-            if (FailuresLeft > 0) {
-                --FailuresLeft;
-                res.status = 503;
-                return;
-            }
-            if (!Check(req)) {
-                res.status = 401;
-                return;
-            }
-            auto json = UploadCodec::Gunzip(req.body, 4 << 20);
-            auto list = nlohmann::json::parse(*json);
-            if (!list.is_array()) {
-                res.status = 400;
-                ++BadBodies;
-                return;
-            }
-            for (auto& e : list) {
-                if (e.value("event_id", "") == RejectId) {
-                    res.status = 400;
-                    return;
-                }
-            }
-            for (auto& e : list) {
-                ++ByUuid[e.value("event_uuid", "")];
-                ++ById[e.value("event_id", "")];
-            }
-            res.status = 200;
-            res.set_content("{}", "application/json");
-        });
+        m_server.Post(std::string("/v2/") + kGameKey + "/init",
+                      [this](const httplib::Request& req, httplib::Response& res) {
+                          std::lock_guard lock(m_mutex);
+                          ++InitCalls;
+                          if (!Check(req)) {
+                              res.status = 401;
+                              return;
+                          }
+                          res.set_content(InitAnswer, "application/json");
+                      });
+        m_server.Post(std::string("/v2/") + kGameKey + "/events",
+                      [this](const httplib::Request& req, httplib::Response& res) {
+                          std::lock_guard lock(m_mutex);
+                          ++Requests;
+                          if (FailuresLeft > 0) {
+                              --FailuresLeft;
+                              res.status = 503;
+                              return;
+                          }
+                          if (!Check(req)) {
+                              res.status = 401;
+                              return;
+                          }
+                          auto json = UploadCodec::Gunzip(req.body, 4 << 20);
+                          LargestBatch = std::max(LargestBatch, json->size());
+                          auto list = nlohmann::json::parse(*json);
+                          if (!list.is_array()) {
+                              res.status = 400;
+                              ++BadBodies;
+                              return;
+                          }
+                          for (auto& e : list) {
+                              if (e.value("event_id", "") == RejectId) {
+                                  res.status = 400;
+                                  return;
+                              }
+                          }
+                          for (auto& e : list) {
+                              ++ByUuid[e.value("event_uuid", "")];
+                              ++ById[e.value("event_id", "")];
+                          }
+                          res.status = 200;
+                          res.set_content("{}", "application/json");
+                      });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(1ms);
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(1ms);
     }
     ~Collector() {
         m_server.stop();
@@ -88,11 +93,12 @@ public:
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
     std::map<std::string, int> ById, ByUuid;
     int FailuresLeft = 0;
+    std::size_t LargestBatch = 0;
     int Requests = 0;
     int BadSignatures = 0, BadBodies = 0;
     std::string RejectId;
     std::string InitAnswer = R"({"configs":{"show_ad":"0","banner":"1"}})";
-    std::atomic<int> InitCalls{0};
+    int InitCalls = 0;
     std::mutex m_mutex;
 
 private:
@@ -132,7 +138,8 @@ TEST_F(EventUploaderTest, EveryEventArrivesOnceDespiteServerFailures) {
     client.SetUploadUrl(collector.Url());
     ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
     constexpr int kEvents = 35;
-    for (int i = 0; i < kEvents; ++i) ASSERT_TRUE(client.AddDesignEvent("test:e" + std::to_string(i)));
+    for (int i = 0; i < kEvents; ++i)
+        ASSERT_TRUE(client.AddDesignEvent("test:e" + std::to_string(i)));
 
     ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; })) << "events never left the queue";
     std::lock_guard lock(collector.m_mutex);
@@ -140,9 +147,43 @@ TEST_F(EventUploaderTest, EveryEventArrivesOnceDespiteServerFailures) {
     EXPECT_EQ(collector.BadBodies, 0);
     EXPECT_EQ(collector.FailuresLeft, 0);
     ASSERT_EQ(collector.ById.size(), static_cast<std::size_t>(kEvents));
-    for (int i = 0; i < kEvents; ++i) EXPECT_EQ(collector.ById["test:e" + std::to_string(i)], 1) << i;
-    for (auto& [uuid, n] : collector.ByUuid) EXPECT_EQ(n, 1) << uuid;
+    for (int i = 0; i < kEvents; ++i)
+        EXPECT_EQ(collector.ById["test:e" + std::to_string(i)], 1) << i;
+    for (auto& [uuid, n] : collector.ByUuid)
+        EXPECT_EQ(n, 1) << uuid;
     EXPECT_GE(collector.Requests, 4 + kEvents / 10);
+}
+
+TEST_F(EventUploaderTest, BatchesStayWithinTheByteLimit) {
+    Collector collector;
+    auto options = FastOptions();
+    options.Upload.MaxBatchEvents = 1000;
+    options.Upload.MaxBatchBytes = 1000;
+    GameAnalyticsClient client(Profile(), options);
+    client.SetUploadUrl(collector.Url());
+    ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(client.AddDesignEvent("size:e" + std::to_string(i)));
+    ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; }));
+    std::lock_guard lock(collector.m_mutex);
+    EXPECT_EQ(collector.ById.size(), 40u);
+    EXPECT_LE(collector.LargestBatch, 1000u);
+    EXPECT_GT(collector.Requests, 4);
+}
+
+TEST_F(EventUploaderTest, WrongSecretKeepsEventsPendingForALaterRun) {
+    Collector collector;
+    GameAnalyticsClient client(Profile(), FastOptions());
+    client.SetUploadUrl(collector.Url());
+    ASSERT_TRUE(client.Initialize(kGameKey, "not-the-secret"));
+    ASSERT_TRUE(client.AddDesignEvent("kept:event"));
+    ASSERT_TRUE(Pump([&] {
+        std::lock_guard lock(collector.m_mutex);
+        return collector.BadSignatures >= 3;
+    }));
+    EXPECT_EQ(client.PendingCount(), 1u) << "an authorisation failure must not discard events";
+    std::lock_guard lock(collector.m_mutex);
+    EXPECT_TRUE(collector.ById.empty());
 }
 
 TEST_F(EventUploaderTest, RemoteConfigsComeFromTheInitAnswerOnTheMainThread) {
@@ -206,7 +247,8 @@ TEST_F(EventUploaderTest, RecordedEventsStayListableAfterUpload) {
     ASSERT_EQ(PrintRecordedEvents(Profile(), out), 0);
     std::istringstream lines(out.str());
     std::vector<nlohmann::json> rows;
-    for (std::string line; std::getline(lines, line);) rows.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(lines, line);)
+        rows.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["event"]["event_id"], "Complete:continuePage2:3:12");
     EXPECT_EQ(rows[0]["state"], "sent");

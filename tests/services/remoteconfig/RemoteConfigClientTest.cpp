@@ -53,7 +53,8 @@ public:
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) std::this_thread::sleep_for(1ms);
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(1ms);
     }
     ~LocalServer() {
         Release();
@@ -195,6 +196,24 @@ TEST_F(RemoteConfigClientTest, TooManyRequestsThrottlesUntilRetryAfter) {
     EXPECT_EQ(server.Hits.load(), 1);
 }
 
+TEST_F(RemoteConfigClientTest, TooManyRequestsWithoutUsableRetryAfterThrottlesForTheDefault) {
+    for (const char* header : {"", "soon", "-5"}) {
+        SCOPED_TRACE(header);
+        std::filesystem::remove(Profile());
+        LocalServer server;
+        server.Answer([header](httplib::Response& res) {
+            res.status = 429;
+            if (*header) res.set_header("Retry-After", header);
+        });
+        RemoteConfigClient client(Profile());
+        client.SetSource(server.Url());
+        auto before = std::chrono::system_clock::now();
+        EXPECT_EQ(Fetch(client), TaskStatus::Faulted);
+        EXPECT_EQ(client.Info().FailureReason, FetchFailureReason::Throttled);
+        EXPECT_GE(client.Info().ThrottledEndTime, before + RemoteConfigClient::DefaultThrottle);
+    }
+}
+
 TEST_F(RemoteConfigClientTest, BadAnswersFailWithErrorAndKeepValues) {
     struct Case {
         const char* name;
@@ -203,12 +222,15 @@ TEST_F(RemoteConfigClientTest, BadAnswersFailWithErrorAndKeepValues) {
     };
     const std::vector<Case> cases = {
         {"server error", [](LocalServer& s) { s.AnswerJson(500, "{}"); }, "HTTP 500"},
-        {"oversize", [](LocalServer& s) { s.AnswerJson(200, "{\"a\":\"" + std::string(1100 * 1024, 'x') + "\"}"); },
+        {"oversize",
+         [](LocalServer& s) { s.AnswerJson(200, "{\"a\":\"" + std::string(1100 * 1024, 'x') + "\"}"); },
          "larger than 1 MiB"},
         {"not json", [](LocalServer& s) { s.AnswerJson(200, "<html>hello</html>"); }, "not a JSON object"},
         {"json list", [](LocalServer& s) { s.AnswerJson(200, R"(["a","b"])"); }, "not a JSON object"},
-        {"number value", [](LocalServer& s) { s.AnswerJson(200, R"({"a":"b","n":3})"); }, "\"n\" is not a string"},
-        {"nested value", [](LocalServer& s) { s.AnswerJson(200, R"({"a":{"b":"c"}})"); }, "not a JSON object"},
+        {"number value", [](LocalServer& s) { s.AnswerJson(200, R"({"a":"b","n":3})"); },
+         "\"n\" is not a string"},
+        {"nested value", [](LocalServer& s) { s.AnswerJson(200, R"({"a":{"b":"c"}})"); },
+         "not a JSON object"},
         {"slow server", [](LocalServer& s) { s.AnswerLate(); }, "in time"},
     };
     for (const auto& c : cases) {
@@ -310,7 +332,8 @@ TEST_F(RemoteConfigClientTest, DestroyingTheClientMidFetchDropsTheContinuation) 
         std::this_thread::sleep_for(50ms);
     } // must not wait for the server's 5 s
     server.Release();
-    for (int i = 0; i < 20; ++i) bl::MainThread::Drain(++m_frame);
+    for (int i = 0; i < 20; ++i)
+        bl::MainThread::Drain(++m_frame);
     EXPECT_FALSE(called);
 }
 

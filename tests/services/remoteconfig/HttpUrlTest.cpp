@@ -1,0 +1,36 @@
+// Which sources count as URLs; everything else is treated as a file path.
+#include "services/remoteconfig/HttpUrl.h"
+
+#include <gtest/gtest.h>
+
+using bl::svc::HttpUrl;
+
+TEST(HttpUrl, ParsesHttpUrlsAndRefusesTheRest) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* base;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8080/config.json", true, "http://127.0.0.1:8080", "/config.json"},
+        {"http://example.test", true, "http://example.test", "/"},
+        {"https://example.test/a/b?x=1", true, "https://example.test", "/a/b?x=1"},
+        {"ftp://example.test/x", false, "", ""},
+        {"/home/player/config.json", false, "", ""},
+        {"http://", false, "", ""},
+        {"http://:80/x", false, "", ""},
+        {"http://host:0/x", false, "", ""},
+        {"http://host:65536/x", false, "", ""},
+        {"http://host:8a/x", false, "", ""},
+        {"http://user@host/x", false, "", ""},
+        {"http://host/with space", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        auto url = HttpUrl::Parse(c.text);
+        ASSERT_EQ(url.has_value(), c.ok) << c.text;
+        if (!url) continue;
+        EXPECT_EQ(url->SchemeHostPort, c.base) << c.text;
+        EXPECT_EQ(url->Path, c.path) << c.text;
+    }
+}
