@@ -1,0 +1,5 @@
+#include "game/framework/TestEvent.h"
+
+#include "engine/core/Log.h"
+
+void TestEvent::Run() { bl::Log::Debug("test"); }
