@@ -73,6 +73,8 @@ void RewardedInterstitialAd::Load(const std::string& unitId, const AdRequest&, L
     std::unique_ptr<RewardedInterstitialAd> ad(new RewardedInterstitialAd(unitId));
     ad->m_state->OnLoaded = std::move(onLoaded);
     ads::AdId id = ad->m_state->Id();
+    // Loads dropped by a sandbox reset never complete; let them go.
+    std::erase_if(Loading(), [](auto& kv) { return ads::Sandbox::State(kv.first) == ads::AdState::Destroyed; });
     Loading()[id] = std::move(ad);
     ads::Sandbox::Load(id);
 }
