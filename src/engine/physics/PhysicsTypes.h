@@ -66,6 +66,15 @@ public:
     virtual void OnCollisionExit(ColliderId self, ColliderId other) {}
 };
 
+// Per-tick hooks around the Bullet step (vehicles set their wheel forces before it
+// and notify their listeners after it, outside Bullet).
+class IStepListener {
+public:
+    virtual ~IStepListener() = default;
+    virtual void OnPreStep(float stepSeconds) {}
+    virtual void OnPostStep(float stepSeconds) {}
+};
+
 struct RayHit {
     glm::vec3 Point{0.0f};
     glm::vec3 Normal{0.0f};

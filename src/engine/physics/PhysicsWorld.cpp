@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletRaycast.h"
 
 namespace bl {
 
@@ -234,6 +235,16 @@ btDiscreteDynamicsWorld* PhysicsWorld::Native() const { return &m_impl->world; }
 btRigidBody* PhysicsWorld::NativeBody(BodyId body) const {
     BodySlot* b = m_impl->Body(body);
     return b ? b->body.get() : nullptr;
+}
+
+void PhysicsWorld::AddStepListener(IStepListener* listener) {
+    if (listener && std::find(m_stepListeners.begin(), m_stepListeners.end(), listener) == m_stepListeners.end())
+        m_stepListeners.push_back(listener);
+}
+
+void PhysicsWorld::RemoveStepListener(IStepListener* listener) {
+    for (auto& l : m_stepListeners)
+        if (l == listener) l = nullptr;
 }
 
 void PhysicsWorld::AddAction(btActionInterface* action) { m_impl->world.addAction(action); }
@@ -777,6 +788,10 @@ void PhysicsWorld::Step() {
         }
     }
 
+    m_stepListeners.erase(std::remove(m_stepListeners.begin(), m_stepListeners.end(), nullptr), m_stepListeners.end());
+    for (std::size_t i = 0; i < m_stepListeners.size(); ++i)
+        if (m_stepListeners[i]) m_stepListeners[i]->OnPreStep(m_fixedDt);
+
     im.world.stepSimulation(m_fixedDt, 1, m_fixedDt);
 
     for (auto& bp : im.bodies) {
@@ -897,6 +912,9 @@ void PhysicsWorld::Step() {
             }
         }
     }
+
+    for (std::size_t i = 0; i < m_stepListeners.size(); ++i)
+        if (m_stepListeners[i]) m_stepListeners[i]->OnPostStep(m_fixedDt);
 }
 
 // --- queries ----------------------------------------------------------------
@@ -971,7 +989,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     float len;
     if (!PrepareRay(origin, direction, maxDistance, from, to, len)) return false;
     ClosestCallback cb(from, to, {layerMask, hitTriggers});
-    m_impl->world.rayTest(from, to, cb);
+    RayTestExact(m_impl->world, from, to, cb);
     if (!cb.hasHit()) return false;
     hit.Collider = ColliderOf(cb.m_collisionObject, cb.child);
     if (!hit.Collider) return false;
@@ -989,7 +1007,7 @@ int PhysicsWorld::RaycastAll(const glm::vec3& origin, const glm::vec3& direction
     float len;
     if (!PrepareRay(origin, direction, maxDistance, from, to, len)) return 0;
     AllCallback cb(from, to, len, {layerMask, hitTriggers}, *this, hits);
-    m_impl->world.rayTest(from, to, cb);
+    RayTestExact(m_impl->world, from, to, cb);
     std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) { return a.Distance < b.Distance; });
     if (maxHits > 0 && static_cast<int>(hits.size()) > maxHits) hits.resize(maxHits);
     return static_cast<int>(hits.size());

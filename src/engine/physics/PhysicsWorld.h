@@ -161,6 +161,10 @@ public:
     // Actions run inside every tick, after the collision pass (Bullet's vehicle is one).
     void AddAction(btActionInterface* action);
     void RemoveAction(btActionInterface* action);
+    // Pre-step hooks run before the Bullet step, post-step hooks after the contact
+    // callbacks, in the order added. Removing during a step is safe.
+    void AddStepListener(IStepListener* listener);
+    void RemoveStepListener(IStepListener* listener);
 
     // Internal state; public only so the implementation's helpers can name it.
     struct Impl;
@@ -172,6 +176,7 @@ private:
     float m_fixedDt = 1.0f / 60.0f;
     float m_alpha = 1.0f;
     std::uint64_t m_stepCount = 0;
+    std::vector<IStepListener*> m_stepListeners; // null = removed, compacted next step
 };
 
 } // namespace bl
