@@ -56,6 +56,7 @@ Engine::Engine(EngineConfig config) : m_config(config), m_tasks(std::make_unique
     m_startScratch.reserve(256);
     m_destroyQueue.reserve(64);
     m_destroyScratch.reserve(64);
+    MainThread::Clear(); // nothing posted for an earlier engine may run in this one
     g_current = this;
 }
 

@@ -55,6 +55,7 @@ std::size_t Pending() {
 void Clear() {
     std::lock_guard lock(g_mutex);
     g_queue.clear();
+    g_frameOfPost = 0; // a new engine counts frames from 1 again
 }
 
 } // namespace bl::MainThread

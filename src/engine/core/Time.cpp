@@ -5,7 +5,12 @@
 namespace bl::Time {
 
 namespace {
-Engine::Clock& C() { return Engine::Current().GetClock(); }
+// Tools and bare tests may ask for the time with no engine running: they see a
+// clock standing at zero.
+Engine::Clock& C() {
+    static Engine::Clock idle;
+    return Engine::HasCurrent() ? Engine::Current().GetClock() : idle;
+}
 } // namespace
 
 float DeltaTime() { return C().inFixedStep ? FixedDeltaTime() : C().deltaTime; }

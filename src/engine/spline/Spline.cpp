@@ -1,0 +1,74 @@
+#include "engine/spline/Spline.h"
+
+#include <algorithm>
+
+namespace bl {
+
+const ArcLengthCurve& Spline::Curve() const {
+    const Mat4& m = transform()->LocalToWorldMatrix();
+    if (m_dirty || m != m_builtFor) {
+        std::vector<Vec3> world;
+        world.reserve(points.size());
+        for (auto& p : points) world.push_back(Vec3(m * Vec4(p, 1)));
+        m_curve.Build(world, closed);
+        m_builtFor = m;
+        m_dirty = false;
+    }
+    return m_curve;
+}
+
+Vec3 Spline::GetPointPosition(int i, Space space) const {
+    if (i < 0 || i >= PointCount()) return Vec3(0);
+    return space == Space::Local ? points[i] : transform()->TransformPoint(points[i]);
+}
+
+void Spline::SetPointPosition(int i, const Vec3& p, Space space) {
+    if (i < 0 || i >= PointCount()) return;
+    points[i] = space == Space::Local ? p : transform()->InverseTransformPoint(p);
+    Invalidate();
+}
+
+void Spline::SetPoints(std::vector<Vec3> pts, Space space) {
+    if (space == Space::World)
+        for (auto& p : pts) p = transform()->InverseTransformPoint(p);
+    points = std::move(pts);
+    Invalidate();
+}
+
+float Spline::Length() const { return Curve().Length(); }
+
+Vec3 Spline::EvaluatePositionAtDistance(float d) const {
+    auto& c = Curve();
+    if (c.Empty()) return points.empty() ? transform()->Position() : GetPointPosition(0);
+    if (closed && c.Length() > 0) d = d - c.Length() * std::floor(d / c.Length());
+    return c.PointAtParam(c.ParamAtDistance(d));
+}
+
+Vec3 Spline::EvaluateTangentAtDistance(float d) const {
+    auto& c = Curve();
+    if (c.Empty()) return transform()->Forward();
+    if (closed && c.Length() > 0) d = d - c.Length() * std::floor(d / c.Length());
+    return c.TangentAtParam(c.ParamAtDistance(d));
+}
+
+Vec3 Spline::EvaluatePosition(float t) const { return EvaluatePositionAtDistance(t * Length()); }
+Vec3 Spline::EvaluateTangent(float t) const { return EvaluateTangentAtDistance(t * Length()); }
+
+float Spline::NearestDistance(const Vec3& p) const {
+    float len = Length();
+    if (len <= 0) return 0;
+    float best = 0, bestD2 = 1e30f;
+    const int steps = std::max(16, static_cast<int>(len / 0.5f));
+    for (int i = 0; i <= steps; ++i) {
+        float d = len * static_cast<float>(i) / static_cast<float>(steps);
+        Vec3 q = EvaluatePositionAtDistance(d);
+        float d2 = glm::dot(q - p, q - p);
+        if (d2 < bestD2) {
+            bestD2 = d2;
+            best = d;
+        }
+    }
+    return best;
+}
+
+} // namespace bl
