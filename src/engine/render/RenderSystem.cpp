@@ -1,0 +1,137 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQueue.h"
+#include "engine/render/Renderer.h"
+
+namespace bl {
+
+std::vector<Ref<Renderer>>& PendingInvisibleRenderers(); // Renderer.cpp
+
+RenderSystem::RenderSystem() : m_null(CreateNullRenderer()) {
+    m_cameras.reserve(8);
+    m_items.reserve(1024);
+    m_billboards.reserve(64);
+    m_changes.reserve(64);
+}
+
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::SetRenderer(IRenderer* renderer) { m_renderer = renderer; }
+
+void RenderSystem::SetScreenSize(int widthPx, int heightPx) {
+    m_screenW = widthPx;
+    m_screenH = heightPx;
+    Camera::SetScreenSize(widthPx, heightPx);
+}
+
+int RenderSystem::ScreenWidth() const { return m_screenW > 0 ? m_screenW : Device::ScreenWidth(); }
+int RenderSystem::ScreenHeight() const { return m_screenH > 0 ? m_screenH : Device::ScreenHeight(); }
+
+void RenderSystem::AddOverlayDrawer(IOverlayDrawer* drawer) {
+    if (drawer && std::find(m_drawers.begin(), m_drawers.end(), drawer) == m_drawers.end()) m_drawers.push_back(drawer);
+}
+
+void RenderSystem::RemoveOverlayDrawer(IOverlayDrawer* drawer) {
+    m_drawers.erase(std::remove(m_drawers.begin(), m_drawers.end(), drawer), m_drawers.end());
+}
+
+void RenderSystem::Animate(float deltaSeconds, float) {
+    // Copy first: a particle callback path must not reshuffle the list under us.
+    m_renderScratch.assign(Renderer::LiveRenderers().begin(), Renderer::LiveRenderers().end());
+    for (Renderer* r : m_renderScratch)
+        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->Step(deltaSeconds);
+}
+
+void RenderSystem::BuildFrame() {
+    if (m_screenW <= 0) Camera::SetScreenSize(ScreenWidth(), ScreenHeight());
+    m_cameras.clear();
+    m_items.clear();
+    m_billboards.clear();
+    for (Camera* c : Camera::AllCameras()) m_cameras.push_back(c->MakeItem());
+    for (Renderer* r : Renderer::LiveRenderers()) r->Collect(m_items, m_billboards);
+    m_frame = RenderFrame{};
+    m_frame.Cameras = m_cameras;
+    m_frame.Items = m_items;
+    m_frame.Billboards = m_billboards;
+    if (Light* sun = Light::Sun()) {
+        m_frame.HasSun = true;
+        m_frame.Sun = sun->MakeSun();
+    }
+    if (SceneLighting* env = SceneLighting::Current()) m_frame.Env = env->Settings;
+}
+
+void RenderSystem::Deliver(Renderer& r, bool visible) {
+    // The object's behaviours get the call; a copy of the list, since a callback
+    // may add or remove components.
+    GameObject* go = r.gameObject();
+    if (!go) return;
+    for (Behaviour* b : go->GetComponents<Behaviour>()) {
+        if (!b->IsActiveAndEnabled()) continue;
+        if (visible)
+            b->OnBecameVisible();
+        else
+            b->OnBecameInvisible();
+    }
+}
+
+void RenderSystem::UpdateVisibility() {
+    BuildFrame();
+    DeliverVisibility();
+}
+
+bool RenderSystem::DeliverVisibility() {
+    m_changes.clear();
+    for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
+        if (ref && ref->m_pendingInvisible) {
+            ref->m_pendingInvisible = false;
+            m_changes.push_back({ref, false});
+        }
+    }
+    PendingInvisibleRenderers().clear();
+
+    m_frustums.clear();
+    for (const CameraItem& c : m_cameras) m_frustums.emplace_back(c.ViewProjection());
+    for (Renderer* r : Renderer::LiveRenderers()) {
+        const Bounds b = r->WorldBounds();
+        const int layer = r->gameObject()->layer;
+        bool seen = false;
+        for (size_t i = 0; i < m_cameras.size() && !seen; ++i)
+            seen = LayerInMask(layer, m_cameras[i].CullingMask) && m_frustums[i].Intersects(b);
+        if (seen != r->m_visible) {
+            r->m_visible = seen;
+            r->m_pendingInvisible = false;
+            m_changes.push_back({Ref<Renderer>(r), seen});
+        }
+    }
+    const bool any = !m_changes.empty();
+    for (auto& [ref, visible] : m_changes)
+        if (ref) Deliver(*ref, visible);
+    m_changes.clear();
+    return any;
+}
+
+void RenderSystem::Render() {
+    BuildFrame();
+    // Callbacks may have changed the scene; draw what is there now.
+    if (DeliverVisibility()) BuildFrame();
+    IRenderer& r = CurrentRenderer();
+    const int w = ScreenWidth(), h = ScreenHeight();
+    r.BeginFrame(w, h);
+    r.Render(m_frame);
+    m_overlay.Begin(w, h);
+    for (size_t i = 0; i < m_drawers.size(); ++i) m_drawers[i]->DrawOverlay(m_overlay);
+    r.RenderOverlay(m_overlay);
+    r.EndFrame();
+}
+
+} // namespace bl

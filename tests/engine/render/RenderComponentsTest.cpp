@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneFormat.h"
+
+namespace bl {
+namespace {
+
+struct VisibilityProbe : Behaviour {
+    int visible = 0;
+    int invisible = 0;
+    void OnBecameVisible() override { ++visible; }
+    void OnBecameInvisible() override { ++invisible; }
+};
+
+class RenderComponentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.CreateScene("Test");
+        render = &engine.System<RenderSystem>();
+        render->SetScreenSize(1280, 720);
+    }
+    GameObject* MakeCamera(const Vec3& pos, bool ortho = false) {
+        GameObject* go = GameObject::Create("Camera");
+        go->transform()->SetPosition(pos);
+        auto* cam = go->AddComponent<Camera>();
+        cam->Orthographic = ortho;
+        cam->OrthographicSize = 5;
+        cam->FarClip = 100;
+        return go;
+    }
+    GameObject* MakeProbe(const Vec3& pos) {
+        GameObject* go = GameObject::Create("Probe");
+        go->transform()->SetPosition(pos);
+        go->AddComponent<MeshRenderer>()->SetPrimitive("Box");
+        go->AddComponent<VisibilityProbe>();
+        return go;
+    }
+    Engine engine;
+    RenderSystem* render = nullptr;
+};
+
+TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
+    GameObject* camGo = MakeCamera(Vec3(0));
+    GameObject* probe = MakeProbe(Vec3(0, 0, 10));
+    auto* p = probe->GetComponent<VisibilityProbe>();
+    EXPECT_TRUE(render->CurrentRenderer().IsNull());
+
+    engine.Run(1);
+    EXPECT_EQ(p->visible, 1);
+    EXPECT_TRUE(probe->GetComponent<MeshRenderer>()->IsVisible());
+    engine.Run(3);
+    EXPECT_EQ(p->visible, 1) << "only on changes";
+
+    probe->transform()->SetPosition(Vec3(0, 0, -10)); // behind the camera
+    engine.Run(1);
+    EXPECT_EQ(p->invisible, 1);
+
+    probe->transform()->SetPosition(Vec3(0, 0, 10));
+    probe->layer = 3;
+    camGo->GetComponent<Camera>()->CullingMask = ~(1u << 3);
+    engine.Run(1);
+    EXPECT_EQ(p->visible, 1) << "a camera that does not draw the layer does not see it";
+
+    // A second camera that sees layer 3 makes it visible; losing the first changes nothing.
+    GameObject* second = MakeCamera(Vec3(0, 0, 5));
+    engine.Run(1);
+    EXPECT_EQ(p->visible, 2);
+    camGo->SetActive(false);
+    engine.Run(1);
+    EXPECT_EQ(p->invisible, 1);
+    second->SetActive(false);
+    engine.Run(1);
+    EXPECT_EQ(p->invisible, 2) << "out of view of every camera";
+}
+
+TEST_F(RenderComponentsTest, DisablingAVisibleRendererReportsInvisibleNextRenderStep) {
+    MakeCamera(Vec3(0), /*ortho=*/true);
+    GameObject* probe = MakeProbe(Vec3(4, 0, 10)); // inside the 5 m orthographic half-height, 8.9 m half-width
+    GameObject* outside = MakeProbe(Vec3(12, 0, 10));
+    auto* p = probe->GetComponent<VisibilityProbe>();
+    engine.Run(1);
+    EXPECT_EQ(p->visible, 1);
+    EXPECT_EQ(outside->GetComponent<VisibilityProbe>()->visible, 0) << "orthographic bounds";
+    probe->GetComponent<MeshRenderer>()->SetEnabled(false);
+    EXPECT_EQ(p->invisible, 0) << "not in the middle of the disable";
+    engine.Run(1);
+    EXPECT_EQ(p->invisible, 1);
+    probe->GetComponent<MeshRenderer>()->SetEnabled(true);
+    engine.Run(1);
+    EXPECT_EQ(p->visible, 2);
+}
+
+TEST_F(RenderComponentsTest, PropertyBlocksArePerRendererAndMaterialIsShared) {
+    auto shared = Material::Create(Colors::White);
+    shared->SetMainTextureST(Vec4(2, 1, 0, 0));
+    GameObject* a = MakeProbe(Vec3(0));
+    GameObject* b = MakeProbe(Vec3(1, 0, 0));
+    auto* ra = a->GetComponent<MeshRenderer>();
+    auto* rb = b->GetComponent<MeshRenderer>();
+    ra->SetSharedMaterial(shared);
+    rb->SetSharedMaterial(shared);
+
+    PropertyBlock mpb;
+    ra->GetPropertyBlock(mpb);
+    EXPECT_TRUE(mpb.IsEmpty());
+    const Vec4 st = ra->SharedMaterial()->GetVector("_MainTex_ST");
+    mpb.SetVector("_MainTex_ST", Vec4(st.x, st.y, -0.25f, st.w));
+    ra->SetPropertyBlock(mpb);
+    mpb.SetVector("_MainTex_ST", Vec4(9)); // the renderer keeps its own copy
+    PropertyBlock back;
+    ra->GetPropertyBlock(back);
+    EXPECT_EQ(back.GetVector("_MainTex_ST"), Vec4(2, 1, -0.25f, 0));
+    EXPECT_FALSE(rb->HasPropertyBlock());
+    EXPECT_EQ(shared->MainTextureST(), Vec4(2, 1, 0, 0));
+
+    // The instance material is a copy: changing it leaves the shared one alone.
+    ra->Material()->SetColor(Color(1, 1, 1, 0.5f));
+    EXPECT_EQ(shared->Color().a, 1.f);
+    EXPECT_EQ(rb->SharedMaterial(), shared);
+
+    MakeCamera(Vec3(0, 0, -5));
+    engine.Run(1);
+    const RenderFrame& f = render->LastFrame();
+    ASSERT_EQ(f.Items.size(), 2u);
+    EXPECT_EQ(f.Items[0].MaterialRef, ra->Material().get());
+    ASSERT_NE(f.Items[0].Block, nullptr);
+    EXPECT_EQ(f.Items[1].MaterialRef, shared.get());
+    EXPECT_EQ(f.Items[0].MeshRef, f.Items[1].MeshRef) << "primitive meshes are shared";
+    EXPECT_EQ(render->CurrentRenderer().Stats().DrawCalls, 2);
+}
+
+TEST_F(RenderComponentsTest, CameraMainScreenPointsAndRays) {
+    GameObject* a = MakeCamera(Vec3(0, 2, 0));
+    GameObject* b = MakeCamera(Vec3(0, 50, 0));
+    b->GetComponent<Camera>()->Depth = -1;
+    EXPECT_EQ(Camera::Main(), b->GetComponent<Camera>()) << "no tag: lowest depth";
+    a->tag = "MainCamera";
+    EXPECT_EQ(Camera::Main(), a->GetComponent<Camera>());
+
+    Camera* cam = a->GetComponent<Camera>();
+    const Vec3 centre = cam->WorldToScreenPoint(Vec3(0, 2, 10));
+    EXPECT_NEAR(centre.x, 640, 0.01f);
+    EXPECT_NEAR(centre.y, 360, 0.01f);
+    EXPECT_NEAR(centre.z, 10, 1e-3f);
+    const Vec3 above = cam->WorldToScreenPoint(Vec3(0, 4, 10));
+    EXPECT_LT(above.y, 360) << "screen y grows downwards";
+    const Vec3 right = cam->WorldToScreenPoint(Vec3(-1, 2, 10));
+    EXPECT_GT(right.x, 640) << "the camera's right is world -X when it looks along +Z";
+
+    const Vec3 world(3, 1, 20);
+    const Vec3 s = cam->WorldToScreenPoint(world);
+    const Vec3 back = cam->ScreenToWorldPoint(s);
+    EXPECT_NEAR(glm::distance(back, world), 0, 1e-2f);
+    const Ray r = cam->ScreenPointToRay(Vec2(s));
+    const Vec3 toWorld = glm::normalize(world - r.Origin);
+    EXPECT_NEAR(glm::dot(toWorld, r.Direction), 1.f, 1e-4f);
+
+    auto target = Texture::CreateRenderTarget(256, 128);
+    cam->SetTargetTexture(target);
+    EXPECT_EQ(cam->Aspect(), 2.f);
+}
+
+TEST_F(RenderComponentsTest, ParticleSystemsStepWithGameTimeAndDrawAsBillboards) {
+    MakeCamera(Vec3(0));
+    GameObject* go = GameObject::Create("Smoke");
+    go->transform()->SetPosition(Vec3(0, 0, 10));
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ParticleSettings s;
+    s.EmissionRate = 0;
+    s.Bursts = {{0, 4}};
+    s.StartLifetime = {0.5f, 0.5f};
+    s.Looping = false;
+    ps->SetSettings(s);
+    ps->Play();
+    engine.Run(1);
+    EXPECT_EQ(ps->ParticleCount(), 4);
+    ASSERT_EQ(render->LastFrame().Billboards.size(), 1u);
+    EXPECT_EQ(render->LastFrame().Billboards[0].Particles.size(), 4u);
+    engine.Run(40); // 0.67 s
+    EXPECT_EQ(ps->ParticleCount(), 0);
+    EXPECT_TRUE(render->LastFrame().Billboards.empty());
+}
+
+TEST_F(RenderComponentsTest, SunAndLightingReachTheFrame) {
+    MakeCamera(Vec3(0));
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetEulerAngles(Vec3(90, 0, 0));
+    auto* sun = sunGo->AddComponent<Light>();
+    sun->Intensity = 1.5f;
+    auto* env = GameObject::Create("Env")->AddComponent<SceneLighting>();
+    env->Settings.FogColor = Color(1, 0, 0, 1);
+    engine.Run(1);
+    const RenderFrame& f = render->LastFrame();
+    ASSERT_TRUE(f.HasSun);
+    EXPECT_EQ(f.Sun.Intensity, 1.5f);
+    EXPECT_NEAR(glm::dot(f.Sun.Direction, sunGo->transform()->Forward()), 1.f, 1e-5f);
+    EXPECT_EQ(f.Env.FogColor, Color(1, 0, 0, 1));
+    sunGo->SetActive(false);
+    engine.Run(1);
+    EXPECT_FALSE(render->LastFrame().HasSun);
+}
+
+class RenderSceneFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterRenderComponents(ComponentRegistry::Get());
+        m_prevRoot = Paths::AssetRoot();
+        m_dir = std::filesystem::temp_directory_path() / ("busline_render_assets_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir / "Materials");
+        std::filesystem::create_directories(m_dir / "Textures");
+        const uint8_t px[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        stbi_write_png((m_dir / "Textures/arrow.png").string().c_str(), 2, 2, 4, px, 8);
+        Write("Materials/Arrow.json",
+              R"({"color": "#FF8000", "texture": "Textures/arrow", "blend": "alpha", "mainTexST": [4, 1, 0, 0]})");
+        Write("Materials/Broken.json", R"({"color": [1, 0], "blend": "alpha"})");
+        Write("Materials/Typo.json", R"({"colour": [1, 0, 0, 1]})");
+        Paths::SetAssetRoot(m_dir);
+        Resources::ClearCache();
+        engine.CreateScene("Test");
+    }
+    void TearDown() override {
+        Paths::SetAssetRoot(m_prevRoot);
+        Resources::ClearCache();
+        std::filesystem::remove_all(m_dir);
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(m_dir / rel) << text; }
+    GameObject* Build(const nlohmann::json& component, LoadResult& result) {
+        Template t;
+        t.path = "Test/Prop";
+        t.file = "Test/Prop.json";
+        t.root = {{"name", "Prop"}, {"components", nlohmann::json::array({component})}};
+        return SceneFormat::Instantiate(t, nullptr, &result);
+    }
+    Engine engine;
+    std::filesystem::path m_dir, m_prevRoot;
+};
+
+TEST_F(RenderSceneFileTest, ComponentsAndMaterialFilesLoad) {
+    LoadResult result;
+    GameObject* go = Build({{"type", "MeshRenderer"},
+                            {"primitive", "Cylinder"},
+                            {"size", {2, 3, 2}},
+                            {"material", "Materials/Arrow"},
+                            {"castShadows", false}},
+                           result);
+    ASSERT_NE(go, nullptr) << result.ToString();
+    auto* mr = go->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(mr->Mesh());
+    EXPECT_NEAR(mr->Mesh()->LocalBounds().Size().y, 3.f, 1e-4f);
+    EXPECT_FALSE(mr->CastShadows);
+    const MaterialPtr& m = mr->SharedMaterial();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Blend, BlendMode::AlphaBlend);
+    EXPECT_EQ(m->MainTextureST(), Vec4(4, 1, 0, 0));
+    EXPECT_NEAR(m->Color().g, 128 / 255.f, 1e-3f);
+    ASSERT_TRUE(m->MainTexture);
+    EXPECT_EQ(m->MainTexture->GetPixel(1, 0), Color(0, 1, 0, 1));
+    EXPECT_EQ(Resources::Load<Material>("Materials/Arrow"), m) << "cached: one shared material";
+
+    LoadResult camResult;
+    GameObject* cam = Build({{"type", "Camera"},
+                             {"orthographic", true},
+                             {"orthographicSize", 300},
+                             {"cullingMask", 6},
+                             {"backgroundColor", "#000000"}},
+                            camResult);
+    ASSERT_NE(cam, nullptr) << camResult.ToString();
+    EXPECT_TRUE(cam->GetComponent<Camera>()->Orthographic);
+    EXPECT_EQ(cam->GetComponent<Camera>()->CullingMask, 6u);
+
+    LoadResult psResult;
+    GameObject* ps = Build({{"type", "ParticleSystem"},
+                            {"settings",
+                             {{"looping", false},
+                              {"bursts", {{{"time", 0}, {"count", 12}}}},
+                              {"colorOverLifetime", {{{"time", 0}, {"color", "#FFFFFF"}}, {{"time", 1}, {"color", "#FFFFFF00"}}}}}}},
+                           psResult);
+    ASSERT_NE(ps, nullptr) << psResult.ToString();
+    EXPECT_EQ(ps->GetComponent<ParticleSystem>()->Simulation().Settings().Bursts.at(0).Count, 12);
+}
+
+TEST_F(RenderSceneFileTest, BadFilesAndFieldsAreReportedByName) {
+    struct Case {
+        nlohmann::json component;
+        const char* fragment;
+    } cases[] = {
+        {{{"type", "MeshRenderer"}, {"material", "Materials/Broken"}}, "material"},
+        {{{"type", "MeshRenderer"}, {"material", "Materials/Missing"}}, "Materials/Missing"},
+        {{{"type", "MeshRenderer"}, {"texture", "Textures/none"}}, "texture"},
+        {{{"type", "ParticleSystem"}, {"settings", {{"gravity", 1}}}}, "gravity"},
+        {{{"type", "SceneLighting"}, {"settings", {{"fogStart", "near"}}}}, "fogStart"},
+    };
+    LogCapture log;
+    for (const Case& c : cases) {
+        LoadResult result;
+        Build(c.component, result);
+        EXPECT_FALSE(result.Ok()) << c.component.dump();
+        EXPECT_NE(result.ToString().find(c.fragment), std::string::npos) << result.ToString();
+    }
+    EXPECT_EQ(Resources::Load<Material>("Materials/Broken"), nullptr);
+    EXPECT_EQ(Resources::Load<Material>("Materials/Typo"), nullptr);
+    EXPECT_TRUE(log.Contains("Broken.json")) << "the file is named";
+    EXPECT_TRUE(log.Contains("colour")) << "the field is named";
+}
+
+} // namespace
+} // namespace bl
