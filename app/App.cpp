@@ -3,7 +3,16 @@
 #include <csignal>
 #include <iostream>
 
+#include <chrono>
+
 #include "engine/audio/AudioSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/EventPump.h"
+#include "engine/platform/Window.h"
+#include "engine/render/GlesRenderer.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -43,11 +52,47 @@ int RunGame(const AppOptions& o) {
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
+    if (!o.device.empty() && !bl::Device::SelectPreset(o.device)) {
+        std::cerr << "busline: unknown --device '" << o.device << "' (desktop, phone, phone-notch, tablet)\n";
+        return 64;
+    }
     if (!OpenProfile(o)) return 1;
     bl::Engine engine;
     RegisterAllComponents();
     RegisterBuiltScenes();
-    bl::AudioSystem::Init(bl::AudioBackendKind::Null);
+
+    // Window, renderer, input pump and sound device; headless runs use the null
+    // twins, so logic, physics, layout and visibility run exactly the same.
+    std::unique_ptr<bl::Window> window;
+    std::unique_ptr<bl::GlesRenderer> gles;
+    bl::EventPump pump;
+    auto& renderSystem = engine.System<bl::RenderSystem>();
+    if (!o.headless) {
+        bl::WindowConfig wc;
+        wc.Width = o.windowWidth;
+        wc.Height = o.windowHeight;
+        wc.Fullscreen = o.fullscreen;
+        wc.DevicePreset = o.device.empty() ? "desktop" : o.device;
+        // A fixed frame time means an offline run (screenshots): no vsync wait.
+        wc.VSync = o.fixedDt <= 0;
+        window = std::make_unique<bl::Window>();
+        if (!window->Open(wc)) return window->ReportOpenFailure();
+        gles = std::make_unique<bl::GlesRenderer>(bl::GlesRendererOptions{window->MsaaSamples(), 2048});
+        std::string error;
+        if (!gles->Initialize(&error)) {
+            std::cerr << "busline: the renderer could not start: " << error << "\nhint: run with --headless\n";
+            return bl::kExitNoDisplay;
+        }
+        renderSystem.SetRenderer(gles.get());
+        renderSystem.SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
+        pump.SetWindow(window.get());
+        engine.System<bl::InputSystem>().SetEventPump(&pump);
+        bl::AudioSystem::Init(bl::AudioBackendKind::Mixer);
+    } else {
+        renderSystem.SetScreenSize(bl::Device::ScreenWidth(), bl::Device::ScreenHeight());
+        engine.System<bl::InputSystem>();
+        bl::AudioSystem::Init(bl::AudioBackendKind::Null);
+    }
 
     FatalLoad fatal;
     auto onFail = bl::SceneManager::LoadFailed().Connect([&](const std::string& name, const bl::LoadResult& r) {
@@ -64,19 +109,47 @@ int RunGame(const AppOptions& o) {
         return 1;
     }
 
-    const float dt = static_cast<float>(o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0);
+    // Headless runs and fixed-step runs give every frame the same duration so they
+    // repeat exactly; a window run measures real frame time (capped, so a stall in
+    // a debugger does not fast-forward the game).
+    const bool fixedStep = o.headless || o.fixedDt > 0;
+    const float fixedDt = static_cast<float>(o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0);
+    auto last = std::chrono::steady_clock::now();
     long frame = 0;
+    int status = 0;
     while (!g_interrupted) {
         if (o.frames >= 0 && frame >= o.frames) break;
         if (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds) break;
+        if (window && window->QuitRequested()) break;
+        float dt = fixedDt;
+        if (!fixedStep) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+        if (window) renderSystem.SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
         engine.Step(dt);
         ++frame;
         if (fatal.failed) {
             std::cerr << "busline: cannot load the scene 'Main':\n" << fatal.message << "\n";
             return 1;
         }
+        bool finalFrame = (o.frames >= 0 && frame >= o.frames) ||
+                    (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds);
+        if (finalFrame && !o.screenshot.empty()) {
+            if (!gles) {
+                std::cerr << "busline: --screenshot needs a renderer; drop --headless (SDL_VIDEODRIVER=offscreen needs no display)\n";
+                status = 1;
+            } else if (!bl::SaveScreenshot(*gles, o.screenshot)) {
+                std::cerr << "busline: could not write the screenshot " << o.screenshot << "\n";
+                status = 1;
+            } else {
+                bl::Log::Infof("busline: screenshot written to {}", o.screenshot);
+            }
+        }
+        if (window) window->SwapBuffers();
     }
     bl::Log::Infof("busline: stopped after {} frames, {:.2f} s of game time", frame, bl::Time::TimeSinceStart());
     bl::AudioSystem::Shutdown();
-    return 0;
+    return status;
 }

@@ -1,6 +1,9 @@
 #include "App.h"
 
 #include "engine/audio/AudioComponents.h"
+#include "engine/camera/CameraSystem.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/spline/SplineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 
 void RegisterAllComponents() {
@@ -10,6 +13,9 @@ void RegisterAllComponents() {
     auto& r = bl::ComponentRegistry::Get();
     bl::RegisterCoreComponents(r);
     bl::RegisterAudioComponents(r);
+    bl::RegisterRenderComponents(r);
+    bl::RegisterCameraComponents(r);
+    bl::RegisterSplineComponents(r);
 }
 
 void RegisterBuiltScenes() {}
