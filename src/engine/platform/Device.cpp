@@ -124,15 +124,17 @@ bool Device::Vibrate(int ms) {
     ++State().vibrations;
     if (ms <= 0) return false;
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) return false;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        SDL_GameController* gc = SDL_GameControllerOpen(i);
-        if (!gc) continue;
-        // Kept open: closing right away would cancel the rumble on some drivers.
-        const bool ok = SDL_GameControllerRumble(gc, 0xC000, 0xC000, Uint32(ms)) == 0;
-        return ok;
+    // Kept open between calls: closing right away would cancel the rumble on some
+    // drivers. Reopened when the pad was unplugged.
+    static SDL_GameController* pad = nullptr;
+    if (pad && !SDL_GameControllerGetAttached(pad)) {
+        SDL_GameControllerClose(pad);
+        pad = nullptr;
     }
-    return false;
+    for (int i = 0; !pad && i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+    if (!pad) return false;
+    return SDL_GameControllerRumble(pad, 0xC000, 0xC000, Uint32(ms)) == 0;
 }
 
 int Device::VibrationCount() { return State().vibrations; }

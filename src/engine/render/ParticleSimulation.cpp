@@ -108,22 +108,19 @@ void ParticleSimulation::Simulate(float dt, const Mat4& emitter) {
     const float prev = m_time;
     m_time += dt;
     const float duration = std::max(1e-3f, m_settings.Duration);
-    // Bursts fire when the cycle time passes them; a loop restarts the list.
-    auto fireBursts = [&](float from, float to) {
-        while (m_nextBurst < m_settings.Bursts.size() && m_settings.Bursts[m_nextBurst].Time <= to) {
-            if (m_settings.Bursts[m_nextBurst].Time >= from || from == 0)
-                for (int k = 0; k < m_settings.Bursts[m_nextBurst].Count; ++k) SpawnOne(emitter);
+    // Bursts fire once per cycle when the cycle time passes them; a loop restarts
+    // the list.
+    auto fireBursts = [&](float upTo) {
+        while (m_nextBurst < m_settings.Bursts.size() && m_settings.Bursts[m_nextBurst].Time <= upTo) {
+            for (int k = 0; k < m_settings.Bursts[m_nextBurst].Count; ++k) SpawnOne(emitter);
             ++m_nextBurst;
         }
     };
-    float from = prev;
     float to = m_time;
     while (true) {
-        fireBursts(from, std::min(to, duration));
-        if (to < duration) break;
-        if (!m_settings.Looping) break;
+        fireBursts(std::min(to, duration));
+        if (to < duration || !m_settings.Looping) break;
         to -= duration;
-        from = 0;
         m_time -= duration;
         m_nextBurst = 0;
     }
