@@ -208,6 +208,9 @@ bool PersistentStore::OpenDatabase(const std::filesystem::path& path, std::strin
         }
     }
 
+    // SQLite quietly opens a write-protected file read-only; we need to know now.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
+
     std::string mode;
     rc = RunConst(db, "PRAGMA journal_mode=WAL", &mode);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));

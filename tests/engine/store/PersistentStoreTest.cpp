@@ -96,6 +96,23 @@ TEST_F(StoreTest, DefaultsTypeMismatchAndRetyping) {
     EXPECT_EQ(RawRows()["name"], "int/integer:3");
 }
 
+TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
+    PersistentStore::Open(path)->SetInt("good", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('bad', 'int', 'five')", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    bl::LogCapture log;
+    auto store = PersistentStore::Open(path);
+    EXPECT_TRUE(log.Contains("'bad'"));
+    EXPECT_FALSE(store->Has("bad"));
+    EXPECT_EQ(store->GetInt("bad", 9), 9);
+    EXPECT_EQ(store->GetInt("good"), 1);
+    store->SetInt("bad", 5);
+    EXPECT_EQ(RawRows()["bad"], "int/integer:5");
+}
+
 TEST_F(StoreTest, DeleteAndHasPersist) {
     {
         auto store = PersistentStore::Open(path);
@@ -110,6 +127,18 @@ TEST_F(StoreTest, DeleteAndHasPersist) {
     EXPECT_FALSE(store->Has("a"));
     EXPECT_EQ(store->GetInt("a", -5), -5);
     EXPECT_EQ(store->GetString("b"), "two");
+}
+
+TEST_F(StoreTest, DefaultPathIsInTheUserDataFolder) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    EXPECT_EQ(PersistentStore::DefaultPath(), dir / "busline" / "profile.db");
+    // Parent folders are created on open.
+    EXPECT_TRUE(PersistentStore::Open(PersistentStore::DefaultPath())->IsPersistent());
+    EXPECT_TRUE(fs::exists(dir / "busline" / "profile.db"));
+    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(StoreTest, InMemoryStoreWorksWithoutDisk) {
@@ -149,6 +178,26 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
              sqlite3_open(p.c_str(), &db);
              sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr, nullptr);
              sqlite3_close(db);
+         }},
+        {"damaged pages",
+         [](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL, value NOT NULL)",
+                          nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "CREATE INDEX by_value ON prefs(value)", nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+             for (int i = 0; i < 500; ++i) {
+                 const std::string sql = "INSERT INTO prefs VALUES('key" + std::to_string(i) + "', 'int', " +
+                                         std::to_string(i) + ")";
+                 sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+             }
+             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             // Scribble over the middle of the file, leaving the header intact.
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(p) / 2));
+             for (int i = 0; i < 3000; ++i) f.put(static_cast<char>(0xA5 ^ i));
          }},
     };
     for (const auto& c : cases) {
