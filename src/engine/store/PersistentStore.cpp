@@ -15,12 +15,10 @@ namespace {
 
 std::unique_ptr<PersistentStore> g_current;
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
-    "type TEXT NOT NULL CHECK (type IN ('int','string')), value NOT NULL)";
-constexpr const char* kUpsert =
-    "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
+                                     "type TEXT NOT NULL CHECK (type IN ('int','string')), value NOT NULL)";
+constexpr const char* kUpsert = "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
+                                "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDelete = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM prefs";
 // A writer of the same profile (a second game instance) could hold the lock
@@ -95,7 +93,9 @@ std::unique_ptr<PersistentStore> PersistentStore::InMemory() {
     return std::unique_ptr<PersistentStore>(new PersistentStore());
 }
 
-std::filesystem::path PersistentStore::DefaultPath() { return Paths::UserDataDir() / "profile.db"; }
+std::filesystem::path PersistentStore::DefaultPath() {
+    return Paths::UserDataDir() / "profile.db";
+}
 
 PersistentStore& PersistentStore::Current() {
     if (!g_current) {
@@ -105,7 +105,9 @@ PersistentStore& PersistentStore::Current() {
     return *g_current;
 }
 
-void PersistentStore::SetCurrent(std::unique_ptr<PersistentStore> store) { g_current = std::move(store); }
+void PersistentStore::SetCurrent(std::unique_ptr<PersistentStore> store) {
+    g_current = std::move(store);
+}
 
 std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::path& path) {
     std::unique_ptr<PersistentStore> store(new PersistentStore());
@@ -114,8 +116,9 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
-        Log::Errorf("Profile store: cannot create the folder {} ({}); values of this run are kept in memory only",
-                    path.parent_path().string(), ec.message());
+        Log::Errorf(
+            "Profile store: cannot create the folder {} ({}); values of this run are kept in memory only",
+            path.parent_path().string(), ec.message());
         return store;
     }
 
@@ -124,8 +127,9 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
     if (store->OpenDatabase(path, why, corrupt)) return store;
 
     if (!corrupt) {
-        Log::Errorf("Profile store: cannot open {} for writing ({}); values of this run are kept in memory only",
-                    path.string(), why);
+        Log::Errorf(
+            "Profile store: cannot open {} for writing ({}); values of this run are kept in memory only",
+            path.string(), why);
         // Keep what the player has even if we cannot write it: read it once.
         store->LoadReadOnly(path);
         return store;
@@ -149,22 +153,26 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
         sideAside += suffix;
         std::filesystem::rename(side, sideAside, ec);
         if (ec) {
-            Log::Errorf("Profile store: could not move {} aside to {} ({}); values of this run are kept in memory only",
+            Log::Errorf("Profile store: could not move {} aside to {} ({}); values of this run are kept in "
+                        "memory only",
                         side.string(), sideAside.string(), ec.message());
             return store;
         }
     }
-    Log::Errorf("Profile store: {} is damaged ({}); moved it aside to {} and started a fresh profile", path.string(),
-                why, aside.string());
+    Log::Errorf("Profile store: {} is damaged ({}); moved it aside to {} and started a fresh profile",
+                path.string(), why, aside.string());
 
     if (!store->OpenDatabase(path, why, corrupt))
-        Log::Errorf("Profile store: cannot create a fresh database at {} ({}); values of this run are kept in memory "
-                    "only",
-                    path.string(), why);
+        Log::Errorf(
+            "Profile store: cannot create a fresh database at {} ({}); values of this run are kept in memory "
+            "only",
+            path.string(), why);
     return store;
 }
 
-PersistentStore::~PersistentStore() { CloseDatabase(); }
+PersistentStore::~PersistentStore() {
+    CloseDatabase();
+}
 
 bool PersistentStore::OpenDatabase(const std::filesystem::path& path, std::string& why, bool& corrupt) {
     corrupt = false;
@@ -214,7 +222,8 @@ bool PersistentStore::OpenDatabase(const std::filesystem::path& path, std::strin
     std::string mode;
     rc = RunConst(db, "PRAGMA journal_mode=WAL", &mode);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-    if (mode != "wal") return fail(SQLITE_CANTOPEN, "the write-ahead log is not available (journal mode " + mode + ")");
+    if (mode != "wal")
+        return fail(SQLITE_CANTOPEN, "the write-ahead log is not available (journal mode " + mode + ")");
     if ((rc = RunConst(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
     if ((rc = RunConst(db, kCreateTable)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
 
@@ -262,12 +271,14 @@ void PersistentStore::LoadRows(sqlite3* db) {
             continue;
         }
         // Hand-edited rows can disagree with their type; the next Set replaces them.
-        Log::Warnf("Profile store {}: ignoring key '{}': its value does not fit its type '{}'", m_path.string(), key,
-                   type);
+        Log::Warnf("Profile store {}: ignoring key '{}': its value does not fit its type '{}'",
+                   m_path.string(), key, type);
     }
 }
 
-void PersistentStore::LoadAll() { LoadRows(m_db); }
+void PersistentStore::LoadAll() {
+    LoadRows(m_db);
+}
 
 void PersistentStore::LoadReadOnly(const std::filesystem::path& path) {
     std::error_code ec;
@@ -275,10 +286,9 @@ void PersistentStore::LoadReadOnly(const std::filesystem::path& path) {
     // Read-only first; a WAL database in a read-only folder needs "immutable".
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* db = nullptr;
-        int rc = attempt == 0
-                     ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                     : sqlite3_open_v2(FileUri(path, "?immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                       nullptr);
+        int rc = attempt == 0 ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                              : sqlite3_open_v2(FileUri(path, "?immutable=1").c_str(), &db,
+                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (rc == SQLITE_OK) {
             Stmt probe(db, kSelectAll, rc);
             if (rc == SQLITE_OK) {
@@ -292,7 +302,8 @@ void PersistentStore::LoadReadOnly(const std::filesystem::path& path) {
 }
 
 void PersistentStore::CloseDatabase() {
-    for (sqlite3_stmt* s : {m_upsert, m_delete, m_begin, m_commit, m_rollback}) sqlite3_finalize(s);
+    for (sqlite3_stmt* s : {m_upsert, m_delete, m_begin, m_commit, m_rollback})
+        sqlite3_finalize(s);
     m_upsert = m_delete = m_begin = m_commit = m_rollback = nullptr;
     if (m_db) sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -302,7 +313,8 @@ int PersistentStore::GetInt(std::string_view key, int defaultValue) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
     if (const int* v = std::get_if<int>(&it->second)) return *v;
-    Log::Errorf("Profile store: key '{}' holds a string, read as int; using the default {}", key, defaultValue);
+    Log::Errorf("Profile store: key '{}' holds a string, read as int; using the default {}", key,
+                defaultValue);
     return defaultValue;
 }
 
@@ -310,11 +322,14 @@ std::string PersistentStore::GetString(std::string_view key, std::string_view de
     auto it = m_values.find(key);
     if (it == m_values.end()) return std::string(defaultValue);
     if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
-    Log::Errorf("Profile store: key '{}' holds an int, read as string; using the default \"{}\"", key, defaultValue);
+    Log::Errorf("Profile store: key '{}' holds an int, read as string; using the default \"{}\"", key,
+                defaultValue);
     return std::string(defaultValue);
 }
 
-bool PersistentStore::Has(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+bool PersistentStore::Has(std::string_view key) const {
+    return m_values.find(key) != m_values.end();
+}
 
 void PersistentStore::SetInt(std::string_view key, int value) {
     std::string k(key);
@@ -369,7 +384,8 @@ void PersistentStore::Flush() {
             return rc == SQLITE_DONE;
         };
         ok = step(m_begin);
-        for (auto it = m_pending.begin(); ok && it != m_pending.end(); ++it) ok = WriteOne(it->first, it->second);
+        for (auto it = m_pending.begin(); ok && it != m_pending.end(); ++it)
+            ok = WriteOne(it->first, it->second);
         if (ok) ok = step(m_commit);
         if (!ok && !sqlite3_get_autocommit(m_db)) step(m_rollback);
     }
@@ -383,9 +399,10 @@ void PersistentStore::Flush() {
         return;
     }
     if (!m_failureLogged) {
-        Log::Errorf("Profile store {}: cannot write ({}); values are kept in memory and written when the disk "
-                    "accepts them again",
-                    m_path.string(), sqlite3_errmsg(m_db));
+        Log::Errorf(
+            "Profile store {}: cannot write ({}); values are kept in memory and written when the disk "
+            "accepts them again",
+            m_path.string(), sqlite3_errmsg(m_db));
         m_failureLogged = true;
     }
 }

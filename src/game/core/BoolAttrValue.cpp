@@ -2,9 +2,11 @@
 
 #include "engine/store/PersistentStore.h"
 
-BoolAttrValue::BoolAttrValue(std::string name, bool defaultValue) : Name(std::move(name)), Default(defaultValue) {}
+BoolAttrValue::BoolAttrValue(std::string name, bool defaultValue)
+    : Name(std::move(name)), Default(defaultValue) {}
 
-BoolAttrValue::BoolAttrValue(const ProfileKeys::BoolKey& key) : BoolAttrValue(std::string(key.Name), key.Default) {}
+BoolAttrValue::BoolAttrValue(const ProfileKeys::BoolKey& key)
+    : BoolAttrValue(std::string(key.Name), key.Default) {}
 
 void BoolAttrValue::Init() {
     m_value = bl::PersistentStore::Current().GetInt(Name, Default ? 1 : 0) != 0;
@@ -17,4 +19,6 @@ void BoolAttrValue::SetValue(bool value) {
     onChanged.Invoke(m_value);
 }
 
-void BoolAttrValue::Refresh() { onChanged.Invoke(m_value); }
+void BoolAttrValue::Refresh() {
+    onChanged.Invoke(m_value);
+}

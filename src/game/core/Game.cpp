@@ -19,10 +19,18 @@ template <class T> T& Cached(std::shared_ptr<T>& field) {
 
 } // namespace
 
-::User& Game::User() { return Cached(s_user); }
-::SkinManager& Game::SkinManager() { return Cached(s_skinManager); }
-::LevelManager1& Game::LevelManager() { return Cached(s_levelManager); }
-::EventManager& Game::EventManager() { return Cached(s_eventManager); }
+::User& Game::User() {
+    return Cached(s_user);
+}
+::SkinManager& Game::SkinManager() {
+    return Cached(s_skinManager);
+}
+::LevelManager1& Game::LevelManager() {
+    return Cached(s_levelManager);
+}
+::EventManager& Game::EventManager() {
+    return Cached(s_eventManager);
+}
 
 void Game::Reset() {
     s_user.reset();

@@ -3,4 +3,6 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/core/Launch.h"
 
-void RegisterGameCoreComponents(bl::ComponentRegistry& registry) { registry.Register<Launch>("Launch"); }
+void RegisterGameCoreComponents(bl::ComponentRegistry& registry) {
+    registry.Register<Launch>("Launch");
+}

@@ -43,7 +43,8 @@ std::string RateEvent::StorePageUrl() {
     const std::string base = app.String("store_page_url");
     const std::string package = app.String("package_id");
     if (base.empty() || package.empty()) {
-        bl::Log::Error("Rate: settings app.store_page_url and app.package_id are required to open the store page");
+        bl::Log::Error(
+            "Rate: settings app.store_page_url and app.package_id are required to open the store page");
         return {};
     }
     return base + UrlEncode(package);

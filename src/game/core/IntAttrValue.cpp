@@ -2,9 +2,11 @@
 
 #include "engine/store/PersistentStore.h"
 
-IntAttrValue::IntAttrValue(std::string name, int defaultValue) : Name(std::move(name)), Default(defaultValue) {}
+IntAttrValue::IntAttrValue(std::string name, int defaultValue)
+    : Name(std::move(name)), Default(defaultValue) {}
 
-IntAttrValue::IntAttrValue(const ProfileKeys::IntKey& key) : IntAttrValue(std::string(key.Name), key.Default) {}
+IntAttrValue::IntAttrValue(const ProfileKeys::IntKey& key)
+    : IntAttrValue(std::string(key.Name), key.Default) {}
 
 void IntAttrValue::Init() {
     m_value = bl::PersistentStore::Current().GetInt(Name, Default);
@@ -17,4 +19,6 @@ void IntAttrValue::SetValue(int value) {
     onChanged.Invoke(m_value);
 }
 
-void IntAttrValue::Refresh() { onChanged.Invoke(m_value); }
+void IntAttrValue::Refresh() {
+    onChanged.Invoke(m_value);
+}

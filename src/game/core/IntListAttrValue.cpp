@@ -8,11 +8,15 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -93,4 +97,6 @@ void IntListAttrValue::SetValue(std::vector<int> value) {
     onChanged.Invoke(m_value);
 }
 
-void IntListAttrValue::Refresh() { onChanged.Invoke(m_value); }
+void IntListAttrValue::Refresh() {
+    onChanged.Invoke(m_value);
+}

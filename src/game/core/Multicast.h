@@ -34,12 +34,15 @@ public:
     }
     size_t Count() const {
         size_t c = 0;
-        for (auto& e : m_entries) c += e.fn ? 1 : 0;
+        for (auto& e : m_entries)
+            c += e.fn ? 1 : 0;
         return c;
     }
 
 private:
-    void Compact() { std::erase_if(m_entries, [](const Entry& e) { return !e.fn; }); }
+    void Compact() {
+        std::erase_if(m_entries, [](const Entry& e) { return !e.fn; });
+    }
     struct Entry {
         Handle id;
         Handler fn;

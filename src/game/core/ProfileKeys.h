@@ -57,6 +57,8 @@ inline constexpr BoolKey FirstGuide{"FirstGuide", true};
 // A/B test group. Its default is drawn at every start; the first run's draw sticks
 // because loading writes the value back.
 inline constexpr std::string_view ABTest = "ABTest";
-constexpr int ABTestDefault(double uniform01) { return uniform01 >= 0.5 ? 1 : 0; }
+constexpr int ABTestDefault(double uniform01) {
+    return uniform01 >= 0.5 ? 1 : 0;
+}
 
 } // namespace ProfileKeys

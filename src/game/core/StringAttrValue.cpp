@@ -19,4 +19,6 @@ void StringAttrValue::SetValue(std::string value) {
     onChanged.Invoke(m_value);
 }
 
-void StringAttrValue::Refresh() { onChanged.Invoke(m_value); }
+void StringAttrValue::Refresh() {
+    onChanged.Invoke(m_value);
+}

@@ -12,8 +12,11 @@ bool EventListener::IsGone() const {
 bool EventListener::IsEqual(const EventListener& a, const EventListener& b, int paramNum) {
     if (a.obj != b.obj || a.type != b.type) return false;
     switch (paramNum) {
-    case 0: return a.funcDelegate.Method == b.funcDelegate.Method;
-    case 1: return a.funcOneParamDelegate.Method == b.funcOneParamDelegate.Method;
-    default: return false;
+    case 0:
+        return a.funcDelegate.Method == b.funcDelegate.Method;
+    case 1:
+        return a.funcOneParamDelegate.Method == b.funcOneParamDelegate.Method;
+    default:
+        return false;
     }
 }

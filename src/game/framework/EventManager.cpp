@@ -20,21 +20,26 @@ template <class F> void Guarded(F&& f) {
 
 } // namespace
 
-EventManager::EventManager() { Init(); }
+EventManager::EventManager() {
+    Init();
+}
 
 void EventManager::Init() {
     allEvents.clear();
     listeners.clear();
     for (const auto& decl : FrameworkEventModule().Declarations()) {
         std::shared_ptr<IEvent> instance = decl.Create();
-        if (instance) RegisterEvent(decl.Type, std::move(instance));
-        else bl::Log::Error(decl.ClassName + " 没有继承IEvent");
+        if (instance)
+            RegisterEvent(decl.Type, std::move(instance));
+        else
+            bl::Log::Error(decl.ClassName + " 没有继承IEvent");
     }
 }
 
 void EventManager::RegisterEvent(std::string_view eventType, std::shared_ptr<IEvent> e) {
     auto it = allEvents.find(eventType);
-    if (it == allEvents.end()) it = allEvents.emplace(std::string(eventType), std::vector<std::shared_ptr<IEvent>>{}).first;
+    if (it == allEvents.end())
+        it = allEvents.emplace(std::string(eventType), std::vector<std::shared_ptr<IEvent>>{}).first;
     auto& list = it->second;
     if (std::find(list.begin(), list.end(), e) == list.end()) list.push_back(std::move(e));
 }

@@ -46,8 +46,10 @@ public:
 
 private:
     template <class T> static const void* MostDerived(const T* obj) {
-        if constexpr (std::is_polymorphic_v<T>) return dynamic_cast<const void*>(obj);
-        else return obj;
+        if constexpr (std::is_polymorphic_v<T>)
+            return dynamic_cast<const void*>(obj);
+        else
+            return obj;
     }
     static void Attach(EventListener listener, int paramNum);
     void UnregisterAddress(const void* obj);
@@ -80,7 +82,10 @@ template <class T> void EventManager::Register(T* obj) {
 
 template <class A> void EventManager::Send(std::string_view type, A&& a) {
     using V = std::decay_t<A>;
-    if constexpr (std::is_same_v<V, std::any>) SendDatum(type, a);
-    else if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>) SendDatum(type, std::any(std::string(a)));
-    else SendDatum(type, std::any(std::forward<A>(a)));
+    if constexpr (std::is_same_v<V, std::any>)
+        SendDatum(type, a);
+    else if constexpr (std::is_same_v<V, const char*> || std::is_same_v<V, char*>)
+        SendDatum(type, std::any(std::string(a)));
+    else
+        SendDatum(type, std::any(std::forward<A>(a)));
 }

@@ -38,7 +38,8 @@ template <class C, class R, class... P> struct MemberFn<R (C::*)(P...)> {
     static constexpr int Arity = sizeof...(P);
 };
 template <class C, class R, class... P> struct MemberFn<R (C::*)(P...) const> : MemberFn<R (C::*)(P...)> {};
-template <class C, class R, class... P> struct MemberFn<R (C::*)(P...) noexcept> : MemberFn<R (C::*)(P...)> {};
+template <class C, class R, class... P>
+struct MemberFn<R (C::*)(P...) noexcept> : MemberFn<R (C::*)(P...)> {};
 template <class C, class R, class... P>
 struct MemberFn<R (C::*)(P...) const noexcept> : MemberFn<R (C::*)(P...)> {};
 
@@ -68,7 +69,9 @@ public:
             e.Call0 = [method](T& obj) { (obj.*method)(); };
         } else if constexpr (Traits::Arity == 1) {
             using P = std::tuple_element_t<0, typename Traits::Args>;
-            e.Call1 = [method](T& obj, const std::any& a) { (obj.*method)(EventDatum::Convert<std::decay_t<P>>(a)); };
+            e.Call1 = [method](T& obj, const std::any& a) {
+                (obj.*method)(EventDatum::Convert<std::decay_t<P>>(a));
+            };
         }
         Entry& target = Merge(std::move(e));
         (target.Types.emplace_back(names), ...);
@@ -82,7 +85,7 @@ public:
     static const EventMethodTable& Get() {
         static const EventMethodTable table = [] {
             EventMethodTable t;
-            if constexpr (requires(EventMethodTable& x) { T::DescribeEvents(x); }) T::DescribeEvents(t);
+            if constexpr (requires(EventMethodTable & x) { T::DescribeEvents(x); }) T::DescribeEvents(t);
             return t;
         }();
         return table;
@@ -91,7 +94,8 @@ public:
 private:
     Entry& Merge(Entry e) {
         for (auto& existing : m_entries)
-            if (existing.PointerType == e.PointerType && existing.PointerBytes == e.PointerBytes) return existing;
+            if (existing.PointerType == e.PointerType && existing.PointerBytes == e.PointerBytes)
+                return existing;
         return m_entries.emplace_back(std::move(e));
     }
     std::deque<Entry> m_entries; // deque: entry addresses identify the methods

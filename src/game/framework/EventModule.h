@@ -49,6 +49,6 @@ EventModule& FrameworkEventModule();
 
 #define GEVENT_CONCAT_INNER(a, b) a##b
 #define GEVENT_CONCAT(a, b) GEVENT_CONCAT_INNER(a, b)
-#define GEVENT(ModuleFn, Class, TypeName)                                                                      \
-    [[maybe_unused]] static const bool GEVENT_CONCAT(g_geventDeclaration_, __COUNTER__) =                      \
+#define GEVENT(ModuleFn, Class, TypeName)                                                                    \
+    [[maybe_unused]] static const bool GEVENT_CONCAT(g_geventDeclaration_, __COUNTER__) =                    \
         ModuleFn().Declare<Class>(#Class, TypeName)

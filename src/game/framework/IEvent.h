@@ -39,13 +39,16 @@ template <class A> A Convert(const std::any& a) {
         return a;
     } else {
         if (!a.has_value()) {
-            if constexpr (std::is_default_constructible_v<V>) return V{};
-            else throw EventConversionError("invalid conversion: no datum given, " + TypeName(typeid(V)) + " expected");
+            if constexpr (std::is_default_constructible_v<V>)
+                return V{};
+            else
+                throw EventConversionError("invalid conversion: no datum given, " + TypeName(typeid(V)) +
+                                           " expected");
         } else if (const V* v = std::any_cast<V>(&a)) {
             return *v;
         }
-        throw EventConversionError("invalid conversion: datum of type " + TypeName(a.type()) + " cannot be used as " +
-                                   TypeName(typeid(V)));
+        throw EventConversionError("invalid conversion: datum of type " + TypeName(a.type()) +
+                                   " cannot be used as " + TypeName(typeid(V)));
     }
 }
 

@@ -2,4 +2,6 @@
 
 #include "engine/core/Log.h"
 
-void TestEvent::Run() { bl::Log::Debug("test"); }
+void TestEvent::Run() {
+    bl::Log::Debug("test");
+}

@@ -41,10 +41,13 @@ protected:
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), value FROM prefs", -1, &st, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(
+            sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), value FROM prefs", -1, &st, nullptr),
+            SQLITE_OK);
         while (sqlite3_step(st) == SQLITE_ROW) {
-            auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+            auto col = [&](int i) {
+                return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+            };
             rows[col(0)] = col(1) + "/" + col(2) + ":" + col(3);
         }
         sqlite3_finalize(st);
@@ -57,19 +60,24 @@ protected:
 };
 
 TEST_F(StoreTest, ValuesSurviveReopenWithHonestTypes) {
-    const std::vector<std::pair<std::string, int>> ints = {{"zero", 0}, {"neg", -1}, {"min", INT_MIN}, {"max", INT_MAX}};
+    const std::vector<std::pair<std::string, int>> ints = {
+        {"zero", 0}, {"neg", -1}, {"min", INT_MIN}, {"max", INT_MAX}};
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"empty", ""}, {"utf8", "Busfahrer ü 司机"}, {"quote'; DROP TABLE prefs;--", "it's \"quoted\""}};
     {
         auto store = PersistentStore::Open(path);
         ASSERT_TRUE(store->IsPersistent());
-        for (auto& [k, v] : ints) store->SetInt(k, v);
-        for (auto& [k, v] : strings) store->SetString(k, v);
+        for (auto& [k, v] : ints)
+            store->SetInt(k, v);
+        for (auto& [k, v] : strings)
+            store->SetString(k, v);
     }
     auto store = PersistentStore::Open(path);
     EXPECT_TRUE(CorruptCopies().empty());
-    for (auto& [k, v] : ints) EXPECT_EQ(store->GetInt(k, 42), v) << k;
-    for (auto& [k, v] : strings) EXPECT_EQ(store->GetString(k, "dflt"), v) << k;
+    for (auto& [k, v] : ints)
+        EXPECT_EQ(store->GetInt(k, 42), v) << k;
+    for (auto& [k, v] : strings)
+        EXPECT_EQ(store->GetString(k, "dflt"), v) << k;
 
     auto rows = RawRows();
     EXPECT_EQ(rows.size(), ints.size() + strings.size());
@@ -100,7 +108,8 @@ TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
     PersistentStore::Open(path)->SetInt("good", 1);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('bad', 'int', 'five')", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('bad', 'int', 'five')", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
 
     bl::LogCapture log;
@@ -137,8 +146,10 @@ TEST_F(StoreTest, DefaultPathIsInTheUserDataFolder) {
     // Parent folders are created on open.
     EXPECT_TRUE(PersistentStore::Open(PersistentStore::DefaultPath())->IsPersistent());
     EXPECT_TRUE(fs::exists(dir / "busline" / "profile.db"));
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(StoreTest, InMemoryStoreWorksWithoutDisk) {
@@ -170,7 +181,8 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
         {"garbage bytes",
          [](const fs::path& p) {
              std::ofstream f(p, std::ios::binary);
-             for (int i = 0; i < 4096; ++i) f.put(static_cast<char>((i * 37 + 11) & 0xff));
+             for (int i = 0; i < 4096; ++i)
+                 f.put(static_cast<char>((i * 37 + 11) & 0xff));
          }},
         {"foreign prefs table",
          [](const fs::path& p) {
@@ -197,7 +209,8 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
              // Scribble over the middle of the file, leaving the header intact.
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
              f.seekp(static_cast<std::streamoff>(fs::file_size(p) / 2));
-             for (int i = 0; i < 3000; ++i) f.put(static_cast<char>(0xA5 ^ i));
+             for (int i = 0; i < 3000; ++i)
+                 f.put(static_cast<char>(0xA5 ^ i));
          }},
     };
     for (const auto& c : cases) {
@@ -228,13 +241,15 @@ TEST_F(StoreTest, UnopenableLocationKeepsValuesInMemory) {
     std::ofstream(dir / "blocker") << "x";
     bl::LogCapture log;
     auto store = PersistentStore::Open(dir / "blocker" / "profile.db");
-    for (int i = 0; i < 20; ++i) store->SetInt("k", i);
+    for (int i = 0; i < 20; ++i)
+        store->SetInt("k", i);
     store->SetString("s", "kept");
     EXPECT_EQ(store->GetInt("k"), 19);
     EXPECT_EQ(store->GetString("s"), "kept");
     EXPECT_FALSE(store->IsPersistent());
     int errors = 0;
-    for (auto& l : log.lines) errors += l.level == bl::LogLevel::Error;
+    for (auto& l : log.lines)
+        errors += l.level == bl::LogLevel::Error;
     EXPECT_EQ(errors, 1);
 }
 
@@ -299,7 +314,8 @@ TEST_F(StoreTest, EveryReturnedWriteSurvivesSigkill) {
 
     auto store = PersistentStore::Open(path);
     EXPECT_TRUE(CorruptCopies().empty());
-    for (int i : reported) ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i * 7 + 1) << "key k" << i;
+    for (int i : reported)
+        ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i * 7 + 1) << "key k" << i;
 }
 
 } // namespace

@@ -38,13 +38,16 @@ TEST_F(GameEventsTest, GameEventsAreNotDiscoveredByTheBus) {
     for (const char* name : {"StartGameSolo", "StartGameVersus", "GotoShop", "Rate", "ShowRank"})
         EXPECT_FALSE(bus.allEvents.contains(name)) << name;
     std::vector<std::string> declared;
-    for (auto& d : GameEventModule().Declarations()) declared.push_back(d.Type);
-    EXPECT_EQ(declared, (std::vector<std::string>{"StartGameSolo", "StartGameVersus", "GotoShop", "Rate", "ShowRank"}));
+    for (auto& d : GameEventModule().Declarations())
+        declared.push_back(d.Type);
+    EXPECT_EQ(declared,
+              (std::vector<std::string>{"StartGameSolo", "StartGameVersus", "GotoShop", "Rate", "ShowRank"}));
 }
 
 TEST_F(GameEventsTest, RateOpensTheConfiguredStorePage) {
     EventManager bus;
-    for (auto& d : GameEventModule().Declarations()) bus.RegisterEvent(d.Type, d.Create());
+    for (auto& d : GameEventModule().Declarations())
+        bus.RegisterEvent(d.Type, d.Create());
     bus.Send("Rate");
     EXPECT_EQ(bl::Device::LastOpenedURL(), "https://play.google.com/store/apps/details?id=com.busline.game");
 
@@ -52,7 +55,8 @@ TEST_F(GameEventsTest, RateOpensTheConfiguredStorePage) {
     std::ofstream(userDir / "app.json") << R"({"package_id": "com.x&y=1 #z"})";
     bl::svc::Settings::ReloadAll();
     bus.Send("Rate");
-    EXPECT_EQ(bl::Device::LastOpenedURL(), "https://play.google.com/store/apps/details?id=com.x%26y%3D1%20%23z");
+    EXPECT_EQ(bl::Device::LastOpenedURL(),
+              "https://play.google.com/store/apps/details?id=com.x%26y%3D1%20%23z");
 }
 
 TEST_F(GameEventsTest, MissingStorePageSettingOpensNothing) {

@@ -32,7 +32,8 @@ protected:
 
     // Steps 60 Hz frames until `done` or `seconds` of game time have passed.
     template <class F> void RunUntil(F done, double seconds) {
-        while (!done() && engine.GetClock().time < seconds) engine.Step(1.0f / 60.0f);
+        while (!done() && engine.GetClock().time < seconds)
+            engine.Step(1.0f / 60.0f);
     }
 
     Engine engine;

@@ -37,12 +37,24 @@ TEST_F(ProfileTest, FreshInstallHoldsDefaultsAndStoresEveryKey) {
 
     // Stored with the table's type: an int key read with an impossible default
     // gives the stored default back.
-    const std::vector<std::pair<const char*, int>> ints = {
-        {"Keys", 0},  {"Coins", 0},     {"Points", 0},    {"SkinRewardToPlayed", -1},  {"ChestSkinPassed", 100},
-        {"PlayCount", 0}, {"IsNeedTutorials", 1}, {"VibratorEnable", 1}, {"SoundEnable", 1}, {"Score", 0},
-        {"BestScore", 0}, {"LastSkinRewardLevel", 0}, {"LevelPlayNew", 0}, {"LevelFailNew", 0}, {"CarSkin", 0},
-        {"LevelNum", 1}};
-    for (auto& [key, value] : ints) EXPECT_EQ(Store().GetInt(key, INT_MIN), value) << key;
+    const std::vector<std::pair<const char*, int>> ints = {{"Keys", 0},
+                                                           {"Coins", 0},
+                                                           {"Points", 0},
+                                                           {"SkinRewardToPlayed", -1},
+                                                           {"ChestSkinPassed", 100},
+                                                           {"PlayCount", 0},
+                                                           {"IsNeedTutorials", 1},
+                                                           {"VibratorEnable", 1},
+                                                           {"SoundEnable", 1},
+                                                           {"Score", 0},
+                                                           {"BestScore", 0},
+                                                           {"LastSkinRewardLevel", 0},
+                                                           {"LevelPlayNew", 0},
+                                                           {"LevelFailNew", 0},
+                                                           {"CarSkin", 0},
+                                                           {"LevelNum", 1}};
+    for (auto& [key, value] : ints)
+        EXPECT_EQ(Store().GetInt(key, INT_MIN), value) << key;
     EXPECT_TRUE(Store().Has("UserName"));
     EXPECT_EQ(Store().GetString("UserName", "absent"), "");
     EXPECT_EQ(Store().Size(), ints.size() + 1);

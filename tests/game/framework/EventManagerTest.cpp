@@ -49,7 +49,9 @@ public:
 
 class SceneListener : public bl::Object {
 public:
-    static void DescribeEvents(EventMethodTable<SceneListener>& t) { t.Method(&SceneListener::OnPing, "Ping"); }
+    static void DescribeEvents(EventMethodTable<SceneListener>& t) {
+        t.Method(&SceneListener::OnPing, "Ping");
+    }
     void OnPing() { g_calls.push_back("SceneListener.OnPing"); }
 };
 
@@ -117,8 +119,8 @@ TEST_F(EventManagerTest, RegisteringTwiceAttachesEachMethodOncePerName) {
 TEST_F(EventManagerTest, EachFormReachesOnlyListenersOfThatForm) {
     Listener a("a");
     bus.Register(&a);
-    bus.Send("Value");     // parameterless send: OnValue(int) is passed over
-    bus.Send("Ping", 3);   // send with data: OnPing() is passed over
+    bus.Send("Value");   // parameterless send: OnValue(int) is passed over
+    bus.Send("Ping", 3); // send with data: OnPing() is passed over
     EXPECT_TRUE(g_calls.empty());
 }
 
