@@ -4,6 +4,7 @@
 #include "engine/camera/CameraSystem.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/spline/SplineComponents.h"
+#include "game/core/GameCoreComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 
 void RegisterAllComponents() {
@@ -16,6 +17,7 @@ void RegisterAllComponents() {
     bl::RegisterRenderComponents(r);
     bl::RegisterCameraComponents(r);
     bl::RegisterSplineComponents(r);
+    RegisterGameCoreComponents(r);
 }
 
 void RegisterBuiltScenes() {}

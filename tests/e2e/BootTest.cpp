@@ -1,0 +1,82 @@
+// Runs the real executable headless, as a player's machine or CI would.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+Run Busline(const std::string& args) {
+    std::string cmd = std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
+    Run r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class BootTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("busline_e2e_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        profile = (dir / "profile.db").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string profile;
+};
+
+TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
+    Run r = Busline("--headless -v --seconds 3 --profile " + profile);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("OnSceneLoaded: Boot, Single"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("OnSceneLoaded: Main, Single"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("180 frames"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(profile)) << "the profile is created on first run";
+}
+
+TEST_F(BootTest, FixedFrameTimeAndFrameLimit) {
+    Run r = Busline("--headless --frames 30 --fixed-dt 0.1 --profile " + profile);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("30 frames, 3.00 s"), std::string::npos) << r.output;
+}
+
+TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
+    // A copy of the asset folder whose "Main" is damaged.
+    fs::path assets = dir / "assets";
+    fs::copy(fs::path(BUSLINE_REPO_DIR) / "assets", assets, fs::copy_options::recursive);
+    std::ofstream(assets / "scenes" / "Main.json") << R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})";
+    Run r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("Main.json"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
+}
+
+TEST_F(BootTest, UnknownFlagAndHelp) {
+    Run help = Busline("--help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* flag : {"--headless", "--frames", "--seconds", "--fixed-dt", "--profile", "--scene", "--screenshot",
+                             "--window", "--device", "--remote-config", "--analytics-url"})
+        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
+    Run bad = Busline("--no-such-flag");
+    EXPECT_NE(bad.status, 0);
+}
+
+} // namespace
