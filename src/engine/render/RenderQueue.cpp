@@ -26,27 +26,34 @@ void BuildCameraQueue(const RenderFrame& frame, const CameraItem& camera, Camera
         const Vec3 c = frame.Items[i].WorldBounds.Center() - camera.Position;
         return glm::dot(c, camera.Forward);
     };
+    // Ties fall back to submission order, so the result is deterministic without
+    // stable_sort (which allocates a buffer every call).
     std::sort(out.Opaque.begin(), out.Opaque.end(), [&](uint32_t a, uint32_t b) {
         const int qa = frame.Items[a].MaterialRef->EffectiveQueue(), qb = frame.Items[b].MaterialRef->EffectiveQueue();
         if (qa != qb) return qa < qb;
-        return depth(a) < depth(b);
+        const float da = depth(a), db = depth(b);
+        if (da != db) return da < db;
+        return a < b;
     });
-    std::stable_sort(out.Transparent.begin(), out.Transparent.end(), [&](uint32_t a, uint32_t b) {
+    std::sort(out.Transparent.begin(), out.Transparent.end(), [&](uint32_t a, uint32_t b) {
         const int qa = frame.Items[a].MaterialRef->EffectiveQueue(), qb = frame.Items[b].MaterialRef->EffectiveQueue();
         if (qa != qb) return qa < qb;
         if (frame.Items[a].SortingOrder != frame.Items[b].SortingOrder)
             return frame.Items[a].SortingOrder < frame.Items[b].SortingOrder;
-        return depth(a) > depth(b);
+        const float da = depth(a), db = depth(b);
+        if (da != db) return da > db;
+        return a < b;
     });
 }
 
 void SortCameras(std::span<const CameraItem> cameras, std::vector<uint32_t>& order) {
     order.clear();
     for (uint32_t i = 0; i < cameras.size(); ++i) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const bool ta = cameras[a].Target != nullptr, tb = cameras[b].Target != nullptr;
         if (ta != tb) return ta;
-        return cameras[a].Depth < cameras[b].Depth;
+        if (cameras[a].Depth != cameras[b].Depth) return cameras[a].Depth < cameras[b].Depth;
+        return a < b;
     });
 }
 

@@ -71,12 +71,15 @@ void RenderSystem::BuildFrame() {
 }
 
 void RenderSystem::Deliver(Renderer& r, bool visible) {
-    // The object's behaviours get the call; a copy of the list, since a callback
-    // may add or remove components.
+    // The object's behaviours get the call. Indexed, re-reading the size: a callback
+    // may add components (removal is deferred by the engine), and no copy is made so
+    // objects popping in and out of view cost no allocation.
     GameObject* go = r.gameObject();
     if (!go) return;
-    for (Behaviour* b : go->GetComponents<Behaviour>()) {
-        if (!b->IsActiveAndEnabled()) continue;
+    const auto& comps = go->Components();
+    for (size_t i = 0; i < comps.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        if (!b || b->IsDestroying() || !b->IsActiveAndEnabled()) continue;
         if (visible)
             b->OnBecameVisible();
         else

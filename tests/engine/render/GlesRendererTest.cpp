@@ -223,3 +223,51 @@ TEST_F(GlesRendererTest, CameraRendersIntoTextureThatOverlayShows) {
     EXPECT_GT(inside.g, 0.9f);
     EXPECT_LT(Pixel(img, {100, 100}).r, 0.1f);
 }
+
+TEST_F(GlesRendererTest, TexturesShowUprightAndBillboardsDraw) {
+    // 2x2 image: top row red, bottom row blue (rows stored top first, as in a PNG).
+    const uint8_t px[16] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    auto tex = Texture::FromPixels(2, 2, TextureFormat::RGBA8, px);
+    tex->SetFilter(TextureFilter::Nearest);
+    auto quad = MeshBuilder::Quad(4, 4);
+    auto mat = Material::CreateUnlit(Colors::White, tex, BlendMode::Opaque);
+    DrawItem item;
+    item.MeshRef = quad.get();
+    item.MaterialRef = mat.get();
+    item.Model = glm::translate(Mat4(1), Vec3(-3, 0, 10));
+    item.WorldBounds = quad->LocalBounds().Transformed(item.Model);
+
+    Particle p;
+    p.Position = Vec3(3, 0, 10);
+    p.Size = 2;
+    p.Tint = Color(0, 1, 0, 1);
+    auto particleMat = Material::CreateUnlit(Colors::White, nullptr, BlendMode::AlphaBlend);
+    BillboardItem bb;
+    bb.Particles = {&p, 1};
+    bb.MaterialRef = particleMat.get();
+    bb.WorldBounds = Bounds::FromCenterExtents(p.Position, Vec3(1));
+
+    CameraItem cam;
+    cam.View = glm::lookAt(Vec3(0), Vec3(0, 0, 1), Vec3(0, 1, 0));
+    cam.Projection = glm::perspective(glm::radians(60.f), float(m_w) / float(m_h), 0.3f, 100.f);
+    cam.ClearColor = Color(0, 0, 0, 1);
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.Items = {&item, 1};
+    frame.Billboards = {&bb, 1};
+    frame.Env.FogEnabled = false;
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    const Vec3 top = Pixel(img, Project(cam, Vec3(-3, 1, 10)));
+    const Vec3 bottom = Pixel(img, Project(cam, Vec3(-3, -1, 10)));
+    EXPECT_GT(top.r, 0.9f);
+    EXPECT_LT(top.b, 0.1f);
+    EXPECT_GT(bottom.b, 0.9f);
+    const Vec3 particle = Pixel(img, Project(cam, p.Position));
+    EXPECT_GT(particle.g, 0.9f);
+    EXPECT_EQ(m_renderer->Stats().DrawCalls, 2);
+}
