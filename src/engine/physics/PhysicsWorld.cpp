@@ -884,7 +884,14 @@ void PhysicsWorld::Step() {
         }
     }
 
-    // Deliver. Listeners may remove colliders: every delivery re-checks both ends.
+    if (m_autoDeliver) DeliverEvents();
+    for (std::size_t i = 0; i < m_stepListeners.size(); ++i)
+        if (m_stepListeners[i]) m_stepListeners[i]->OnPostStep(m_fixedDt);
+}
+
+void PhysicsWorld::DeliverEvents() {
+    Impl& im = *m_impl;
+    // Listeners may remove colliders: every delivery re-checks both ends.
     for (std::size_t e = 0; e < im.events.size(); ++e) {
         const PendingEvent ev = im.events[e];
         for (int side = 0; side < 2; ++side) {
@@ -913,8 +920,7 @@ void PhysicsWorld::Step() {
         }
     }
 
-    for (std::size_t i = 0; i < m_stepListeners.size(); ++i)
-        if (m_stepListeners[i]) m_stepListeners[i]->OnPostStep(m_fixedDt);
+    im.events.clear();
 }
 
 // --- queries ----------------------------------------------------------------

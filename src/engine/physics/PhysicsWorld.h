@@ -79,6 +79,11 @@ public:
 
     // --- stepping --------------------------------------------------------------
     void Step();
+    // With auto delivery off, Step() keeps the tick's contact events until
+    // DeliverEvents(), so the caller can first write the new poses back to its
+    // objects. Post-step hooks then run before the events.
+    void SetAutoDeliverEvents(bool on) { m_autoDeliver = on; }
+    void DeliverEvents();
     float FixedDeltaTime() const { return m_fixedDt; }
     // Brake and friction tunings of vehicles are per tick; change only before bodies exist.
     void SetFixedDeltaTime(float seconds);
@@ -175,6 +180,7 @@ private:
     glm::vec3 m_gravity{0.0f, -9.81f, 0.0f};
     float m_fixedDt = 1.0f / 60.0f;
     float m_alpha = 1.0f;
+    bool m_autoDeliver = true;
     std::uint64_t m_stepCount = 0;
     std::vector<IStepListener*> m_stepListeners; // null = removed, compacted next step
 };

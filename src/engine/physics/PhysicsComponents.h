@@ -1,0 +1,6 @@
+#pragma once
+namespace bl {
+class ComponentRegistry;
+// Rigidbody, BoxCollider, SphereCollider, CapsuleCollider, MeshCollider.
+void RegisterPhysicsComponents(ComponentRegistry& registry);
+} // namespace bl

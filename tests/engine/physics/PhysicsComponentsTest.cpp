@@ -1,0 +1,255 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace bl {
+namespace {
+
+struct Events : Behaviour {
+    std::vector<std::string> log;
+    std::vector<Collider*> others;
+    std::vector<float> heightsAtCall;
+    void OnTriggerEnter(Collider& o) override { Note("enter", o); }
+    void OnTriggerStay(Collider& o) override { ++stays; }
+    void OnTriggerExit(Collider& o) override { Note("exit", o); }
+    void OnCollisionEnter(const Collision& c) override {
+        Note("collision", *c.Other);
+        contacts = c.ContactCount();
+        otherObject = c.OtherObject;
+    }
+    void Note(const char* what, Collider& o) {
+        log.push_back(what);
+        others.push_back(&o);
+        heightsAtCall.push_back(transform()->Position().y);
+    }
+    int Count(const std::string& w) const { return static_cast<int>(std::count(log.begin(), log.end(), w)); }
+    int stays = 0;
+    int contacts = 0;
+    GameObject* otherObject = nullptr;
+};
+
+class PhysicsComponentsTest : public ::testing::Test {
+protected:
+    Engine engine;
+    GameObject* ground = nullptr;
+    void SetUp() override {
+        ground = GameObject::Create("Ground");
+        ground->transform()->SetPosition({0, -0.5f, 0});
+        ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
+    }
+    void Frames(int n) { engine.Run(n, 1.0f / 60.0f); }
+};
+
+TEST_F(PhysicsComponentsTest, CollisionReachesColliderObjectAndParentsUpToTheRigidbodyOnBothSides) {
+    auto* root = GameObject::Create("Root");
+    auto* onRoot = root->AddComponent<Events>();
+    auto* car = GameObject::Create("Car", root->transform());
+    car->transform()->SetPosition({0, 3, 0});
+    auto* onCar = car->AddComponent<Events>();
+    car->AddComponent<Rigidbody>();
+    auto* body = GameObject::Create("Body", car->transform());
+    auto* onBody = body->AddComponent<Events>();
+    auto* box = body->AddComponent<BoxCollider>();
+    auto* onGround = ground->AddComponent<Events>();
+
+    Frames(120);
+    EXPECT_NEAR(car->transform()->Position().y, 0.5f, 0.05f) << "the Transform follows the body";
+    EXPECT_EQ(onBody->Count("collision"), 1);
+    EXPECT_EQ(onCar->Count("collision"), 1);
+    EXPECT_EQ(onRoot->Count("collision"), 0) << "stops at the rigidbody's object";
+    ASSERT_EQ(onGround->Count("collision"), 1);
+    EXPECT_EQ(onGround->others[0], box);
+    EXPECT_EQ(onGround->otherObject, body);
+    EXPECT_GT(onGround->contacts, 0);
+    EXPECT_EQ(onCar->others[0], ground->GetComponent<BoxCollider>());
+    EXPECT_LT(onCar->heightsAtCall[0], 0.6f) << "poses are written back before the callbacks";
+}
+
+TEST_F(PhysicsComponentsTest, TriggerEnterAndExitOnceOnBothSides) {
+    auto* gate = GameObject::Create("Gate");
+    gate->transform()->SetPosition({0, 1, 10});
+    auto* gateBox = gate->AddComponent<BoxCollider>();
+    gateBox->SetSize({6, 2, 1});
+    gateBox->SetIsTrigger(true);
+    auto* onGate = gate->AddComponent<Events>();
+
+    auto* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({0, 1, 0});
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    auto* sphere = ball->AddComponent<SphereCollider>();
+    auto* onBall = ball->AddComponent<Events>();
+    rb->SetVelocity({0, 0, 5});
+
+    Frames(240);
+    EXPECT_GT(ball->transform()->Position().z, 15.0f);
+    EXPECT_EQ(onGate->log, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(onBall->log, (std::vector<std::string>{"enter", "exit"}));
+    EXPECT_EQ(onGate->others[0], sphere);
+    EXPECT_EQ(onBall->others[0], gateBox);
+    EXPECT_GT(onGate->stays, 5);
+}
+
+TEST_F(PhysicsComponentsTest, FallZoneCatchesABodyRollingOffTheEdge) {
+    auto* zone = GameObject::Create("FallZone");
+    zone->transform()->SetPosition({0, -15, 0});
+    auto* zoneBox = zone->AddComponent<BoxCollider>();
+    zoneBox->SetSize({500, 2, 500});
+    zoneBox->SetIsTrigger(true);
+    auto* onZone = zone->AddComponent<Events>();
+    auto* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({18, 0.5f, 0});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    crate->AddComponent<BoxCollider>();
+    Frames(2);
+    rb->SetVelocity({8, 0, 0});
+    Frames(240);
+    EXPECT_EQ(onZone->Count("enter"), 1);
+}
+
+TEST_F(PhysicsComponentsTest, MovingTheTransformTeleportsADynamicBodyAndDrivesAKinematicOne) {
+    auto* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({0, 0.5f, 0});
+    auto* rb = crate->AddComponent<Rigidbody>();
+    crate->AddComponent<BoxCollider>();
+    Frames(30);
+    crate->transform()->SetPosition({5, 0.5f, 5});
+    Frames(1);
+    EXPECT_NEAR(rb->Position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(crate->transform()->Position().z, 5.0f, 1e-3f);
+
+    auto* door = GameObject::Create("Door");
+    door->transform()->SetPosition({-5, 1, 0});
+    auto* krb = door->AddComponent<Rigidbody>();
+    krb->SetIsKinematic(true);
+    door->AddComponent<BoxCollider>();
+    Frames(1);
+    door->transform()->SetPosition({-5, 4, 0});
+    Frames(1);
+    EXPECT_NEAR(krb->Position().y, 4.0f, 1e-4f);
+    EXPECT_NEAR(door->transform()->Position().y, 4.0f, 1e-4f) << "kinematic bodies do not fall";
+}
+
+TEST_F(PhysicsComponentsTest, ColliderAddedBeforeItsRigidbodyMovesWithIt) {
+    auto* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({0, 3, 0});
+    auto* box = crate->AddComponent<BoxCollider>(); // static for a moment
+    auto* rb = crate->AddComponent<Rigidbody>();
+    EXPECT_EQ(box->AttachedRigidbody(), rb);
+    Frames(120);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitCollider, box);
+    EXPECT_EQ(hit.HitRigidbody, rb);
+    EXPECT_EQ(hit.HitTransform, crate->transform());
+    EXPECT_NEAR(hit.Point.y, 1.0f, 0.05f);
+
+    rb->SetEnabled(false); // the collider stays, now static where the crate is
+    EXPECT_EQ(box->AttachedRigidbody(), nullptr);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitCollider, box);
+}
+
+TEST_F(PhysicsComponentsTest, DestroyedObjectsAndUnloadedScenesLeaveThePhysicsWorld) {
+    auto* crate = GameObject::Create("Crate");
+    crate->transform()->SetPosition({0, 0.5f, 0});
+    crate->AddComponent<Rigidbody>();
+    crate->AddComponent<BoxCollider>();
+    Frames(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitTransform, crate->transform());
+    GameObject::Destroy(crate);
+    Frames(1);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitTransform, ground->transform());
+
+    Scene* level = engine.CreateScene("Level");
+    engine.SetActiveScene(level);
+    auto* wall = GameObject::Create("Wall", level);
+    wall->transform()->SetPosition({0, 5, 0});
+    wall->AddComponent<BoxCollider>();
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitTransform, wall->transform());
+    engine.RemoveScene(level);
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.HitTransform, ground->transform());
+    Frames(2); // stepping after the removal is safe
+}
+
+TEST_F(PhysicsComponentsTest, LayerMatrixAppliesToComponents) {
+    ground->layer = 8;
+    ground->GetComponent<BoxCollider>()->Refresh();
+    Physics::IgnoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    auto* ghost = GameObject::Create("Ghost");
+    ghost->layer = 9;
+    ghost->transform()->SetPosition({0, 1, 0});
+    ghost->AddComponent<Rigidbody>();
+    ghost->AddComponent<BoxCollider>();
+    Frames(60);
+    EXPECT_LT(ghost->transform()->Position().y, -1.0f);
+    Physics::IgnoreLayerCollision(8, 9, false);
+}
+
+TEST_F(PhysicsComponentsTest, InterpolatedBodiesShowTheBlendBetweenTicks) {
+    auto* puck = GameObject::Create("Puck");
+    puck->transform()->SetPosition({0, 5, 0});
+    auto* rb = puck->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->Interpolate = true;
+    puck->AddComponent<SphereCollider>();
+    rb->SetVelocity({6, 0, 0});
+    engine.Step(1.5f / 60.0f); // one tick, half a tick left over
+    EXPECT_NEAR(rb->Position().x, 0.1f, 1e-4f);
+    EXPECT_NEAR(puck->transform()->Position().x, 0.05f, 2e-3f);
+    engine.Step(0.5f / 60.0f); // second tick, nothing left over
+    EXPECT_NEAR(puck->transform()->Position().x, 0.1f, 2e-3f);
+    puck->transform()->SetPosition({50, 5, 0}); // teleport from code is kept
+    engine.Step(0.5f / 60.0f);
+    EXPECT_NEAR(rb->Position().x, 50.0f, 1e-3f);
+    EXPECT_NEAR(puck->transform()->Position().x, 50.0f, 1e-3f);
+}
+
+TEST(PhysicsRegistryTest, RegistersTheComponentsWithTheirFields) {
+    ComponentRegistry& r = ComponentRegistry::Get();
+    RegisterPhysicsComponents(r);
+    for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider"})
+        EXPECT_NE(r.Find(name), nullptr) << name;
+    const auto* rb = r.Find("Rigidbody");
+    ASSERT_NE(rb, nullptr);
+    for (const char* field : {"mass", "isKinematic", "useGravity", "drag", "angularDrag", "interpolate"})
+        EXPECT_NE(rb->FindField(field), nullptr) << field;
+    EXPECT_NE(r.Find("BoxCollider")->FindField("isTrigger"), nullptr);
+    EXPECT_NE(r.Find("BoxCollider")->FindField("size"), nullptr);
+
+    Engine engine;
+    auto* go = GameObject::Create("Crate");
+    auto* body = go->AddComponent<Rigidbody>();
+    body->SetMass(250);
+    go->AddComponent<BoxCollider>()->SetSize({2, 3, 4});
+    GameObject* copy = GameObject::Instantiate(go);
+    ASSERT_NE(copy->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_FLOAT_EQ(copy->GetComponent<Rigidbody>()->Mass(), 250.0f);
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->Size(), Vec3(2, 3, 4));
+    EXPECT_EQ(copy->GetComponent<BoxCollider>()->AttachedRigidbody(), copy->GetComponent<Rigidbody>());
+}
+
+} // namespace
+} // namespace bl
