@@ -39,8 +39,9 @@ TEST(Frustum, PerspectiveClassification) {
     for (const Case& c : cases) {
         EXPECT_EQ(f.Classify(Bounds::FromCenterExtents(c.center, c.extents)), c.expected) << c.what;
         const float r = glm::length(c.extents);
-        if (c.expected == Containment::Outside && c.extents.x == c.extents.y)
+        if (c.expected == Containment::Outside && c.extents.x == c.extents.y) {
             EXPECT_EQ(f.ClassifySphere(c.center, r), Containment::Outside) << c.what << " (sphere)";
+        }
     }
     EXPECT_EQ(f.Classify(Bounds{}), Containment::Outside) << "empty bounds are never visible";
 }

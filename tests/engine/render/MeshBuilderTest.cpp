@@ -53,8 +53,12 @@ TEST(MeshBuilder, ShapesAreWellFormedWithExpectedCountsAndBounds) {
     for (const MeshCase& c : cases) {
         const MeshPtr m = c.make();
         ExpectWellFormed(*m, c.name);
-        if (c.vertices >= 0) EXPECT_EQ(int(m->Vertices.size()), c.vertices) << c.name;
-        if (c.indices >= 0) EXPECT_EQ(int(m->Indices.size()), c.indices) << c.name;
+        if (c.vertices >= 0) {
+            EXPECT_EQ(int(m->Vertices.size()), c.vertices) << c.name;
+        }
+        if (c.indices >= 0) {
+            EXPECT_EQ(int(m->Indices.size()), c.indices) << c.name;
+        }
         const Vec3 size = m->LocalBounds().Size();
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(size[i], c.size[i], 0.02f) << c.name << " axis " << i;
         EXPECT_NEAR(glm::length(m->LocalBounds().Center()), 0.f, 1e-4f) << c.name << " is centred";

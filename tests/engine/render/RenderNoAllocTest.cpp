@@ -1,5 +1,7 @@
 // The render step runs every frame, headless too: once warm it must not touch the
 // heap. This binary's global operator new counts calls while armed.
+// GCC cannot see that new and delete are replaced together below.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <atomic>
 #include <cstdlib>
 #include <new>
