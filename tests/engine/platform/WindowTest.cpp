@@ -119,6 +119,21 @@ TEST(Window, OpensGles3OffscreenAndReportsCloseAsQuit) {
 
     EventPump pump(&window);
     RecordingSink sink;
+
+    SDL_SetWindowSize(window.Native(), 400, 300);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.windowID = window.WindowId();
+    resized.window.data1 = 400;
+    resized.window.data2 = 300;
+    pump.Dispatch(resized, sink);
+    ASSERT_FALSE(sink.calls.empty());
+    EXPECT_EQ(sink.calls.back().kind, 'r');
+    EXPECT_EQ(sink.calls.back().x, float(window.DrawableWidth())) << "resize reports drawable pixels";
+    EXPECT_EQ(window.Width(), 400);
+    EXPECT_EQ(Device::ScreenWidth(), window.DrawableWidth());
+
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
