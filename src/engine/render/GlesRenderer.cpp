@@ -131,7 +131,7 @@ bool GlesRenderer::Initialize(std::string* error) {
     m_billboardIdx.reserve(6 * 1024);
     Log::Infof("Renderer gles3: {} | {} | MSAA {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), m_samples);
-    return glGetError() == GL_NO_ERROR || true;
+    return true;
 }
 
 GlesRenderer::~GlesRenderer() {
