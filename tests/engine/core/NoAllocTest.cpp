@@ -16,6 +16,10 @@ std::atomic<bool> g_armed{false};
 std::atomic<long> g_allocs{0};
 } // namespace
 
+// GCC pairs malloc/free with new/delete by name and warns on this (correct)
+// replacement of both.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
