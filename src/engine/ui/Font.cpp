@@ -1,0 +1,131 @@
+#include "engine/ui/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include <stb/stb_rect_pack.h>
+#include <stb/stb_truetype.h>
+
+#include "engine/core/Log.h"
+
+namespace bl {
+
+struct FontInfoHolder {
+    stbtt_fontinfo info;
+};
+
+namespace {
+std::map<std::string, std::shared_ptr<Font>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Font>> cache; // null entries = reported failures
+    return cache;
+}
+} // namespace
+
+const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const { return Glyphs[Font::Drawable(codepoint)]; }
+
+Font::~Font() = default;
+
+std::string Font::DefaultPath(bool bold) {
+    return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+std::shared_ptr<Font> Font::Default(bool bold) { return Load(DefaultPath(bold)); }
+
+void Font::ClearCache() { Cache().clear(); }
+
+std::shared_ptr<Font> Font::Load(const std::string& path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    std::shared_ptr<Font> font(new Font());
+    font->m_path = path;
+    std::ifstream in(path, std::ios::binary);
+    if (in) font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->m_info = std::make_unique<FontInfoHolder>();
+    const bool ok = !font->m_data.empty() &&
+                    stbtt_InitFont(&font->m_info->info, font->m_data.data(),
+                                   stbtt_GetFontOffsetForIndex(font->m_data.data(), 0)) != 0;
+    if (!ok) {
+        Log::Errorf("Font missing or unreadable: {} (texts using it are not drawn)", path);
+        cache[path] = nullptr;
+        return nullptr;
+    }
+    stbtt_GetFontVMetrics(&font->m_info->info, &font->m_ascent, &font->m_descent, &font->m_lineGap);
+    for (uint32_t c = 0; c < 256; ++c) {
+        int adv = 0, lsb = 0;
+        stbtt_GetCodepointHMetrics(&font->m_info->info, int(Drawable(c)), &adv, &lsb);
+        font->m_advance[c] = float(adv);
+    }
+    cache[path] = font;
+    return font;
+}
+
+float Font::Scale(float size) const { return size / float(std::max(1, m_ascent - m_descent)); }
+float Font::Ascent(float size) const { return float(m_ascent) * Scale(size); }
+float Font::Descent(float size) const { return float(m_descent) * Scale(size); }
+float Font::LineHeight(float size) const { return float(m_ascent - m_descent + m_lineGap) * Scale(size); }
+
+float Font::Advance(uint32_t codepoint, float size) const {
+    return m_advance[Drawable(codepoint)] * Scale(size);
+}
+
+float Font::Kerning(uint32_t a, uint32_t b, float size) const {
+    return float(stbtt_GetCodepointKernAdvance(&m_info->info, int(Drawable(a)), int(Drawable(b)))) * Scale(size);
+}
+
+int Font::ClampPixelSize(int px) { return std::clamp(px, 6, 96); }
+
+const GlyphAtlas& Font::AtlasFor(int pixelSize) {
+    pixelSize = ClampPixelSize(pixelSize);
+    auto& slot = m_atlases[pixelSize];
+    if (slot) return *slot;
+    slot = std::make_unique<GlyphAtlas>();
+    GlyphAtlas& atlas = *slot;
+    atlas.PixelSize = pixelSize;
+    // Enough room for Latin-1 at this size, in a power-of-two square.
+    const float cell = float(pixelSize) * 1.25f + 2;
+    int side = 128;
+    while (float(side) * float(side) < cell * cell * 200.f) side *= 2;
+    std::vector<unsigned char> pixels;
+    stbtt_packedchar chars[256] = {};
+    for (int attempt = 0; attempt < 3; ++attempt, side *= 2) {
+        pixels.assign(size_t(side) * size_t(side), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) continue;
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        stbtt_pack_range ranges[2] = {};
+        // A positive size is the ascent-to-descent height, the same sizing as Scale().
+        const float fontSize = float(pixelSize);
+        ranges[0].font_size = fontSize;
+        ranges[0].first_unicode_codepoint_in_range = 32;
+        ranges[0].num_chars = 95;
+        ranges[0].chardata_for_range = chars + 32;
+        ranges[1].font_size = fontSize;
+        ranges[1].first_unicode_codepoint_in_range = 160;
+        ranges[1].num_chars = 96;
+        ranges[1].chardata_for_range = chars + 160;
+        const int ok = stbtt_PackFontRanges(&pc, m_data.data(), 0, ranges, 2);
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+    }
+    atlas.Atlas = Texture::FromPixels(side, side, TextureFormat::R8, pixels.data());
+    atlas.Atlas->Name = "font " + m_path + " " + std::to_string(pixelSize) + "px";
+    atlas.Atlas->SetWrap(TextureWrap::Clamp);
+    const float inv = 1.f / float(side);
+    for (int c = 0; c < 256; ++c) {
+        const stbtt_packedchar& pc = chars[c];
+        BakedGlyph& g = atlas.Glyphs[c];
+        g.X0 = pc.xoff;
+        g.Y0 = pc.yoff;
+        g.X1 = pc.xoff2;
+        g.Y1 = pc.yoff2;
+        g.Uv = Vec4(float(pc.x0) * inv, float(pc.y0) * inv, float(pc.x1) * inv, float(pc.y1) * inv);
+    }
+    for (int c = 0; c < 32; ++c) atlas.Glyphs[c] = atlas.Glyphs['?'];
+    for (int c = 127; c < 160; ++c) atlas.Glyphs[c] = atlas.Glyphs['?'];
+    return atlas;
+}
+
+} // namespace bl

@@ -1,0 +1,79 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Font.h"
+
+namespace bl {
+
+Text::Text() = default;
+Text::~Text() = default;
+
+Font* Text::GetFont() {
+    const std::string& want = FontPath.empty() ? Font::DefaultPath(Style == FontStyle::Bold) : FontPath;
+    if (!m_fontResolved || want != m_fontKey) {
+        m_fontKey = want;
+        m_font = Font::Load(want);
+        m_fontResolved = true;
+        m_laidOut = false;
+    }
+    return m_font.get();
+}
+
+bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
+    const auto& o = m_laidSettings;
+    return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
+           o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize && o.BestFit == s.BestFit &&
+           o.MinSize == s.MinSize && o.MaxSize == s.MaxSize;
+}
+
+const TextLayoutResult* Text::Layout() {
+    Font* font = GetFont();
+    auto* rt = rectTransform();
+    if (!font || !rt) return nullptr;
+    TextLayoutSettings s;
+    s.FontSize = FontSize;
+    s.Alignment = Alignment;
+    s.Wrap = Wrap;
+    s.LineSpacing = LineSpacing;
+    s.RectSize = rt->Rect().Size();
+    s.BestFit = BestFit;
+    s.MinSize = MinSize;
+    s.MaxSize = MaxSize;
+    if (!LayoutIsCurrent(s)) {
+        m_layouter.Build(*font, Content, s, m_layout);
+        m_laidText = Content;
+        m_laidSettings = s;
+        m_laidOut = true;
+    }
+    return &m_layout;
+}
+
+void Text::Populate(UiDrawContext& ctx) {
+    if (Content.empty()) return;
+    const Color color = DrawColor(ctx.Alpha);
+    if (color.a <= 0.001f) return;
+    const TextLayoutResult* layout = Layout();
+    if (!layout) return;
+    auto* rt = rectTransform();
+    const UiRect r = rt->Rect();
+    const Vec3 scale = rt->LossyScale();
+    const float pxScale = std::max(1e-6f, (std::abs(scale.x) + std::abs(scale.y)) * 0.5f);
+    const int px = Font::ClampPixelSize(int(std::lround(layout->FontSize * pxScale)));
+    const GlyphAtlas& atlas = m_font->AtlasFor(px);
+    // Atlas pixels to canvas units.
+    const float k = layout->FontSize / float(atlas.PixelSize);
+    const Mat4& m = rt->LocalToWorldMatrix();
+    for (const LaidGlyph& g : layout->Glyphs) {
+        const BakedGlyph& b = atlas.Get(g.Codepoint);
+        if (b.X1 <= b.X0) continue;
+        const float x0 = r.X + g.Pen.x + b.X0 * k, x1 = r.X + g.Pen.x + b.X1 * k;
+        const float yTop = r.Y + g.Pen.y - b.Y0 * k, yBottom = r.Y + g.Pen.y - b.Y1 * k;
+        const Vec2 corners[4] = {ctx.ToPixels(m * Vec4(x0, yTop, 0, 1)), ctx.ToPixels(m * Vec4(x1, yTop, 0, 1)),
+                                 ctx.ToPixels(m * Vec4(x1, yBottom, 0, 1)), ctx.ToPixels(m * Vec4(x0, yBottom, 0, 1))};
+        ctx.Batch->DrawQuad(corners, atlas.Atlas.get(), color, b.Uv);
+    }
+}
+
+} // namespace bl

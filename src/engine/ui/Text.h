@@ -1,0 +1,59 @@
+#pragma once
+// A text label in a rect, drawn with DejaVu Sans (or a font file of choice). The
+// layout is redone only when the string, the settings or the rect change.
+#include <memory>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/TextLayout.h"
+#include "engine/ui/UiTypes.h"
+
+namespace bl {
+
+class Font;
+
+enum class FontStyle : int { Normal = 0, Bold = 1 };
+
+class Text : public Graphic {
+public:
+    Text();
+    ~Text() override;
+    std::string_view TypeName() const override { return "Text"; }
+
+    std::string Content;
+    float FontSize = 32; // canvas units
+    FontStyle Style = FontStyle::Normal;
+    std::string FontPath; // empty = DejaVu Sans in the chosen style
+    TextAnchor Alignment = TextAnchor::UpperLeft;
+    bool Wrap = true;
+    float LineSpacing = 1;
+    bool BestFit = false;
+    int MinSize = 10;
+    int MaxSize = 64;
+
+    void SetText(std::string_view text) { Content.assign(text.data(), text.size()); }
+
+    // The layout for the current settings (rebuilt when something changed); null
+    // when the font cannot be loaded.
+    const TextLayoutResult* Layout();
+    Font* GetFont();
+
+    void Populate(UiDrawContext& ctx) override;
+
+protected:
+    void Awake() override { EnsureRectTransform(*gameObject()); }
+
+private:
+    bool LayoutIsCurrent(const TextLayoutSettings& s) const;
+
+    std::shared_ptr<Font> m_font;
+    std::string m_fontKey;
+    bool m_fontResolved = false;
+    TextLayout m_layouter;
+    TextLayoutResult m_layout;
+    std::string m_laidText;
+    TextLayoutSettings m_laidSettings;
+    bool m_laidOut = false;
+};
+
+} // namespace bl

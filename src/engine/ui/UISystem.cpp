@@ -1,0 +1,201 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
+
+namespace bl {
+
+namespace {
+UiRect Intersect(const UiRect& a, const UiRect& b) {
+    const float x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+    const float x1 = std::min(a.X + a.Width, b.X + b.Width), y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+    return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+} // namespace
+
+UISystem::UISystem() : m_events(*this) {
+    m_canvases.reserve(16);
+    m_sorted.reserve(16);
+    m_entries.reserve(512);
+    m_fading.reserve(32);
+    m_fadeScratch.reserve(32);
+}
+
+UISystem::~UISystem() = default;
+
+void UISystem::EnsureDrawerRegistered() {
+    if (m_drawerRegistered) return;
+    m_drawerRegistered = true;
+    Engine::Current().System<RenderSystem>().AddOverlayDrawer(this);
+}
+
+void UISystem::SetScreenSizeOverride(int widthPx, int heightPx) {
+    m_overrideW = std::max(0, widthPx);
+    m_overrideH = std::max(0, heightPx);
+}
+
+int UISystem::ScreenWidth() const {
+    if (m_overrideW > 0) return m_overrideW;
+    if (auto* rs = Engine::Current().FindSystem<RenderSystem>()) return rs->ScreenWidth();
+    return Device::ScreenWidth();
+}
+
+int UISystem::ScreenHeight() const {
+    if (m_overrideH > 0) return m_overrideH;
+    if (auto* rs = Engine::Current().FindSystem<RenderSystem>()) return rs->ScreenHeight();
+    return Device::ScreenHeight();
+}
+
+void UISystem::AddCanvas(Canvas* c) {
+    if (std::find(m_canvases.begin(), m_canvases.end(), c) == m_canvases.end()) m_canvases.push_back(c);
+    EnsureDrawerRegistered();
+    if (c->IsRootCanvas()) c->UpdateLayout(ScreenWidth(), ScreenHeight());
+}
+
+void UISystem::RemoveCanvas(Canvas* c) { std::erase(m_canvases, c); }
+
+void UISystem::StartFade(Graphic* g) {
+    if (std::find(m_fading.begin(), m_fading.end(), g) == m_fading.end()) m_fading.push_back(g);
+}
+
+void UISystem::StopFade(Graphic* g) { std::erase(m_fading, g); }
+
+void UISystem::LayoutNow() {
+    const int w = ScreenWidth(), h = ScreenHeight();
+    for (Canvas* c : m_canvases)
+        if (c->IsRootCanvas()) c->UpdateLayout(w, h);
+}
+
+void UISystem::BeginFrame() {
+    EnsureDrawerRegistered();
+    LayoutNow();
+    m_events.Process();
+}
+
+void UISystem::Animate(float deltaSeconds, float unscaledDeltaSeconds) {
+    if (m_fading.empty()) return;
+    // A fade may finish (and unlist itself) while we walk: walk a copy.
+    m_fadeScratch.assign(m_fading.begin(), m_fading.end());
+    for (Graphic* g : m_fadeScratch)
+        if (!g->TickFade(deltaSeconds, unscaledDeltaSeconds)) StopFade(g);
+}
+
+void UISystem::Collect() {
+    m_entries.clear();
+    m_sorted.assign(m_canvases.begin(), m_canvases.end());
+    std::stable_sort(m_sorted.begin(), m_sorted.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder < b->SortingOrder; });
+    for (Canvas* c : m_sorted) {
+        if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        Visit(c->transform(), GroupState{}, c->ScaleFactor());
+    }
+}
+
+void UISystem::Visit(Transform* t, GroupState state, float scale) {
+    GameObject* go = t->gameObject();
+    if (!go->ActiveInHierarchy()) return;
+    Graphic* graphic = nullptr;
+    Mask* mask = nullptr;
+    for (auto& c : go->Components()) {
+        if (!c || c->IsDestroying() || !c->Enabled()) continue;
+        Component* comp = c.get();
+        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+            if (g->IgnoreParentGroups) {
+                state.Alpha = g->Alpha;
+                state.Interactable = g->Interactable;
+                state.Blocks = g->BlocksRaycasts;
+            } else {
+                state.Alpha *= g->Alpha;
+                state.Interactable = state.Interactable && g->Interactable;
+                state.Blocks = state.Blocks && g->BlocksRaycasts;
+            }
+        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
+            if (!graphic) graphic = gr;
+        } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+            mask = m;
+        }
+    }
+    if (graphic) {
+        Entry e;
+        e.Target = graphic;
+        e.Alpha = state.Alpha;
+        e.Clip = state.Clip;
+        e.Clipped = state.Clipped;
+        e.Interactable = state.Interactable;
+        e.BlocksRaycasts = state.Blocks;
+        e.Draw = !mask || mask->ShowMaskGraphic;
+        e.Scale = scale;
+        m_entries.push_back(e);
+    }
+    if (mask) {
+        if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+            const UiRect b = rt->WorldBounds();
+            state.Clip = state.Clipped ? Intersect(state.Clip, b) : b;
+            state.Clipped = true;
+        }
+    }
+    for (Transform* child : t->Children()) Visit(child, state, scale);
+}
+
+void UISystem::BeginEventPass() {
+    Collect();
+    m_eventPass = true;
+}
+
+bool UISystem::Raycast(const Vec2& p, UiRaycastHit& hit) {
+    if (!m_eventPass) Collect();
+    for (size_t i = m_entries.size(); i-- > 0;) {
+        const Entry& e = m_entries[i];
+        Graphic* g = e.Target;
+        if (!e.BlocksRaycasts || !g->RaycastTarget || !g->IsActiveAndEnabled()) continue;
+        if (e.Clipped && !e.Clip.Contains(p)) continue;
+        if (!g->IsRaycastHit(p)) continue;
+        hit.Object = g->gameObject();
+        hit.Target = g;
+        hit.Interactable = e.Interactable;
+        return true;
+    }
+    return false;
+}
+
+void UISystem::DrawOverlay(OverlayBatch& batch) {
+    Collect();
+    const size_t commandsBefore = batch.Commands().size();
+    const float h = float(batch.ScreenHeight() > 0 ? batch.ScreenHeight() : ScreenHeight());
+    bool clipPushed = false;
+    UiRect currentClip;
+    int drawn = 0;
+    for (const Entry& e : m_entries) {
+        if (!e.Draw || !e.Target->IsActiveAndEnabled()) continue;
+        if (e.Clipped != clipPushed || (e.Clipped && !(e.Clip == currentClip))) {
+            if (clipPushed) batch.PopClip();
+            clipPushed = false;
+            if (e.Clipped) {
+                const int x0 = int(std::floor(e.Clip.X)), x1 = int(std::ceil(e.Clip.X + e.Clip.Width));
+                const int yTop = int(std::floor(h - (e.Clip.Y + e.Clip.Height))), yBottom = int(std::ceil(h - e.Clip.Y));
+                batch.PushClip(PixelRect{x0, yTop, x1 - x0, yBottom - yTop});
+                clipPushed = true;
+                currentClip = e.Clip;
+            }
+        }
+        UiDrawContext ctx;
+        ctx.Batch = &batch;
+        ctx.Alpha = e.Alpha;
+        ctx.ScreenHeight = h;
+        ctx.CanvasScale = e.Scale;
+        e.Target->Populate(ctx);
+        ++drawn;
+    }
+    if (clipPushed) batch.PopClip();
+    m_lastDrawCalls = int(batch.Commands().size() - commandsBefore);
+    m_lastGraphics = drawn;
+}
+
+} // namespace bl
