@@ -359,6 +359,8 @@ void PhysicsWorld::RemoveBody(BodyId id) {
     }
     b->solids.clear();
     b->triggers.clear();
+    // Constraints on the body (a vehicle's hold) would keep pointing at freed memory.
+    while (b->body->getNumConstraintRefs() > 0) im.world.removeConstraint(b->body->getConstraintRef(0));
     im.world.removeRigidBody(b->body.get());
     b->body.reset();
     b->compound.reset();

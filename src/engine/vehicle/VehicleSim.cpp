@@ -76,13 +76,31 @@ VehicleSim::VehicleSim(PhysicsWorld& world, const VehicleSettings& settings, con
     bd.NeverSleep = true;
     bd.AngularDamping = 0.1f;
     m_body = world.CreateBody(bd);
+    m_ownsBody = true;
     ColliderDesc cd;
     cd.Shape = ColliderShape::Box;
     cd.HalfExtents = m_settings.ChassisHalfExtents;
     cd.Center = m_settings.ChassisOffset;
     cd.Friction = 0.5f;
     m_chassis = world.AddCollider(m_body, cd);
+    Init();
+}
+
+VehicleSim::VehicleSim(PhysicsWorld& world, const VehicleSettings& settings, BodyId chassis)
+    : m_world(world), m_settings(settings), m_body(chassis) {
+    world.SetMass(chassis, m_settings.Mass);
+    world.SetDamping(chassis, 0.0f, 0.1f);
+    Init();
+}
+
+void VehicleSim::Init() {
+    PhysicsWorld& world = m_world;
     btRigidBody* rb = world.NativeBody(m_body);
+    if (!rb) {
+        Log::Error("VehicleSim: no chassis body; the vehicle stays inert");
+        rb = world.NativeBody(m_body = world.CreateBody({}));
+        m_ownsBody = true;
+    }
     rb->setActivationState(DISABLE_DEACTIVATION);
 
     m_raycaster = std::make_unique<Raycaster>();
@@ -118,18 +136,28 @@ VehicleSim::VehicleSim(PhysicsWorld& world, const VehicleSettings& settings, con
     m_settings.Gears.ForceGear(0);
     SetTopSpeed(m_settings.TopSpeed);
     m_rpm = m_settings.IdleRpm;
-    m_lastPos = position;
+    m_lastPos = ToGlm(rb->getWorldTransform().getOrigin());
     world.AddStepListener(this);
 }
 
 VehicleSim::~VehicleSim() {
     m_world.RemoveStepListener(this);
-    if (m_held) m_world.Native()->removeConstraint(m_hold.get());
-    m_world.RemoveAction(m_vehicle.get());
+    Detach();
     m_vehicle.reset();
     m_hold.reset();
-    m_world.RemoveBody(m_body);
+    if (m_ownsBody) m_world.RemoveBody(m_body);
 }
+
+void VehicleSim::Detach() {
+    if (m_detached) return;
+    m_detached = true;
+    // A removed body took its constraints with it (PhysicsWorld::RemoveBody).
+    if (m_held && m_world.IsValid(m_body)) m_world.Native()->removeConstraint(m_hold.get());
+    m_held = false;
+    m_world.RemoveAction(m_vehicle.get());
+}
+
+void VehicleSim::ForceGear(int gear) { m_settings.Gears.ForceGear(gear); }
 
 void VehicleSim::SetTopSpeed(float kmh) {
     if (!std::isfinite(kmh)) return;
@@ -157,14 +185,16 @@ int VehicleSim::WheelsOnGround() const {
 int VehicleSim::WheelCount() const { return m_vehicle->getNumWheels(); }
 
 void VehicleSim::WheelLocalPose(int wheel, glm::vec3& position, glm::quat& rotation) const {
-    if (wheel < 0 || wheel >= m_vehicle->getNumWheels()) return;
-    btTransform chassis = m_world.NativeBody(m_body)->getWorldTransform();
+    btRigidBody* rb = m_world.NativeBody(m_body);
+    if (!rb || wheel < 0 || wheel >= m_vehicle->getNumWheels()) return;
+    btTransform chassis = rb->getWorldTransform();
     btTransform local = chassis.inverse() * m_vehicle->getWheelInfo(wheel).m_worldTransform;
     position = ToGlm(local.getOrigin());
     rotation = ToGlm(local.getRotation());
 }
 
 void VehicleSim::Teleport(const glm::vec3& position, const glm::quat& rotation) {
+    if (m_detached) return;
     UpdateHold(0, false);
     m_world.SetPose(m_body, position, rotation);
     m_world.SetVelocity(m_body, glm::vec3(0.0f));
@@ -201,6 +231,7 @@ void VehicleSim::ReadInput() {
 }
 
 void VehicleSim::UpdateHold(float, bool wantHold) {
+    if (m_detached) return;
     btDiscreteDynamicsWorld* w = m_world.Native();
     if (wantHold && !m_held) {
         btRigidBody* rb = m_world.NativeBody(m_body);
@@ -215,6 +246,7 @@ void VehicleSim::UpdateHold(float, bool wantHold) {
 
 void VehicleSim::UpdateSpeeds() {
     btRigidBody* rb = m_world.NativeBody(m_body);
+    if (!rb) return;
     const btMatrix3x3& basis = rb->getWorldTransform().getBasis();
     btVector3 vel = rb->getLinearVelocity();
     // The springs bob the chassis up and down: that is not speed.
@@ -229,7 +261,11 @@ void VehicleSim::SetLamp(VehicleLamp lamp, bool on) { m_lamps[static_cast<int>(l
 
 void VehicleSim::OnPreStep(float h) {
     btRigidBody* rb = m_world.NativeBody(m_body);
-    if (!rb) return;
+    if (!rb) {
+        // The body was removed under us: Bullet must not touch it through the wheels.
+        Detach();
+        return;
+    }
     const VehicleSettings& s = m_settings;
     Gearbox& gears = m_settings.Gears;
 

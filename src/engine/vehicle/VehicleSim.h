@@ -32,8 +32,12 @@ namespace bl {
 
 class VehicleSim : public IStepListener {
 public:
+    // Creates and owns its chassis body: a box (ChassisHalfExtents at ChassisOffset).
     VehicleSim(PhysicsWorld& world, const VehicleSettings& settings, const glm::vec3& position,
                const glm::quat& rotation);
+    // Drives an existing body (a Rigidbody component's, with its own colliders); the
+    // body's mass is set to settings.Mass, and the body stays when the vehicle goes.
+    VehicleSim(PhysicsWorld& world, const VehicleSettings& settings, BodyId chassis);
     ~VehicleSim() override;
     VehicleSim(const VehicleSim&) = delete;
     VehicleSim& operator=(const VehicleSim&) = delete;
@@ -61,6 +65,8 @@ public:
     float SteerAngle() const { return m_steerDeg; }    // degrees at the road wheels, + = right
     float EngineRpm() const { return m_rpm; }
     bool IsHeld() const { return m_held; }
+    // False once its chassis body was removed: the vehicle no longer simulates.
+    bool IsAttached() const { return !m_detached; }
     int WheelsOnGround() const;
     // Teleport (spawn at a start position): no velocity, suspension reset.
     void Teleport(const glm::vec3& position, const glm::quat& rotation);
@@ -74,6 +80,7 @@ public:
     void SetNeutralGear(bool neutral) { m_settings.Gears.SetNeutral(neutral); }
     // 0 = first forward gear, -1 = reverse; completes after the shift delay.
     void RequestGear(int gear);
+    void ForceGear(int gear); // at once, silent (spawning)
     bool ShiftingSoundEnabled() const { return m_shiftSound; }
     void SetShiftingSoundEnabled(bool on) { m_shiftSound = on; }
     void SetGearShiftSoundHook(IGearShiftSoundHook* hook) { m_soundHook = hook; }
@@ -101,6 +108,8 @@ public:
     void OnPostStep(float h) override;
 
 private:
+    void Init();
+    void Detach(); // out of the Bullet world for good (body gone, or destruction)
     void ReadInput();
     void UpdateHold(float h, bool wantHold);
     void SetLamp(VehicleLamp lamp, bool on);
@@ -110,6 +119,8 @@ private:
     VehicleSettings m_settings;
     BodyId m_body;
     ColliderId m_chassis;
+    bool m_ownsBody = false;
+    bool m_detached = false;
     struct Raycaster;
     std::unique_ptr<Raycaster> m_raycaster;
     std::unique_ptr<btRaycastVehicle> m_vehicle;
