@@ -1,0 +1,189 @@
+#include "engine/minimap/MiniMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
+
+namespace bl {
+
+MiniMap::~MiniMap() = default;
+
+RectTransform* MiniMap::Rect() const { return dynamic_cast<RectTransform*>(gameObject()->transform()); }
+
+void MiniMap::EnsureParts() {
+    GameObject& go = *gameObject();
+    if (!m_mask) {
+        Image* img = go.GetComponent<Image>();
+        if (!img) {
+            img = go.AddComponent<Image>();
+            img->Shape = ImageShape::RoundedRectangle;
+            img->Corners = bl::CornerStyle::Rounded;
+            img->CornerRadius = 24;
+        }
+        // The map is not a button: presses go through to whatever lies below.
+        img->RaycastTarget = false;
+        if (m_cornersSet) img->Corners = m_corners;
+        m_mask = img;
+    }
+    if (!go.GetComponent<Mask>()) go.AddComponent<Mask>();
+    if (!m_camera) {
+        GameObject* camGo = GameObject::Create(go.name + "Camera", go.scene());
+        Camera* cam = camGo->AddComponent<Camera>();
+        cam->Orthographic = true;
+        cam->NearClip = 1.f;
+        cam->Depth = -10; // render-texture cameras are drawn first anyway; keep it off Camera::Main
+        m_cameraObject = camGo;
+        m_camera = cam;
+    }
+    m_camera->OrthographicSize = m_zoom;
+    m_camera->CullingMask = CullingMask;
+    m_camera->BackgroundColor = BackgroundColor;
+    m_camera->FarClip = CameraHeight + 200.f;
+    UpdateTexture();
+}
+
+void MiniMap::Start() { Refresh(); }
+
+void MiniMap::OnEnable() {
+    if (m_camera) m_camera->SetEnabled(true);
+}
+
+void MiniMap::OnDisable() {
+    // A hidden map costs nothing: its camera stops rendering with it.
+    if (m_camera) m_camera->SetEnabled(false);
+}
+
+void MiniMap::OnDestroy() {
+    if (m_cameraObject) GameObject::Destroy(m_cameraObject.Get());
+}
+
+void MiniMap::SetZoom(float metres) {
+    if (!std::isfinite(metres) || metres <= 0) {
+        Log::Warn("MiniMap: zoom must be a positive number of metres; kept " + std::to_string(m_zoom));
+        return;
+    }
+    m_zoom = metres;
+    if (m_camera) m_camera->OrthographicSize = metres;
+}
+
+float MiniMap::OrthographicSize() const { return m_camera ? m_camera->OrthographicSize : m_zoom; }
+
+void MiniMap::SetOrthographicSize(float metres) {
+    if (!std::isfinite(metres) || metres <= 0) return;
+    if (!m_camera) EnsureParts();
+    if (m_camera) m_camera->OrthographicSize = metres;
+}
+
+bl::CornerStyle MiniMap::CornerStyle() const {
+    if (Image* img = m_mask.Get()) return img->Corners;
+    if (Image* img = gameObject()->GetComponent<Image>()) return img->Corners;
+    return bl::CornerStyle::Rounded;
+}
+
+void MiniMap::SetCornerStyle(bl::CornerStyle style) {
+    m_corners = style;
+    m_cornersSet = true;
+    if (Image* img = m_mask.Get()) img->Corners = style;
+}
+
+void MiniMap::ToggleFullScreen() {
+    RectTransform* rt = Rect();
+    if (!rt) {
+        Log::Warn("MiniMap '" + gameObject()->name + "': full screen needs a RectTransform (put the map under a Canvas)");
+        return;
+    }
+    if (!m_fullScreen) {
+        m_saved = {rt->AnchorMin(), rt->AnchorMax(), rt->Pivot(), rt->SizeDelta(), rt->AnchoredPosition()};
+        m_fullScreen = true;
+        ApplyLayout();
+    } else {
+        m_fullScreen = false;
+        rt->SetLayout(m_saved.anchorMin, m_saved.anchorMax, m_saved.pivot, m_saved.sizeDelta, m_saved.anchoredPosition);
+    }
+    UpdateTexture();
+}
+
+void MiniMap::ApplyLayout() {
+    RectTransform* rt = Rect();
+    if (!rt || !m_fullScreen) return;
+    rt->SetLayout(Vec2(0, 1), Vec2(0, 1), Vec2(0.5f, 0.5f), m_fullSize, Vec2(m_fullPos.x, m_fullPos.y));
+}
+
+void MiniMap::UpdateTexture() {
+    // The texture matches the map's size on screen so the map is neither blurred
+    // nor wasteful; capped so a full-screen map on a big monitor stays cheap.
+    int w = 256, h = 256;
+    if (RectTransform* rt = Rect()) {
+        const UiRect r = rt->Rect();
+        const Vec3 s = rt->LossyScale();
+        w = int(std::lround(std::abs(r.Width * s.x)));
+        h = int(std::lround(std::abs(r.Height * s.y)));
+    }
+    w = std::clamp(w, 16, std::max(16, MaxTextureSize));
+    h = std::clamp(h, 16, std::max(16, MaxTextureSize));
+    if (!m_texture) {
+        m_texture = Texture::CreateRenderTarget(w, h);
+        m_texture->Name = gameObject()->name + " map";
+        m_texture->SetWrap(TextureWrap::Clamp);
+    } else if (m_texture->Width() != w || m_texture->Height() != h) {
+        m_texture->ResizeRenderTarget(w, h);
+    }
+    if (m_camera && m_camera->TargetTexture() != m_texture) m_camera->SetTargetTexture(m_texture);
+    if (m_mask && m_mask->Sprite != m_texture) m_mask->Sprite = m_texture;
+}
+
+void MiniMap::UpdateCamera() {
+    if (!m_camera) return;
+    Transform* cam = m_camera->transform();
+    Vec3 centre = cam->Position() - Vec3(0, CameraHeight, 0);
+    float heading = 0; // degrees about +Y
+    if (Transform* t = Target.Get()) {
+        centre = t->Position();
+        if (RotateWithTarget) {
+            const Vec3 f = t->Forward();
+            if (f.x * f.x + f.z * f.z > 1e-8f) heading = glm::degrees(std::atan2(f.x, f.z));
+        }
+    }
+    // Pitch 90 turns the camera's +Z straight down and its up to the heading.
+    cam->SetPosition(centre + Vec3(0, CameraHeight, 0));
+    cam->SetRotation(EulerToQuat(Vec3(90.f, heading, 0.f)));
+}
+
+void MiniMap::Refresh() {
+    EnsureParts();
+    ApplyLayout();
+    UpdateTexture();
+    UpdateCamera();
+}
+
+void MiniMap::LateUpdate() {
+    if (!m_camera) return;
+    UpdateTexture();
+    UpdateCamera();
+}
+
+void RegisterMiniMapComponents(ComponentRegistry& r) {
+    r.Register<MiniMap>("MiniMap", [](FieldSet<MiniMap>& f) {
+        f.Field("target", &MiniMap::Target)
+            .Field("rotateWithTarget", &MiniMap::RotateWithTarget)
+            .Field("cameraHeight", &MiniMap::CameraHeight)
+            .Field("cullingMask", &MiniMap::CullingMask)
+            .Field("backgroundColor", &MiniMap::BackgroundColor)
+            .Field("maxTextureSize", &MiniMap::MaxTextureSize);
+        f.Property<float>("zoom", &MiniMap::Zoom, &MiniMap::SetZoom);
+        f.Property<Vec2>("fullScreenMapSize", &MiniMap::FullScreenMapSize, &MiniMap::SetFullScreenMapSize);
+        f.Property<Vec3>("fullScreenMapPosition", &MiniMap::FullScreenMapPosition, &MiniMap::SetFullScreenMapPosition);
+        f.Property<bl::CornerStyle>("cornerStyle", &MiniMap::CornerStyle, &MiniMap::SetCornerStyle);
+    });
+}
+
+} // namespace bl
