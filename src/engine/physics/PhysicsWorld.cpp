@@ -136,6 +136,8 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Only moving objects refresh their bounds each tick; statics do it when moved.
+        world.setForceUpdateAllAabbs(false);
         raw.reserve(256);
         prev.reserve(128);
         cur.reserve(128);
@@ -688,6 +690,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
     }
     c.object->setCollisionFlags(flags);
     im.world.addCollisionObject(c.object.get(), Bit(c.layer), static_cast<int>(m_layers.Mask(c.layer)));
+    if (!body) c.object->setActivationState(ISLAND_SLEEPING); // static: no per-tick bounds update
     return {index, c.gen};
 }
 
