@@ -1,0 +1,81 @@
+#include "engine/ui/Button.h"
+
+#include "UiTestScene.h"
+#include "engine/core/Time.h"
+
+namespace bl::test {
+namespace {
+
+class ButtonTest : public UiScene {
+protected:
+    void SetUp() override {
+        UiScene::SetUp();
+        image = AddImage("button", {500, 500}, {200, 80});
+        button = image->gameObject()->AddComponent<Button>();
+        button->Colors.NormalColor = Color(1, 1, 1, 1);
+        button->Colors.PressedColor = Color(0.2f, 0.4f, 0.6f, 1);
+        button->Colors.DisabledColor = Color(0.5f, 0.5f, 0.5f, 0.5f);
+        button->Colors.FadeDuration = 0.2f;
+        Frame();
+    }
+    Image* image = nullptr;
+    Button* button = nullptr;
+};
+
+void ExpectColor(const Color& c, const Color& e) {
+    EXPECT_NEAR(c.r, e.r, 1e-3f);
+    EXPECT_NEAR(c.g, e.g, 1e-3f);
+    EXPECT_NEAR(c.b, e.b, 1e-3f);
+    EXPECT_NEAR(c.a, e.a, 1e-3f);
+}
+
+TEST_F(ButtonTest, PressFadesToThePressedColourOnUnscaledTime) {
+    Time::SetTimeScale(0); // a paused game still animates its buttons
+    Down({500, 500});
+    Frame(0.1f);
+    EXPECT_EQ(button->CurrentState(), SelectionState::Pressed);
+    ExpectColor(image->CurrentTint(), Color(0.6f, 0.7f, 0.8f, 1)); // halfway
+    Frame(0.1f);
+    ExpectColor(image->CurrentTint(), Color(0.2f, 0.4f, 0.6f, 1));
+    Up({500, 500});
+    Frame(0.1f);
+    // Released: the button is now the selected one (white by default here).
+    EXPECT_EQ(button->CurrentState(), SelectionState::Selected);
+    Time::SetTimeScale(1);
+}
+
+TEST_F(ButtonTest, MultiplierScalesTheStateColour) {
+    button->Colors.ColorMultiplier = 2;
+    button->Colors.FadeDuration = 0;
+    button->Interactable = false;
+    Frame();
+    EXPECT_EQ(button->CurrentState(), SelectionState::Disabled);
+    ExpectColor(image->CurrentTint(), Color(1, 1, 1, 1)); // 0.5 * 2
+    // What is drawn is the image colour times the tint.
+    image->Colour = Color(1, 0, 0, 1);
+    ExpectColor(image->DrawColor(0.5f), Color(1, 0, 0, 0.5f));
+}
+
+TEST_F(ButtonTest, ClickRaisesOnClickOnlyWhenInteractable) {
+    int clicks = 0;
+    auto conn = button->OnClick.Connect([&] { ++clicks; });
+    Tap({500, 500});
+    EXPECT_EQ(clicks, 1);
+    button->Interactable = false;
+    Tap({500, 500});
+    EXPECT_EQ(clicks, 1);
+    button->Press();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ButtonTest, ForcedStateShowsAtOnce) {
+    button->ForceState(SelectionState::Pressed);
+    ExpectColor(image->CurrentTint(), Color(0.2f, 0.4f, 0.6f, 1));
+    Tap({1500, 900}); // pointer elsewhere changes nothing
+    EXPECT_EQ(button->CurrentState(), SelectionState::Pressed);
+    button->ClearForcedState();
+    EXPECT_EQ(button->CurrentState(), SelectionState::Normal);
+}
+
+} // namespace
+} // namespace bl::test
