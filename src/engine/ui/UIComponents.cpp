@@ -74,7 +74,7 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("raycastTarget", As<Image>(&Image::RaycastTarget))
             .Field("sprite", &Image::Sprite)
             .Field("uvRect", &Image::UvRect)
-            .Field("type", &Image::Type)
+            .Field("imageType", &Image::Type)
             .Field("fillMethod", &Image::Method)
             .Field("fillOrigin", &Image::Origin)
             .Field("fillClockwise", &Image::Clockwise)

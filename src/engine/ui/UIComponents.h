@@ -4,7 +4,7 @@
 //   Canvas: sortingOrder, scaleMode (0 constant, 1 scale with screen), referenceResolution,
 //           matchWidthOrHeight, scaleFactor
 //   CanvasGroup: alpha, interactable, blocksRaycasts, ignoreParentGroups
-//   Image: color, raycastTarget, sprite, uvRect, type, fillMethod, fillOrigin, fillClockwise,
+//   Image: color, raycastTarget, sprite, uvRect, imageType (0 simple, 1 filled), fillMethod, fillOrigin, fillClockwise,
 //          fillAmount, shape, cornerStyle, cornerRadius, thickness, preserveAspect
 //   Text: color, raycastTarget, text, fontSize, fontStyle, font, alignment, wrap, lineSpacing,
 //         bestFit, minSize, maxSize

@@ -1,0 +1,179 @@
+#include "engine/ui/Text.h"
+
+#include <string>
+#include <vector>
+
+#include "UiTestScene.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/TextLayout.h"
+
+namespace bl::test {
+namespace {
+
+class TextLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        font = Font::Default();
+        ASSERT_TRUE(font) << "DejaVu Sans is needed: " << Font::DefaultPath(false);
+    }
+    std::string LineText(const TextLayoutResult& r, int line) const {
+        // Spaces have no glyphs; rebuild words by gaps wider than a letter's advance.
+        std::string s;
+        const LaidLine& l = r.Lines[size_t(line)];
+        for (int g = l.FirstGlyph; g < l.FirstGlyph + l.GlyphCount; ++g) {
+            if (g > l.FirstGlyph) {
+                const auto& prev = r.Glyphs[size_t(g - 1)];
+                const float gap = r.Glyphs[size_t(g)].Pen.x - prev.Pen.x - font->Advance(prev.Codepoint, r.FontSize);
+                if (gap > r.FontSize * 0.2f) s += ' ';
+            }
+            s += char(r.Glyphs[size_t(g)].Codepoint);
+        }
+        return s;
+    }
+    std::shared_ptr<Font> font;
+    TextLayout layout;
+    TextLayoutResult result;
+};
+
+TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsLinesInsideTheRect) {
+    auto width = [&](const char* str) {
+        TextLayoutSettings m;
+        m.FontSize = 40;
+        m.Wrap = false;
+        TextLayoutResult r;
+        layout.Build(*font, str, m, r);
+        return r.Width;
+    };
+    struct Case {
+        float rectWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {width("cleared now") + 0.5f, {"level one", "cleared now"}},
+        {width("cleared now") - 0.5f, {"level one", "cleared", "now"}},
+        {width("cleared") + 0.5f, {"level", "one", "cleared", "now"}},
+        {width("level one cleared now") + 0.5f, {"level one cleared now"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rectWidth);
+        TextLayoutSettings s;
+        s.FontSize = 40;
+        s.RectSize = {c.rectWidth, 400};
+        layout.Build(*font, "level one cleared now", s, result);
+        ASSERT_EQ(result.Lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(LineText(result, int(i)), c.lines[i]);
+        for (auto& l : result.Lines) EXPECT_LE(l.Width, s.RectSize.x + 0.01f);
+    }
+    // Lines go down by the font's line height.
+    TextLayoutSettings s;
+    s.FontSize = 40;
+    s.RectSize = {width("cleared") + 0.5f, 400};
+    layout.Build(*font, "level one", s, result);
+    ASSERT_EQ(result.Lines.size(), 2u);
+    EXPECT_NEAR(result.Lines[0].Baseline - result.Lines[1].Baseline, font->LineHeight(40), 1e-3f);
+}
+
+TEST_F(TextLayoutTest, BreaksLongWordsAndHonoursNewlines) {
+    TextLayoutSettings s;
+    s.FontSize = 30;
+    s.RectSize = {font->Advance('0', 30) * 4.5f, 400};
+    layout.Build(*font, "1234567890\nab", s, result);
+    ASSERT_EQ(result.Lines.size(), 4u);
+    EXPECT_EQ(LineText(result, 0), "1234");
+    EXPECT_EQ(LineText(result, 1), "5678");
+    EXPECT_EQ(LineText(result, 2), "90");
+    EXPECT_EQ(LineText(result, 3), "ab");
+    s.Wrap = false;
+    layout.Build(*font, "1234567890\nab", s, result);
+    ASSERT_EQ(result.Lines.size(), 2u);
+    EXPECT_GT(result.Lines[0].Width, s.RectSize.x);
+}
+
+TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRect) {
+    TextLayoutSettings s;
+    s.FontSize = 50;
+    s.RectSize = {600, 300};
+    s.Wrap = false;
+    const float ascent = font->Ascent(50), descent = -font->Descent(50), lineHeight = font->LineHeight(50);
+    for (int a = 0; a < 9; ++a) {
+        SCOPED_TRACE(testing::Message() << "alignment " << a);
+        s.Alignment = static_cast<TextAnchor>(a);
+        layout.Build(*font, "LEVEL 12\nGO", s, result);
+        ASSERT_EQ(result.Lines.size(), 2u);
+        const float blockHeight = lineHeight + ascent + descent;
+        EXPECT_NEAR(result.Height, blockHeight, 1e-3f);
+        const float top = result.Lines[0].Baseline + ascent;
+        const float bottom = result.Lines[1].Baseline - descent;
+        const int col = a % 3, row = a / 3;
+        for (auto& l : result.Lines) {
+            const float expectX = col == 0 ? 0 : col == 1 ? (600 - l.Width) / 2 : 600 - l.Width;
+            EXPECT_NEAR(l.X, expectX, 1e-3f);
+        }
+        if (row == 0) EXPECT_NEAR(top, 300, 1e-3f);
+        if (row == 1) EXPECT_NEAR((top + bottom) / 2, 150, 1e-3f);
+        if (row == 2) EXPECT_NEAR(bottom, 0, 1e-3f);
+        // The first glyph starts at its line's left edge.
+        EXPECT_NEAR(result.Glyphs[0].Pen.x, result.Lines[0].X, 1e-3f);
+    }
+}
+
+TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeThatFits) {
+    TextLayoutSettings s;
+    s.RectSize = {300, 60};
+    s.BestFit = true;
+    s.MinSize = 8;
+    s.MaxSize = 100;
+    s.Wrap = false;
+    layout.Build(*font, "Best score: 12345", s, result);
+    const int chosen = int(result.FontSize);
+    EXPECT_LT(chosen, 100);
+    EXPECT_LE(result.Width, 300.01f);
+    EXPECT_LE(result.Height, 60.01f);
+    TextLayoutSettings bigger = s;
+    bigger.BestFit = false;
+    bigger.FontSize = float(chosen + 1);
+    TextLayoutResult r2;
+    layout.Build(*font, "Best score: 12345", bigger, r2);
+    EXPECT_TRUE(r2.Width > 300 || r2.Height > 60) << "size " << chosen + 1 << " would also fit";
+}
+
+using TextComponentTest = UiScene;
+
+TEST_F(TextComponentTest, MissingFontIsReportedOnceAndTheTextSkipped) {
+    LogCapture log;
+    RectTransform* rt = AddRect("label", {500, 500}, {400, 100});
+    auto* text = rt->gameObject()->AddComponent<Text>();
+    text->FontPath = "/nonexistent/dir/NoSuchFont.ttf";
+    text->SetText("LEVEL 1");
+    Frame();
+    Frame();
+    EXPECT_EQ(text->Layout(), nullptr);
+    EXPECT_EQ(log.Count("/nonexistent/dir/NoSuchFont.ttf"), 1);
+    OverlayBatch batch;
+    batch.Begin(W, H);
+    ui->DrawOverlay(batch);
+    EXPECT_EQ(batch.QuadCount(), 0);
+}
+
+TEST_F(TextComponentTest, DrawsOneQuadPerVisibleGlyphFromOneAtlas) {
+    RectTransform* rt = AddRect("label", {500, 500}, {600, 100});
+    auto* text = rt->gameObject()->AddComponent<Text>();
+    text->SetText("LEVEL 12");
+    text->FontSize = 48;
+    OverlayBatch batch;
+    batch.Begin(W, H);
+    ui->DrawOverlay(batch);
+    EXPECT_EQ(batch.QuadCount(), 7);
+    EXPECT_EQ(ui->LastDrawCalls(), 1);
+    // Glyphs land inside the label's screen rect (y down in the batch).
+    for (const OverlayVertex& v : batch.Vertices()) {
+        EXPECT_GE(v.Position.x, 200 - 1);
+        EXPECT_LE(v.Position.x, 800 + 1);
+        EXPECT_GE(v.Position.y, 1080 - 550 - 1);
+        EXPECT_LE(v.Position.y, 1080 - 450 + 1);
+    }
+}
+
+} // namespace
+} // namespace bl::test
