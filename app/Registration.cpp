@@ -1,11 +1,20 @@
 #include "App.h"
 
+#include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
+#include "engine/minimap/MiniMap.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics2d/Physics2DComponents.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/spline/SplineComponents.h"
-#include "game/core/GameCoreComponents.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/spline/PathMesh.h"
+#include "engine/spline/SplineComponents.h"
+#include "engine/traffic/TrafficController.h"
+#include "engine/ui/UIComponents.h"
+#include "engine/vehicle/VehicleComponents.h"
+#include "game/core/GameCoreComponents.h"
+#include "game/framework/ToolkitComponents.h"
 
 void RegisterAllComponents() {
     static bool done = false;
@@ -15,9 +24,18 @@ void RegisterAllComponents() {
     bl::RegisterCoreComponents(r);
     bl::RegisterAudioComponents(r);
     bl::RegisterRenderComponents(r);
+    bl::RegisterUIComponents(r);
+    bl::RegisterAnimComponents(r);
     bl::RegisterCameraComponents(r);
     bl::RegisterSplineComponents(r);
+    bl::RegisterPathMeshComponents(r);
+    bl::RegisterPhysicsComponents(r);
+    bl::RegisterPhysics2DComponents(r);
+    bl::RegisterVehicleComponents(r);
+    bl::RegisterMiniMapComponents(r);
+    bl::RegisterTrafficComponents(r);
     RegisterGameCoreComponents(r);
+    RegisterToolkitComponents(r);
 }
 
 void RegisterBuiltScenes() {}

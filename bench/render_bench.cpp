@@ -66,3 +66,4 @@ static void BM_Particles1000(benchmark::State& state) {
     state.counters["particles"] = sim.ParticleCount();
 }
 BENCHMARK(BM_Particles1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
