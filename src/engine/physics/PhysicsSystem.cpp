@@ -33,7 +33,8 @@ void PhysicsSystem::TrackStatic(Collider* c) {
 
 void PhysicsSystem::UntrackStatic(Collider* c) { std::erase(m_statics, c); }
 
-void PhysicsSystem::FixedStep(float) {
+void PhysicsSystem::FixedStep(float stepSeconds) {
+    if (stepSeconds != m_world.FixedDeltaTime()) m_world.SetFixedDeltaTime(stepSeconds);
     for (std::size_t i = 0; i < m_bodies.size(); ++i) m_bodies[i]->PushTransform();
     for (std::size_t i = 0; i < m_statics.size(); ++i) m_statics[i]->SyncStaticPose();
     m_world.Step();

@@ -629,11 +629,13 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
         Log::Warn("PhysicsWorld::AddCollider: mesh on a dynamic body uses its convex hull");
     auto shape = MakeShape(desc, dynamicBody, mesh);
     if (!shape || !Finite(desc.Center)) {
-        Log::Warnf("PhysicsWorld::AddCollider: invalid {} collider (sizes must be positive and finite)",
+        Log::Warnf("PhysicsWorld::AddCollider: invalid {} collider ({})",
                    desc.Shape == ColliderShape::Box       ? "box"
                    : desc.Shape == ColliderShape::Sphere  ? "sphere"
                    : desc.Shape == ColliderShape::Capsule ? "capsule"
-                                                          : "mesh");
+                                                          : "mesh",
+                   desc.Shape == ColliderShape::Mesh ? "needs 3+ vertices and whole triangles of valid indices"
+                                                     : "sizes must be positive, sizes and centre finite");
         return {};
     }
     std::uint32_t index;

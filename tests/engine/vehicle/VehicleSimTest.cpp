@@ -60,7 +60,9 @@ TEST_F(BusFixture, FullThrottleReachesAndHoldsTheTopSpeedLimit) {
         }
         ASSERT_GE(bus->SpeedKmh(), 0.95f * limit) << "never reached the limit";
         // Heavy bus: no sports-car launch (0 to 30 km/h takes a few seconds).
-        if (limit == 30.0f) EXPECT_GT(ticks, 3 * kTicksPerSecond);
+        if (limit == 30.0f) {
+            EXPECT_GT(ticks, 3 * kTicksPerSecond);
+        }
         float lo = 1e9f, hi = 0;
         for (int i = 0; i < 10 * kTicksPerSecond; ++i) {
             world.Step();
