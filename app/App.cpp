@@ -20,6 +20,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
+#include "services/hub/Services.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ struct FatalLoad {
     std::string message;
 };
 
+std::filesystem::path ProfilePath(const AppOptions& o) {
+    return o.profile.empty() ? bl::PersistentStore::DefaultPath() : std::filesystem::path(o.profile);
+}
+
 bool OpenProfile(const AppOptions& o) {
-    std::filesystem::path path = o.profile.empty() ? bl::PersistentStore::DefaultPath() : std::filesystem::path(o.profile);
+    std::filesystem::path path = ProfilePath(o);
     auto store = bl::PersistentStore::Open(path);
     if (!store) {
         std::cerr << "busline: cannot open the profile " << path << "\n";
@@ -58,6 +63,10 @@ int RunGame(const AppOptions& o) {
     }
     if (!OpenProfile(o)) return 1;
     bl::Engine engine;
+    bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl});
+    struct ServicesGuard {
+        ~ServicesGuard() { bl::svc::Services::Stop(); }
+    } servicesGuard; // every return path joins the service threads before the engine goes
     RegisterAllComponents();
     RegisterBuiltScenes();
 

@@ -1,0 +1,34 @@
+#pragma once
+// The outside-service clients of one run, created by the app once the profile is
+// known and reached by the game through these accessors (the game never builds
+// its own: they share the profile database and background threads).
+#include <filesystem>
+#include <string>
+
+namespace bl::svc {
+
+class RemoteConfigClient;
+class GameAnalyticsClient;
+class EventLogClient;
+class SocialClient;
+
+struct ServicesConfig {
+    std::filesystem::path profile; // the profile database the clients keep their tables in
+    std::string remoteConfigSource; // --remote-config (empty: the settings file's source)
+    std::string analyticsUrl;       // --analytics-url (empty: record only, no upload)
+};
+
+class Services {
+public:
+    static void Start(const ServicesConfig& config);
+    // Joins the background threads; pending analytics rows stay queued for the next run.
+    static void Stop();
+    static bool Started();
+
+    static RemoteConfigClient& RemoteConfig();
+    static GameAnalyticsClient& Analytics();
+    static EventLogClient& EventLog();
+    static SocialClient& Social();
+};
+
+} // namespace bl::svc
