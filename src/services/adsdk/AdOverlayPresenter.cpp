@@ -14,6 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 #include "services/adsdk/Sandbox.h"
 
 namespace bl::svc::ads {
@@ -35,7 +36,14 @@ public:
 
 protected:
     void Update() override {
-        if (Owner) Owner->Refresh();
+        if (!Owner) return;
+        // The sandbox places banners for the screen the UI lays out for.
+        if (auto* ui = Engine::Current().FindSystem<UISystem>()) {
+            const auto& c = Sandbox::Config();
+            const int w = ui->ScreenWidth(), h = ui->ScreenHeight();
+            if (w > 0 && h > 0 && (w != c.ScreenWidth || h != c.ScreenHeight)) Sandbox::SetScreenSize(w, h);
+        }
+        Owner->Refresh();
     }
 };
 

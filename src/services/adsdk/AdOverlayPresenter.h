@@ -6,7 +6,8 @@
 // Engine with the UISystem; the canvas lives in the persistent scene.
 //
 // Attach with Sandbox::SetPresenter(&presenter); destroying the presenter detaches
-// it again and removes its canvas.
+// it again and removes its canvas. While it runs, the sandbox's screen size
+// follows the UI's, so banners are placed for the window the player sees.
 #include <map>
 #include <string>
 #include <vector>

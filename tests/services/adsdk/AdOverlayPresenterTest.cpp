@@ -181,6 +181,13 @@ TEST_F(AdOverlayPresenterTest, BannerIsAStripWhereTheNetworkPutItAndPressesAreCl
     EXPECT_EQ(m_presenter->BannerObject(view.SandboxId()), nullptr);
 }
 
+TEST_F(AdOverlayPresenterTest, TheSandboxScreenFollowsTheUiScreen) {
+    m_ui->SetScreenSizeOverride(1080, 1920);
+    Frame();
+    EXPECT_EQ(Sandbox::Config().ScreenWidth, 1080);
+    EXPECT_EQ(Sandbox::Config().ScreenHeight, 1920);
+}
+
 TEST_F(AdOverlayPresenterTest, DestroyingThePresenterDetachesItAndRemovesItsCanvas) {
     bl::Ref<bl::GameObject> root = m_presenter->Root();
     m_presenter.reset();
