@@ -154,6 +154,7 @@ TEST_F(FirstNetworkTest, RewardedInterstitialEvents) {
 TEST_F(FirstNetworkTest, InitialiseReportsAdapterReadinessOnALaterFrame) {
     bool called = false;
     InitializationStatus status;
+    EXPECT_FALSE(FirstNetwork::IsInitialized());
     FirstNetwork::Initialize([&](const InitializationStatus& s) {
         called = true;
         status = s;
@@ -164,6 +165,8 @@ TEST_F(FirstNetworkTest, InitialiseReportsAdapterReadinessOnALaterFrame) {
     ASSERT_EQ(status.count("SandboxFirstNetworkAdapter"), 1u);
     EXPECT_EQ(status["SandboxFirstNetworkAdapter"].State, AdapterState::Ready);
     EXPECT_TRUE(FirstNetwork::IsInitialized());
+    Sandbox::Reset();
+    EXPECT_FALSE(FirstNetwork::IsInitialized()) << "a new sandbox session starts the network down";
 }
 
 TEST_F(FirstNetworkTest, ResponseInfoNamesTheServingAdapterOnceLoaded) {

@@ -12,7 +12,8 @@
 namespace bl::svc::ads1 {
 
 namespace {
-bool g_initialized = false;
+// The sandbox session the network was started in; a sandbox reset starts it down.
+std::uint64_t g_initializedIn = 0;
 
 const Settings& AdsSettings() {
     return Settings::Group("ads");
@@ -48,13 +49,13 @@ void FirstNetwork::Initialize(InitCompleteHandler onComplete) {
         }
     }
     MainThread::Post([status = std::move(status), onComplete = std::move(onComplete)] {
-        g_initialized = true;
+        g_initializedIn = ads::Sandbox::Generation();
         if (onComplete) onComplete(status);
     });
 }
 
 bool FirstNetwork::IsInitialized() {
-    return g_initialized;
+    return g_initializedIn == ads::Sandbox::Generation();
 }
 
 float FirstNetwork::GetDeviceScale() {
