@@ -11,7 +11,9 @@
 // one compound shape (each collider a child at its local pose); a body without
 // solid colliders still moves (an empty shape). A trigger collider is a separate
 // no-contact-response object that follows its body. A collider without a body is
-// static. Solid colliders of a body collide as the body's layer; triggers and
+// static. Bullet keeps one friction per body, so a body's contacts use the friction
+// and restitution of its first solid collider. Solid colliders of a body collide as
+// the body's layer; triggers and
 // static colliders use their own layer. As with designers' usual engines, two
 // colliders only meet when at least one of them belongs to a dynamic body, or one
 // is a trigger and the other is not static.

@@ -185,6 +185,8 @@ void Rigidbody::PullTransform(bool interpolated) {
         p = w.Position(m_id);
         q = w.Rotation(m_id);
     }
+    // A resting or sleeping body leaves its Transform (and its change flag) alone.
+    if (p == m_writtenPos && q == m_writtenRot) return;
     Transform* t = transform();
     t->SetPositionAndRotation(p, q);
     // Read back: a parent's transform may round the values.

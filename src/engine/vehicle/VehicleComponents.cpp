@@ -17,6 +17,7 @@ void RegisterVehicleComponents(ComponentRegistry& registry) {
         f.Property<bool>("semiAutomaticGear", &VehicleController::SemiAutomaticGear,
                          &VehicleController::SetSemiAutomaticGear);
         f.Field("useSharedInput", &VehicleController::UseSharedInput);
+        f.Field("wheelVisuals", &VehicleController::WheelVisuals);
         f.Field("engineIdleVolume", &VehicleController::EngineIdleVolume);
         f.Field("engineMinVolume", &VehicleController::EngineMinVolume);
         f.Field("engineMaxVolume", &VehicleController::EngineMaxVolume);

@@ -1,6 +1,10 @@
 #include "engine/vehicle/VehicleController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
@@ -88,6 +92,23 @@ void VehicleController::OnEnable() { EnsureSim(); }
 void VehicleController::Start() { EnsureSim(); }
 void VehicleController::FixedUpdate() { EnsureSim(); }
 void VehicleController::OnDisable() { Release(); }
+
+void VehicleController::LateUpdate() {
+    // After the interpolated chassis pose is on the Transform, so wheels never lag it.
+    if (!m_sim || WheelVisuals.empty()) return;
+    Transform* root = transform();
+    const Vec3 rootPos = root->Position();
+    const Quat rootRot = root->Rotation();
+    const int n = std::min<int>(m_sim->WheelCount(), static_cast<int>(WheelVisuals.size()));
+    for (int i = 0; i < n; ++i) {
+        Transform* w = WheelVisuals[i].Get();
+        if (!w) continue;
+        Vec3 p;
+        Quat q;
+        m_sim->WheelLocalPose(i, p, q);
+        w->SetPositionAndRotation(rootPos + rootRot * p, rootRot * q);
+    }
+}
 void VehicleController::OnDestroy() { Release(); }
 
 void VehicleController::Release() {

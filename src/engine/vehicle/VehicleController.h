@@ -21,6 +21,7 @@
 namespace bl {
 
 class Rigidbody;
+class Transform;
 class VehicleLight;
 
 class VehicleController : public Behaviour,
@@ -36,6 +37,9 @@ public:
     VehicleSettings Settings;
     bool UseSharedInput = true;
     DriverInput Input;
+    // Wheel meshes, in the order of Settings.Wheels (front left, front right, rear
+    // left, rear right for the bus): posed on the suspension after every frame's move.
+    std::vector<Ref<Transform>> WheelVisuals;
 
     float SpeedKmh() const;
     float TopSpeed() const;
@@ -82,6 +86,7 @@ protected:
     void OnDestroy() override;
     void Start() override;
     void FixedUpdate() override;
+    void LateUpdate() override;
 
 private:
     bool EnsureSim();

@@ -155,6 +155,29 @@ TEST_F(VehicleControllerTest, DestroyingTheBusMidDriveIsSafe) {
     EXPECT_GT(vc2->SpeedKmh(), 3.0f);
 }
 
+TEST_F(VehicleControllerTest, WheelVisualsSitOnTheSuspension) {
+    std::vector<GameObject*> wheels;
+    for (const char* name : {"FL", "FR", "RL", "RR"}) {
+        wheels.push_back(GameObject::Create(name, bus->transform()));
+        vc->WheelVisuals.emplace_back(wheels.back()->transform());
+    }
+    Frames(2);
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = wheels[i]->transform()->Position();
+        EXPECT_NEAR(p.y, vc->Settings.WheelRadius, 0.05f) << i << ": the wheel touches the road";
+        EXPECT_NEAR(p.z, i < 2 ? 3.0f : -3.0f, 0.01f) << i;
+        EXPECT_NEAR(p.x, i % 2 == 0 ? 1.05f : -1.05f, 0.01f) << i << ": left is +X";
+    }
+    controls->Inputs.Steer = 1;
+    Frames(60);
+    // The wheel's own X (its axle, unaffected by rolling) turns with the steering:
+    // heading towards -X (right) swings the axle's +X end forward.
+    Vec3 axle = wheels[0]->transform()->Rotation() * Vec3(1, 0, 0);
+    EXPECT_GT(axle.z, 0.3f) << "front wheels point right when steering right";
+    Vec3 rearAxle = wheels[2]->transform()->Rotation() * Vec3(1, 0, 0);
+    EXPECT_NEAR(rearAxle.z, 0.0f, 0.05f) << "rear wheels do not steer";
+}
+
 TEST(VehicleRegistryTest, RegistersTheComponents) {
     ComponentRegistry& r = ComponentRegistry::Get();
     RegisterVehicleComponents(r);
