@@ -64,6 +64,15 @@ bool Graphic::IsRaycastHit(const Vec2& screenPoint) const {
     return rt && RectTransform::RectangleContainsScreenPoint(*rt, screenPoint);
 }
 
+bool Graphic::SetAnimatedFloat(std::string_view property, float value) {
+    if (property == "alpha" || property == "color.a") Colour.a = value;
+    else if (property == "color.r") Colour.r = value;
+    else if (property == "color.g") Colour.g = value;
+    else if (property == "color.b") Colour.b = value;
+    else return false;
+    return true;
+}
+
 RectTransform* EnsureRectTransform(GameObject& go) {
     if (auto* rt = dynamic_cast<RectTransform*>(go.transform())) return rt;
     return go.AddComponent<RectTransform>();

@@ -2,6 +2,7 @@
 // Base of everything the UI draws (Image, Text): a colour, the raycast-target flag
 // and a cross-fade tint that buttons animate. Drawn by UISystem in hierarchy order;
 // later siblings are drawn on top and are hit first.
+#include "engine/anim/IAnimatable.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/render/OverlayBatch.h"
@@ -19,7 +20,7 @@ struct UiDrawContext {
     Vec2 ToPixels(const Vec3& world) const { return {world.x, ScreenHeight - world.y}; }
 };
 
-class Graphic : public Component {
+class Graphic : public Component, public IAnimatable {
 public:
     ~Graphic() override;
 
@@ -40,6 +41,9 @@ public:
     // True when the screen point (pixels, y up) hits this graphic.
     virtual bool IsRaycastHit(const Vec2& screenPoint) const;
     virtual void Populate(UiDrawContext& ctx) = 0;
+
+    // Animation clips may drive "alpha" and "color.r/g/b/a".
+    bool SetAnimatedFloat(std::string_view property, float value) override;
 
     // Advances the fade; UISystem calls it for graphics that are fading.
     bool TickFade(float scaledDt, float unscaledDt);

@@ -44,6 +44,14 @@ UiRect Image::DrawRect() const {
     return r;
 }
 
+bool Image::SetAnimatedFloat(std::string_view property, float value) {
+    if (property == "fillAmount") {
+        FillAmount = value;
+        return true;
+    }
+    return Graphic::SetAnimatedFloat(property, value);
+}
+
 bool Image::IsRaycastHit(const Vec2& screenPoint) const {
     auto* rt = rectTransform();
     if (!rt) return false;
@@ -78,7 +86,8 @@ void Image::Populate(UiDrawContext& ctx) {
     const Vec2 sizePx = r.Size() * pxScale;
     const OverlayShape shape = ToOverlay(Shape);
     const float radiusPx = EffectiveCornerRadius() * pxScale;
-    const float thicknessPx = Thickness * pxScale;
+    // Only rings have a thickness: the other shapes are filled.
+    const float thicknessPx = Shape == ImageShape::Ring ? Thickness * pxScale : 0.f;
     const Texture* tex = Sprite ? Sprite.get() : nullptr;
     const bool flipV = tex && tex->IsRenderTarget();
     auto& verts = const_cast<std::vector<OverlayVertex>&>(ctx.Batch->Vertices());

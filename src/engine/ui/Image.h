@@ -26,7 +26,7 @@ public:
     ImageShape Shape = ImageShape::Rectangle;
     CornerStyle Corners = CornerStyle::Free;
     float CornerRadius = 0;         // canvas units (Free corners)
-    float Thickness = 10;           // ring width, canvas units
+    float Thickness = 10;           // ring width, canvas units (rings only)
     bool PreserveAspect = false;
 
     FillSpec Fill() const { return {Method, Origin, Clockwise, Type == ImageType::Filled ? FillAmount : 1.f}; }
@@ -35,6 +35,8 @@ public:
 
     bool IsRaycastHit(const Vec2& screenPoint) const override;
     void Populate(UiDrawContext& ctx) override;
+    // Adds "fillAmount" to the animatable properties.
+    bool SetAnimatedFloat(std::string_view property, float value) override;
 
 protected:
     void Awake() override { EnsureRectTransform(*gameObject()); }

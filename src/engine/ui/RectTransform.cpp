@@ -168,6 +168,15 @@ void RectTransform::OnTransformChanged() {
     }
 }
 
+bool RectTransform::SetAnimatedFloat(std::string_view property, float value) {
+    if (property == "anchoredPosition.x") SetAnchoredPosition({value, AnchoredPosition().y});
+    else if (property == "anchoredPosition.y") SetAnchoredPosition({AnchoredPosition().x, value});
+    else if (property == "sizeDelta.x") SetSizeDelta({value, m_sizeDelta.y});
+    else if (property == "sizeDelta.y") SetSizeDelta({m_sizeDelta.x, value});
+    else return false;
+    return true;
+}
+
 void RectTransform::DescribeFields(FieldSet<RectTransform>& f) {
     f.Property<Vec2>("pivot", &RectTransform::Pivot, &RectTransform::SetPivot)
         .Property<Vec2>("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)

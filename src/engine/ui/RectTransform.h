@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/anim/IAnimatable.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
 
@@ -32,7 +33,7 @@ struct UiRect {
 
 enum class RectAxis { Horizontal = 0, Vertical = 1 };
 
-class RectTransform : public Transform {
+class RectTransform : public Transform, public IAnimatable {
 public:
     RectTransform() = default;
     std::string_view TypeName() const override { return "RectTransform"; }
@@ -82,6 +83,9 @@ public:
     uint32_t LayoutVersion() const { return m_version; }
 
     static void DescribeFields(FieldSet<RectTransform>& f);
+
+    // Animation clips may drive "anchoredPosition.x/y" and "sizeDelta.x/y".
+    bool SetAnimatedFloat(std::string_view property, float value) override;
 
 protected:
     void Awake() override;

@@ -1,0 +1,113 @@
+#include "engine/ui/UiGallery.h"
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Window.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
+
+namespace bl {
+namespace {
+
+// Renders the gallery offscreen with the GLES renderer and checks what a player
+// would see. BUSLINE_UI_SCREENSHOT=<file.png> also saves the frame.
+class UiGalleryScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Input::Reset();
+        WindowConfig cfg;
+        cfg.Width = 1280;
+        cfg.Height = 720;
+        cfg.VSync = false;
+        cfg.HighDpi = false;
+        if (!window.Open(cfg)) GTEST_SKIP() << "no GLES 3 context: " << window.Error();
+        std::string error;
+        renderer = CreateGlesRenderer({}, &error);
+        ASSERT_TRUE(renderer) << error;
+        w = window.DrawableWidth();
+        h = window.DrawableHeight();
+        auto& rs = engine.System<RenderSystem>();
+        rs.SetRenderer(renderer.get());
+        rs.SetScreenSize(w, h);
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.Close();
+    }
+    // Pixel at canvas point (lower-left origin canvas units).
+    Vec3 At(const std::vector<uint8_t>& img, Vec2 canvasPt) const {
+        const int x = int(canvasPt.x * scale), y = int(float(h) - canvasPt.y * scale);
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < w && y < h);
+        const size_t i = (size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))) * 4;
+        return Vec3(img[i], img[i + 1], img[i + 2]) / 255.f;
+    }
+    static float Luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+    Engine engine;
+    Window window;
+    std::unique_ptr<IRenderer> renderer;
+    int w = 0, h = 0;
+    float scale = 1;
+};
+
+TEST_F(UiGalleryScreenshot, ShowsEveryWidgetReadably) {
+    Scene* scene = engine.CreateScene("UiGallery");
+    ASSERT_TRUE(BuildUiGallery(*scene).Ok());
+    engine.Run(20, 1.0f / 60.0f);
+    scale = GameObject::Find("Canvas")->GetComponent<Canvas>()->ScaleFactor();
+    std::vector<uint8_t> img;
+    int iw = 0, ih = 0;
+    ASSERT_TRUE(renderer->ReadPixels(img, iw, ih));
+    ASSERT_EQ(iw, w);
+    ASSERT_EQ(ih, h);
+    if (const char* out = std::getenv("BUSLINE_UI_SCREENSHOT")) EXPECT_TRUE(SaveScreenshot(*renderer, out));
+
+    // Not blank: many different colours.
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < img.size(); i += 4 * 97) colours.insert(uint32_t(img[i]) | uint32_t(img[i + 1]) << 8 | uint32_t(img[i + 2]) << 16);
+    EXPECT_GT(colours.size(), 200u);
+
+    // Each button shows its state's colour (sampled left of its label).
+    namespace L = UiGalleryLayout;
+    const Color expected[] = {{0.25f, 0.55f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}, {0.9f, 0.3f, 0.2f, 1}, {0.3f, 0.85f, 0.45f, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 c = At(img, {L::ButtonX0 + L::ButtonDx * float(i) - L::ButtonW * 0.5f + 14, L::ButtonRowY});
+        EXPECT_NEAR(c.r, expected[i].r, 0.04f) << "button " << i;
+        EXPECT_NEAR(c.g, expected[i].g, 0.04f) << "button " << i;
+        EXPECT_NEAR(c.b, expected[i].b, 0.04f) << "button " << i;
+    }
+    const Vec3 disabled = At(img, {L::ButtonX0 + L::ButtonDx * 4 - L::ButtonW * 0.5f + 14, L::ButtonRowY});
+    EXPECT_NEAR(disabled.r, disabled.g, 0.06f);
+    EXPECT_NEAR(disabled.g, disabled.b, 0.08f);
+
+    // The title is readable: bright glyph pixels next to the dark background.
+    float lo = 1, hi = 0;
+    for (float x = 30; x < 500; x += 1.5f)
+        for (float y = L::TitleY - 18; y < L::TitleY + 18; y += 1.5f) {
+            const float l = Luma(At(img, {x, y}));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+    EXPECT_GT(hi, 0.85f);
+    EXPECT_LT(lo, 0.35f);
+
+    // The UI draws in a handful of batches.
+    const int calls = engine.System<UISystem>().LastDrawCalls();
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(calls, 40);
+}
+
+} // namespace
+} // namespace bl
