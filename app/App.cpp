@@ -20,6 +20,8 @@
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
+#include "services/adsdk/AdOverlayPresenter.h"
+#include "services/adsdk/Sandbox.h"
 #include "services/hub/Services.h"
 
 namespace {
@@ -110,6 +112,13 @@ int RunGame(const AppOptions& o) {
             fatal.message = r.ToString();
         }
     });
+
+    // Sandbox ads draw their overlays with the UI toolkit in the persistent scene.
+    bl::svc::ads::AdOverlayPresenter adOverlay;
+    bl::svc::ads::Sandbox::SetPresenter(&adOverlay);
+    struct PresenterGuard {
+        ~PresenterGuard() { bl::svc::ads::Sandbox::SetPresenter(nullptr); }
+    } presenterGuard;
 
     const std::string first = o.scene.empty() ? kBootScene : o.scene;
     bl::LoadResult r = bl::SceneManager::LoadSceneNow(first);
