@@ -2,7 +2,10 @@
 // Base of the collider components. A collider belongs to the nearest Rigidbody on
 // its object or a parent (becoming a child shape of that body, at its pose relative
 // to the body when it was enabled), or is static when there is none. Triggers do not
-// block; they report enter/stay/exit instead.
+// block; they report enter/stay/exit instead. Sizes are scaled by the object's
+// world scale, and the object's layer is read, when the collider (or its Rigidbody)
+// is enabled; change either later and call Refresh(). A static collider follows its
+// object's position and rotation every tick.
 //
 // Trigger and collision notifications go to the enabled behaviours on the
 // collider's object and on its parents up to the object owning its Rigidbody, on

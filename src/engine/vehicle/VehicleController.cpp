@@ -61,13 +61,7 @@ void VehicleController::SetIndicator(IndicatorState state) {
 bool VehicleController::LampOn(VehicleLamp lamp) const { return m_sim && m_sim->LampOn(lamp); }
 float VehicleController::EngineRpm() const { return m_sim ? m_sim->EngineRpm() : Settings.IdleRpm; }
 
-float VehicleController::EngineSoundVolume() const {
-    if (!m_sim) return EngineIdleVolume;
-    m_sim->EngineIdleVolume = EngineIdleVolume;
-    m_sim->EngineMinVolume = EngineMinVolume;
-    m_sim->EngineMaxVolume = EngineMaxVolume;
-    return m_sim->EngineSoundVolume();
-}
+float VehicleController::EngineSoundVolume() const { return m_sim ? m_sim->EngineSoundVolume() : EngineIdleVolume; }
 
 const DriverInput* VehicleController::ActiveInput() const {
     if (UseSharedInput)
@@ -142,6 +136,9 @@ bool VehicleController::EnsureSim() {
     m_sim->SetGearShiftSoundHook(this);
     m_sim->SetLampHook(this);
     m_sim->SetInputSource(&m_tickInput);
+    m_sim->EngineIdleVolume = EngineIdleVolume;
+    m_sim->EngineMinVolume = EngineMinVolume;
+    m_sim->EngineMaxVolume = EngineMaxVolume;
     m_lights.clear();
     for (VehicleLight* l : gameObject()->GetComponentsInChildren<VehicleLight>(true)) {
         l->SetOn(false);
@@ -151,8 +148,11 @@ bool VehicleController::EnsureSim() {
 }
 
 void VehicleController::OnPreStep(float) {
-    if (m_sim && !m_sim->IsAttached()) return;
+    if (!m_sim || !m_sim->IsAttached()) return;
     m_tickInput = *ActiveInput();
+    m_sim->EngineIdleVolume = EngineIdleVolume;
+    m_sim->EngineMinVolume = EngineMinVolume;
+    m_sim->EngineMaxVolume = EngineMaxVolume;
 }
 
 void VehicleController::OnLampChanged(VehicleLamp lamp, bool on) {
