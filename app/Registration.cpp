@@ -12,6 +12,7 @@
 #include "engine/spline/SplineComponents.h"
 #include "engine/traffic/TrafficController.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/UiGallery.h"
 #include "engine/vehicle/VehicleComponents.h"
 #include "game/core/GameCoreComponents.h"
 #include "game/framework/ToolkitComponents.h"
@@ -38,4 +39,4 @@ void RegisterAllComponents() {
     RegisterToolkitComponents(r);
 }
 
-void RegisterBuiltScenes() {}
+void RegisterBuiltScenes() { bl::RegisterUiGalleryScene(); }
