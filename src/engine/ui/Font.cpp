@@ -28,8 +28,10 @@ const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const { return Glyphs[Font
 
 Font::~Font() = default;
 
-std::string Font::DefaultPath(bool bold) {
-    return bold ? "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf" : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const std::string& Font::DefaultPath(bool bold) {
+    static const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static const std::string boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    return bold ? boldPath : regular;
 }
 
 std::shared_ptr<Font> Font::Default(bool bold) { return Load(DefaultPath(bold)); }

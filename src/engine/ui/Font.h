@@ -35,7 +35,7 @@ public:
     static std::shared_ptr<Font> Load(const std::string& path);
     // DejaVu Sans (or its bold cut) from the system fonts.
     static std::shared_ptr<Font> Default(bool bold = false);
-    static std::string DefaultPath(bool bold);
+    static const std::string& DefaultPath(bool bold);
     // Drops the cache (tests).
     static void ClearCache();
 

@@ -90,8 +90,10 @@ void UISystem::Animate(float deltaSeconds, float unscaledDeltaSeconds) {
 void UISystem::Collect() {
     m_entries.clear();
     m_sorted.assign(m_canvases.begin(), m_canvases.end());
-    std::stable_sort(m_sorted.begin(), m_sorted.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->SortingOrder < b->SortingOrder; });
+    // Insertion sort: stable, and unlike std::stable_sort it never takes a buffer.
+    for (size_t i = 1; i < m_sorted.size(); ++i)
+        for (size_t j = i; j > 0 && m_sorted[j - 1]->SortingOrder > m_sorted[j]->SortingOrder; --j)
+            std::swap(m_sorted[j - 1], m_sorted[j]);
     for (Canvas* c : m_sorted) {
         if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
         Visit(c->transform(), GroupState{}, c->ScaleFactor());

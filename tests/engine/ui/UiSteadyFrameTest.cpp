@@ -1,0 +1,82 @@
+// A warm UI frame (layout, pointer events, fades, drawing into the overlay) must not
+// touch the heap. This binary replaces the global allocator and counts while armed.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "UiTestScene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Text.h"
+
+namespace {
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_allocs{0};
+} // namespace
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace bl::test {
+namespace {
+
+using UiSteadyFrameTest = UiScene;
+
+TEST_F(UiSteadyFrameTest, WarmFramesAllocateNothing) {
+    RectTransform* panel = AddRect("panel", {960, 540}, {1600, 900});
+    panel->gameObject()->AddComponent<CanvasGroup>()->Alpha = 0.9f;
+    int clicks = 0;
+    for (int i = 0; i < 40; ++i) {
+        Image* img = AddImage("b" + std::to_string(i), {float(i % 8) * 190 - 665, float(i / 8) * 150 - 300},
+                              {170, 120}, panel);
+        img->Shape = ImageShape::RoundedRectangle;
+        img->CornerRadius = 12;
+        auto* b = img->gameObject()->AddComponent<Button>();
+        b->Colors.FadeDuration = 0.05f;
+        (void)b->OnClick.Connect([&] { ++clicks; }).Release();
+        auto* label = GameObject::Create("label", img->transform())->AddComponent<Text>();
+        label->SetText("Button " + std::to_string(i));
+        label->Alignment = TextAnchor::MiddleCenter;
+        label->FontSize = 28;
+        Image* fill = AddImage("fill", {0, -40}, {150, 20}, img->transform());
+        fill->Type = ImageType::Filled;
+        fill->Method = FillMethod::Radial360;
+        fill->FillAmount = 0.3f + 0.01f * float(i);
+    }
+    RectTransform* window = AddRect("mask", {200, 200}, {200, 200});
+    window->gameObject()->AddComponent<Mask>();
+    AddImage("masked", {0, 0}, {400, 400}, window);
+
+    // Sweep the pointer over the buttons: hover, press, drag and release, again and
+    // again, so states and fades keep changing.
+    auto sweep = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            const Vec2 p(300 + float((f * 37) % 1300), 200 + float((f * 53) % 700));
+            if (f % 20 == 0) Down(p);
+            else if (f % 20 == 10) Up(p);
+            else Move(p);
+            Frame();
+        }
+    };
+    sweep(60); // warm: atlases baked, layouts cached, vectors grown
+    const int warmClicks = clicks;
+    g_allocs = 0;
+    g_armed = true;
+    sweep(240);
+    g_armed = false;
+    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_GT(ui->LastGraphicsDrawn(), 100);
+    (void)warmClicks;
+}
+
+} // namespace
+} // namespace bl::test
