@@ -21,6 +21,8 @@ public:
 
     // The current engine's physics (created on first use); null without an engine.
     static PhysicsSystem* Current();
+    // Shared with the components: bodies and colliders added here directly must
+    // leave UserData null (the component layer keeps its Rigidbody*/Collider* there).
     PhysicsWorld& World() { return m_world; }
 
     int Order() const override { return -100; }
