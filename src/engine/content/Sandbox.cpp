@@ -31,6 +31,7 @@ public:
     Ref<KeyboardDriver> driver;
     Ref<VirtualCamera> rearCamera;
     Ref<MiniMap> map;
+    Ref<GameObject> frame;
     float cornerZoom = 55, bigZoom = 160;
 
 protected:
@@ -41,6 +42,7 @@ protected:
             const bool big = map->IsFullScreen();
             map->SetZoom(big ? bigZoom : cornerZoom);
             map->SetCornerStyle(big ? CornerStyle::Free : CornerStyle::Rounded);
+            if (frame) frame->SetActive(!big);
             map->Refresh();
         }
     }
@@ -71,15 +73,17 @@ GameObject* BuildUi(Scene& scene, Transform* bus) {
     rim->Shape = ImageShape::RoundedRectangle;
     rim->Corners = CornerStyle::Rounded;
     rim->RaycastTarget = false;
+    rim->Thickness = 0; // a filled shape: thickness > 0 would draw only its outline
 
     GameObject* mapGo = GameObject::Create("MiniMap", ui->transform());
     AddRect(mapGo, {1, 1}, {1, 1}, {376, 376}, {-36, -36});
     auto* mask = mapGo->AddComponent<Image>();
     mask->Shape = ImageShape::RoundedRectangle;
     mask->Corners = CornerStyle::Rounded;
+    mask->Thickness = 0;
     auto* map = mapGo->AddComponent<MiniMap>();
     map->Target = bus;
-    map->CameraHeight = 60; // below the world's fog start, so the map stays clear
+    map->CameraHeight = 40; // well inside the world's fog start, so the map stays clear
     map->SetZoom(55);
     map->SetFullScreenMapSize({1000, 1000});
     map->SetFullScreenMapPosition({960, -540, 0});
@@ -90,9 +94,18 @@ GameObject* BuildUi(Scene& scene, Transform* bus) {
     dot->Colour = {1.f, 0.35f, 0.1f, 1};
     dot->Shape = ImageShape::Circle;
     dot->RaycastTarget = false;
+    dot->Thickness = 0;
 
-    GameObject* help = GameObject::Create("Help", ui->transform());
-    AddRect(help, {0, 0}, {0, 0}, {1100, 60}, {30, 24});
+    GameObject* helpBg = GameObject::Create("HelpPanel", ui->transform());
+    AddRect(helpBg, {0, 0}, {0, 0}, {1180, 64}, {20, 18});
+    auto* panel = helpBg->AddComponent<Image>();
+    panel->Colour = {0.05f, 0.07f, 0.1f, 0.55f};
+    panel->Shape = ImageShape::RoundedRectangle;
+    panel->CornerRadius = 14;
+    panel->Thickness = 0;
+    panel->RaycastTarget = false;
+    GameObject* help = GameObject::Create("Help", helpBg->transform());
+    AddRect(help, {0, 0}, {0, 0}, {1140, 50}, {22, 8});
     auto* text = help->AddComponent<Text>();
     text->SetText("W/S throttle/brake   A/D steer   Space handbrake   R reverse   M map");
     text->FontSize = 30;
@@ -171,6 +184,7 @@ LoadResult BuildSandbox(Scene& scene) {
     keys->driver = driver;
     keys->rearCamera = rear;
     keys->map = ui->transform()->Find("MiniMap")->gameObject()->GetComponent<MiniMap>();
+    keys->frame = ui->transform()->Find("MiniMapFrame")->gameObject();
     (void)vehicle;
     return r;
 }

@@ -28,6 +28,7 @@ void MiniMap::EnsureParts() {
             img->Shape = ImageShape::RoundedRectangle;
             img->Corners = bl::CornerStyle::Rounded;
             img->CornerRadius = 24;
+            img->Thickness = 0; // filled: a thickness would draw only the outline
         }
         // The map is not a button: presses go through to whatever lies below.
         img->RaycastTarget = false;
@@ -130,12 +131,12 @@ void MiniMap::UpdateTexture() {
     }
     w = std::clamp(w, 16, std::max(16, MaxTextureSize));
     h = std::clamp(h, 16, std::max(16, MaxTextureSize));
-    if (!m_texture) {
+    if (!m_texture || m_texture->Width() != w || m_texture->Height() != h) {
+        // A fresh target rather than ResizeRenderTarget: the GL side keeps the old
+        // framebuffer's attachments on a resize, so a grown map drew into a corner.
         m_texture = Texture::CreateRenderTarget(w, h);
         m_texture->Name = gameObject()->name + " map";
         m_texture->SetWrap(TextureWrap::Clamp);
-    } else if (m_texture->Width() != w || m_texture->Height() != h) {
-        m_texture->ResizeRenderTarget(w, h);
     }
     if (m_camera && m_camera->TargetTexture() != m_texture) m_camera->SetTargetTexture(m_texture);
     if (m_mask && m_mask->Sprite != m_texture) m_mask->Sprite = m_texture;
