@@ -61,7 +61,7 @@ bl::Color Graphic::DrawColor(float groupAlpha) const {
 
 bool Graphic::IsRaycastHit(const Vec2& screenPoint) const {
     auto* rt = rectTransform();
-    return rt && RectTransform::RectangleContainsScreenPoint(*rt, screenPoint);
+    return rt && rt->WorldBounds().Contains(screenPoint) && RectTransform::RectangleContainsScreenPoint(*rt, screenPoint);
 }
 
 bool Graphic::SetAnimatedFloat(std::string_view property, float value) {

@@ -54,7 +54,7 @@ bool Image::SetAnimatedFloat(std::string_view property, float value) {
 
 bool Image::IsRaycastHit(const Vec2& screenPoint) const {
     auto* rt = rectTransform();
-    if (!rt) return false;
+    if (!rt || !rt->WorldBounds().Contains(screenPoint)) return false; // cheap reject before the inverse
     Vec2 local;
     if (!RectTransform::ScreenPointToLocalPointInRectangle(*rt, screenPoint, local)) return false;
     const UiRect r = rt->Rect();
