@@ -11,6 +11,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/scene/Fields.h"
 
 namespace bl {
 
@@ -23,6 +24,10 @@ struct UiAction {
 };
 
 void InvokeAll(const std::vector<UiAction>& actions);
+
+// A copied screen's actions call into the copy, not into the original.
+template <> constexpr bool NeedsRemap<UiAction>() { return true; }
+inline void RemapValue(UiAction& a, const ObjectMap& map) { RemapValue(a.Target, map); }
 
 class UiActions {
 public:

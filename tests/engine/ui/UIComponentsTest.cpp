@@ -129,5 +129,18 @@ TEST_F(UIComponentsTest, InstantiateCopiesTheRectLayout) {
     EXPECT_FLOAT_EQ(copy->GetComponent<Image>()->FillAmount, 0.5f);
 }
 
+TEST_F(UIComponentsTest, CopiedButtonsCallIntoTheCopy) {
+    const LoadResult r = Build(R"({"objects": [{"name": "Card", "components": [{"type": "RectTransform"},
+        {"type": "Counter"}, {"type": "Image"},
+        {"type": "Button", "targetGraphic": ".", "onClick": [{"target": ".", "method": "Counter.Bump"}]}]}]})");
+    ASSERT_TRUE(r.Ok()) << r.ToString();
+    GameObject* original = GameObject::Find("Card");
+    GameObject* copy = GameObject::Instantiate(original);
+    copy->GetComponent<Button>()->Press();
+    EXPECT_EQ(copy->GetComponent<Counter>()->count, 1);
+    EXPECT_EQ(original->GetComponent<Counter>()->count, 0);
+    EXPECT_EQ(copy->GetComponent<Button>()->TargetGraphic.Get(), copy->GetComponent<Image>());
+}
+
 } // namespace
 } // namespace bl::test
