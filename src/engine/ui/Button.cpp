@@ -2,7 +2,9 @@
 
 namespace bl {
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Press();
+}
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable()) return;

@@ -15,7 +15,9 @@ Canvas::~Canvas() {
         if (auto* ui = Engine::Current().FindSystem<UISystem>()) ui->RemoveCanvas(this);
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
 bool Canvas::IsRootCanvas() const {
     for (Transform* t = transform()->Parent(); t; t = t->Parent())
@@ -46,9 +48,13 @@ void Canvas::UpdateLayout(int widthPx, int heightPx) {
     rt->SetLayout(Vec2(0), Vec2(0), Vec2(0.5f), screen / m_scaleFactor, screen * 0.5f);
 }
 
-void Canvas::Awake() { EnsureRectTransform(*gameObject()); }
+void Canvas::Awake() {
+    EnsureRectTransform(*gameObject());
+}
 
-void Canvas::OnEnable() { Engine::Current().System<UISystem>().AddCanvas(this); }
+void Canvas::OnEnable() {
+    Engine::Current().System<UISystem>().AddCanvas(this);
+}
 
 void Canvas::OnDisable() {
     if (auto* ui = Engine::Current().FindSystem<UISystem>()) ui->RemoveCanvas(this);

@@ -32,12 +32,17 @@ bool IsSelfOrAncestor(GameObject* maybeAncestor, GameObject* go) {
 }
 } // namespace
 
-EventSystem& EventSystem::Current() { return Engine::Current().System<UISystem>().Events(); }
+EventSystem& EventSystem::Current() {
+    return Engine::Current().System<UISystem>().Events();
+}
 
-Vec2 EventSystem::ToScreenPoint(const Vec2& px) const { return {px.x, float(m_ui.ScreenHeight()) - px.y}; }
+Vec2 EventSystem::ToScreenPoint(const Vec2& px) const {
+    return {px.x, float(m_ui.ScreenHeight()) - px.y};
+}
 
 void EventSystem::Reset() {
-    for (auto& st : m_pointers) st = PointerState{};
+    for (auto& st : m_pointers)
+        st = PointerState{};
     m_selected.Reset();
     m_lastMouse = Vec2(-1);
 }
@@ -69,7 +74,9 @@ PointerEventData EventSystem::MakeData(const PointerState& st, const Vec2& pos, 
     return d;
 }
 
-bool EventSystem::Raycast(const Vec2& p, UiRaycastHit& hit) { return m_ui.Raycast(p, hit); }
+bool EventSystem::Raycast(const Vec2& p, UiRaycastHit& hit) {
+    return m_ui.Raycast(p, hit);
+}
 
 GameObject* EventSystem::HitObject(const Vec2& pos, bool& overUi) {
     UiRaycastHit hit;
@@ -114,7 +121,8 @@ void EventSystem::HandlePress(PointerState& st, const Vec2& pos) {
     st.Drag = FindEventHandler<IDragHandler>(over);
     st.Eligible = true;
     const PointerEventData d = MakeData(st, pos, over);
-    GameObject* downTarget = ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
+    GameObject* downTarget =
+        ExecuteHierarchy<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
     st.Press = downTarget ? downTarget : clickTarget;
 
     Selectable* sel = over ? over->GetComponentInParent<Selectable>() : nullptr;
@@ -125,11 +133,13 @@ void EventSystem::HandleMove(PointerState& st, const Vec2& pos) {
     if (st.Down) {
         if (st.Drag && !st.Dragging && glm::length(pos - st.PressPosition) >= DragThreshold) {
             const PointerEventData d = MakeData(st, pos, st.Hovered.Get());
-            ExecuteHierarchy<IBeginDragHandler>(st.Drag.Get(), [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+            ExecuteHierarchy<IBeginDragHandler>(st.Drag.Get(),
+                                                [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
             st.Dragging = true;
             // A drag that starts on something else than the pressed object ends that press.
             if (st.Press && st.Press.Get() != st.Drag.Get()) {
-                ExecuteHierarchy<IPointerUpHandler>(st.Press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+                ExecuteHierarchy<IPointerUpHandler>(st.Press.Get(),
+                                                    [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
                 st.Eligible = false;
                 st.Press.Reset();
             }

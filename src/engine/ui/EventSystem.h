@@ -21,7 +21,7 @@ class UISystem;
 struct UiRaycastHit {
     GameObject* Object = nullptr; // the graphic's object
     Graphic* Target = nullptr;
-    bool Interactable = true;     // false: under a non-interactable group
+    bool Interactable = true; // false: under a non-interactable group
 };
 
 class EventSystem {

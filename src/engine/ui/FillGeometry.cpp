@@ -11,10 +11,14 @@ constexpr float kPi = 3.14159265358979f;
 // Direction the radial sweep starts from, as a math angle in degrees (y up).
 float OriginAngle(int origin) {
     switch (static_cast<FillOrigin>(origin)) {
-    case FillOrigin::Bottom: return 270;
-    case FillOrigin::Right: return 0;
-    case FillOrigin::Top: return 90;
-    case FillOrigin::Left: return 180;
+    case FillOrigin::Bottom:
+        return 270;
+    case FillOrigin::Right:
+        return 0;
+    case FillOrigin::Top:
+        return 90;
+    case FillOrigin::Left:
+        return 180;
     }
     return 90;
 }
@@ -72,7 +76,8 @@ void Build(const FillSpec& spec, FillQuads& out) {
         pts[n++] = {0.f, BoundaryPoint(AngleAtSweep(spec, 0))};
         std::array<float, 4> corners{};
         const float cornerAngles[4] = {45, 135, 225, 315};
-        for (int i = 0; i < 4; ++i) corners[i] = SweepTo(spec, cornerAngles[i]);
+        for (int i = 0; i < 4; ++i)
+            corners[i] = SweepTo(spec, cornerAngles[i]);
         std::sort(corners.begin(), corners.end());
         for (float c : corners)
             if (c > 0 && c < total) pts[n++] = {c, BoundaryPoint(AngleAtSweep(spec, c))};

@@ -24,7 +24,9 @@ std::map<std::string, std::shared_ptr<Font>>& Cache() {
 }
 } // namespace
 
-const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const { return Glyphs[Font::Drawable(codepoint)]; }
+const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const {
+    return Glyphs[Font::Drawable(codepoint)];
+}
 
 Font::~Font() = default;
 
@@ -34,9 +36,13 @@ const std::string& Font::DefaultPath(bool bold) {
     return bold ? boldPath : regular;
 }
 
-std::shared_ptr<Font> Font::Default(bool bold) { return Load(DefaultPath(bold)); }
+std::shared_ptr<Font> Font::Default(bool bold) {
+    return Load(DefaultPath(bold));
+}
 
-void Font::ClearCache() { Cache().clear(); }
+void Font::ClearCache() {
+    Cache().clear();
+}
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
     auto& cache = Cache();
@@ -46,9 +52,9 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (in) font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     font->m_info = std::make_unique<FontInfoHolder>();
-    const bool ok = !font->m_data.empty() &&
-                    stbtt_InitFont(&font->m_info->info, font->m_data.data(),
-                                   stbtt_GetFontOffsetForIndex(font->m_data.data(), 0)) != 0;
+    const bool ok =
+        !font->m_data.empty() && stbtt_InitFont(&font->m_info->info, font->m_data.data(),
+                                                stbtt_GetFontOffsetForIndex(font->m_data.data(), 0)) != 0;
     if (!ok) {
         Log::Errorf("Font missing or unreadable: {} (texts using it are not drawn)", path);
         cache[path] = nullptr;
@@ -64,20 +70,31 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     return font;
 }
 
-float Font::Scale(float size) const { return size / float(std::max(1, m_ascent - m_descent)); }
-float Font::Ascent(float size) const { return float(m_ascent) * Scale(size); }
-float Font::Descent(float size) const { return float(m_descent) * Scale(size); }
-float Font::LineHeight(float size) const { return float(m_ascent - m_descent + m_lineGap) * Scale(size); }
+float Font::Scale(float size) const {
+    return size / float(std::max(1, m_ascent - m_descent));
+}
+float Font::Ascent(float size) const {
+    return float(m_ascent) * Scale(size);
+}
+float Font::Descent(float size) const {
+    return float(m_descent) * Scale(size);
+}
+float Font::LineHeight(float size) const {
+    return float(m_ascent - m_descent + m_lineGap) * Scale(size);
+}
 
 float Font::Advance(uint32_t codepoint, float size) const {
     return m_advance[Drawable(codepoint)] * Scale(size);
 }
 
 float Font::Kerning(uint32_t a, uint32_t b, float size) const {
-    return float(stbtt_GetCodepointKernAdvance(&m_info->info, int(Drawable(a)), int(Drawable(b)))) * Scale(size);
+    return float(stbtt_GetCodepointKernAdvance(&m_info->info, int(Drawable(a)), int(Drawable(b)))) *
+           Scale(size);
 }
 
-int Font::ClampPixelSize(int px) { return std::clamp(px, 6, 96); }
+int Font::ClampPixelSize(int px) {
+    return std::clamp(px, 6, 96);
+}
 
 const GlyphAtlas& Font::AtlasFor(int pixelSize) {
     pixelSize = ClampPixelSize(pixelSize);
@@ -89,7 +106,8 @@ const GlyphAtlas& Font::AtlasFor(int pixelSize) {
     // Enough room for Latin-1 at this size, in a power-of-two square.
     const float cell = float(pixelSize) * 1.25f + 2;
     int side = 128;
-    while (float(side) * float(side) < cell * cell * 200.f) side *= 2;
+    while (float(side) * float(side) < cell * cell * 200.f)
+        side *= 2;
     std::vector<unsigned char> pixels;
     stbtt_packedchar chars[256] = {};
     for (int attempt = 0; attempt < 3; ++attempt, side *= 2) {
@@ -125,8 +143,10 @@ const GlyphAtlas& Font::AtlasFor(int pixelSize) {
         g.Y1 = pc.yoff2;
         g.Uv = Vec4(float(pc.x0) * inv, float(pc.y0) * inv, float(pc.x1) * inv, float(pc.y1) * inv);
     }
-    for (int c = 0; c < 32; ++c) atlas.Glyphs[c] = atlas.Glyphs['?'];
-    for (int c = 127; c < 160; ++c) atlas.Glyphs[c] = atlas.Glyphs['?'];
+    for (int c = 0; c < 32; ++c)
+        atlas.Glyphs[c] = atlas.Glyphs['?'];
+    for (int c = 127; c < 160; ++c)
+        atlas.Glyphs[c] = atlas.Glyphs['?'];
     return atlas;
 }
 

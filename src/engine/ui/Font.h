@@ -47,7 +47,9 @@ public:
     float Advance(uint32_t codepoint, float size) const;
     float Kerning(uint32_t a, uint32_t b, float size) const;
     // Latin-1 is baked; anything else is drawn as '?'.
-    static uint32_t Drawable(uint32_t codepoint) { return codepoint < 256 && codepoint >= 32 ? codepoint : '?'; }
+    static uint32_t Drawable(uint32_t codepoint) {
+        return codepoint < 256 && codepoint >= 32 ? codepoint : '?';
+    }
 
     // The atlas for a pixel size (clamped to 6..96; larger text scales that one up).
     const GlyphAtlas& AtlasFor(int pixelSize);

@@ -11,9 +11,12 @@ Graphic::~Graphic() {
         if (auto* ui = Engine::Current().FindSystem<UISystem>()) ui->StopFade(this);
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    return dynamic_cast<RectTransform*>(transform());
+}
 
-void Graphic::CrossFadeColor(const bl::Color& target, float durationSeconds, bool ignoreTimeScale, bool useAlpha) {
+void Graphic::CrossFadeColor(const bl::Color& target, float durationSeconds, bool ignoreTimeScale,
+                             bool useAlpha) {
     bl::Color to = target;
     if (!useAlpha) to.a = m_tint.a;
     if (durationSeconds <= 0 || !IsActiveAndEnabled()) {
@@ -61,15 +64,21 @@ bl::Color Graphic::DrawColor(float groupAlpha) const {
 
 bool Graphic::IsRaycastHit(const Vec2& screenPoint) const {
     auto* rt = rectTransform();
-    return rt && rt->WorldBounds().Contains(screenPoint) && RectTransform::RectangleContainsScreenPoint(*rt, screenPoint);
+    return rt && rt->WorldBounds().Contains(screenPoint) &&
+           RectTransform::RectangleContainsScreenPoint(*rt, screenPoint);
 }
 
 bool Graphic::SetAnimatedFloat(std::string_view property, float value) {
-    if (property == "alpha" || property == "color.a") Colour.a = value;
-    else if (property == "color.r") Colour.r = value;
-    else if (property == "color.g") Colour.g = value;
-    else if (property == "color.b") Colour.b = value;
-    else return false;
+    if (property == "alpha" || property == "color.a")
+        Colour.a = value;
+    else if (property == "color.r")
+        Colour.r = value;
+    else if (property == "color.g")
+        Colour.g = value;
+    else if (property == "color.b")
+        Colour.b = value;
+    else
+        return false;
     return true;
 }
 

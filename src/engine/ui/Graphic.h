@@ -33,7 +33,8 @@ public:
     // Fades the tint (multiplied into Colour when drawn) to `target` over
     // `durationSeconds` (0 = at once), on unscaled time when `ignoreTimeScale`.
     // Without `useAlpha` the tint keeps its current alpha.
-    void CrossFadeColor(const bl::Color& target, float durationSeconds, bool ignoreTimeScale, bool useAlpha = true);
+    void CrossFadeColor(const bl::Color& target, float durationSeconds, bool ignoreTimeScale,
+                        bool useAlpha = true);
     bl::Color CurrentTint() const { return m_tint; }
     // Colour * tint * group alpha: what the pixels get.
     bl::Color DrawColor(float groupAlpha) const;

@@ -9,10 +9,14 @@ namespace bl {
 namespace {
 OverlayShape ToOverlay(ImageShape s) {
     switch (s) {
-    case ImageShape::RoundedRectangle: return OverlayShape::RoundedRect;
-    case ImageShape::Circle: return OverlayShape::Circle;
-    case ImageShape::Ring: return OverlayShape::Ring;
-    default: return OverlayShape::Rect;
+    case ImageShape::RoundedRectangle:
+        return OverlayShape::RoundedRect;
+    case ImageShape::Circle:
+        return OverlayShape::Circle;
+    case ImageShape::Ring:
+        return OverlayShape::Ring;
+    default:
+        return OverlayShape::Rect;
     }
 }
 } // namespace

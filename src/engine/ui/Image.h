@@ -16,20 +16,22 @@ public:
     Image() = default;
     std::string_view TypeName() const override { return "Image"; }
 
-    TexturePtr Sprite;              // null = plain colour
-    Vec4 UvRect{0, 0, 1, 1};        // u0, v0 (top), u1, v1 of the sprite within its texture
+    TexturePtr Sprite;       // null = plain colour
+    Vec4 UvRect{0, 0, 1, 1}; // u0, v0 (top), u1, v1 of the sprite within its texture
     ImageType Type = ImageType::Simple;
     FillMethod Method = FillMethod::Radial360;
-    int Origin = 0;                 // FillOrigin for radial, OriginHorizontal for horizontal
+    int Origin = 0; // FillOrigin for radial, OriginHorizontal for horizontal
     bool Clockwise = true;
-    float FillAmount = 1;           // 0..1
+    float FillAmount = 1; // 0..1
     ImageShape Shape = ImageShape::Rectangle;
     CornerStyle Corners = CornerStyle::Free;
-    float CornerRadius = 0;         // canvas units (Free corners)
-    float Thickness = 10;           // ring width, canvas units (rings only)
+    float CornerRadius = 0; // canvas units (Free corners)
+    float Thickness = 10;   // ring width, canvas units (rings only)
     bool PreserveAspect = false;
 
-    FillSpec Fill() const { return {Method, Origin, Clockwise, Type == ImageType::Filled ? FillAmount : 1.f}; }
+    FillSpec Fill() const {
+        return {Method, Origin, Clockwise, Type == ImageType::Filled ? FillAmount : 1.f};
+    }
     // The corner radius actually drawn, canvas units.
     float EffectiveCornerRadius() const;
 

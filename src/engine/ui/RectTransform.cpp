@@ -8,12 +8,15 @@
 namespace bl {
 
 namespace {
-UiRect RectFor(const UiRect& parent, const Vec2& aMin, const Vec2& aMax, const Vec2& pivot, const Vec2& sizeDelta) {
+UiRect RectFor(const UiRect& parent, const Vec2& aMin, const Vec2& aMax, const Vec2& pivot,
+               const Vec2& sizeDelta) {
     const Vec2 size = parent.Size() * (aMax - aMin) + sizeDelta;
     const Vec2 min = -pivot * size;
     return {min.x, min.y, size.x, size.y};
 }
-bool IsSet(const Vec2& v) { return !std::isnan(v.x) && !std::isnan(v.y); }
+bool IsSet(const Vec2& v) {
+    return !std::isnan(v.x) && !std::isnan(v.y);
+}
 } // namespace
 
 UiRect RectTransform::ParentRect() const {
@@ -21,7 +24,9 @@ UiRect RectTransform::ParentRect() const {
     return {};
 }
 
-UiRect RectTransform::Rect() const { return RectFor(ParentRect(), m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta); }
+UiRect RectTransform::Rect() const {
+    return RectFor(ParentRect(), m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta);
+}
 
 Vec2 RectTransform::AnchorReference(const UiRect& parentRect) const {
     const Vec2 anchor = m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot;
@@ -73,10 +78,10 @@ void RectTransform::SetSizeDelta(const Vec2& v) {
     Relayout([&] { m_sizeDelta = v; });
 }
 
-void RectTransform::SetLayout(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& pivot, const Vec2& sizeDelta,
-                              const Vec2& anchoredPosition) {
-    if (anchorMin == m_anchorMin && anchorMax == m_anchorMax && pivot == m_pivot && sizeDelta == m_sizeDelta &&
-        AnchoredPosition() == anchoredPosition)
+void RectTransform::SetLayout(const Vec2& anchorMin, const Vec2& anchorMax, const Vec2& pivot,
+                              const Vec2& sizeDelta, const Vec2& anchoredPosition) {
+    if (anchorMin == m_anchorMin && anchorMax == m_anchorMax && pivot == m_pivot &&
+        sizeDelta == m_sizeDelta && AnchoredPosition() == anchoredPosition)
         return;
     const UiRect oldRect = Rect();
     m_anchorMin = anchorMin;
@@ -87,8 +92,12 @@ void RectTransform::SetLayout(const Vec2& anchorMin, const Vec2& anchorMax, cons
     NotifyChildren(oldRect);
 }
 
-Vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - m_sizeDelta * m_pivot; }
-Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + m_sizeDelta * (Vec2(1) - m_pivot); }
+Vec2 RectTransform::OffsetMin() const {
+    return AnchoredPosition() - m_sizeDelta * m_pivot;
+}
+Vec2 RectTransform::OffsetMax() const {
+    return AnchoredPosition() + m_sizeDelta * (Vec2(1) - m_pivot);
+}
 
 void RectTransform::SetOffsetMin(const Vec2& v) {
     const Vec2 max = OffsetMax();
@@ -116,7 +125,8 @@ void RectTransform::SetSizeWithCurrentAnchors(RectAxis axis, float size) {
 std::array<Vec3, 4> RectTransform::WorldCorners() const {
     const UiRect r = Rect();
     return {TransformPoint(Vec3(r.X, r.Y, 0)), TransformPoint(Vec3(r.X, r.Y + r.Height, 0)),
-            TransformPoint(Vec3(r.X + r.Width, r.Y + r.Height, 0)), TransformPoint(Vec3(r.X + r.Width, r.Y, 0))};
+            TransformPoint(Vec3(r.X + r.Width, r.Y + r.Height, 0)),
+            TransformPoint(Vec3(r.X + r.Width, r.Y, 0))};
 }
 
 UiRect RectTransform::WorldBounds() const {
@@ -169,11 +179,16 @@ void RectTransform::OnTransformChanged() {
 }
 
 bool RectTransform::SetAnimatedFloat(std::string_view property, float value) {
-    if (property == "anchoredPosition.x") SetAnchoredPosition({value, AnchoredPosition().y});
-    else if (property == "anchoredPosition.y") SetAnchoredPosition({AnchoredPosition().x, value});
-    else if (property == "sizeDelta.x") SetSizeDelta({value, m_sizeDelta.y});
-    else if (property == "sizeDelta.y") SetSizeDelta({m_sizeDelta.x, value});
-    else return false;
+    if (property == "anchoredPosition.x")
+        SetAnchoredPosition({value, AnchoredPosition().y});
+    else if (property == "anchoredPosition.y")
+        SetAnchoredPosition({AnchoredPosition().x, value});
+    else if (property == "sizeDelta.x")
+        SetSizeDelta({value, m_sizeDelta.y});
+    else if (property == "sizeDelta.y")
+        SetSizeDelta({m_sizeDelta.x, value});
+    else
+        return false;
     return true;
 }
 
@@ -182,7 +197,8 @@ void RectTransform::DescribeFields(FieldSet<RectTransform>& f) {
         .Property<Vec2>("anchorMin", &RectTransform::AnchorMin, &RectTransform::SetAnchorMin)
         .Property<Vec2>("anchorMax", &RectTransform::AnchorMax, &RectTransform::SetAnchorMax)
         .Property<Vec2>("sizeDelta", &RectTransform::SizeDelta, &RectTransform::SetSizeDelta)
-        .Property<Vec2>("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition)
+        .Property<Vec2>("anchoredPosition", &RectTransform::AnchoredPosition,
+                        &RectTransform::SetAnchoredPosition)
         .Field("offsetMin", &RectTransform::m_fileOffsetMin)
         .Field("offsetMax", &RectTransform::m_fileOffsetMax);
 }

@@ -27,7 +27,9 @@ struct UiRect {
     Vec2 Max() const { return {X + Width, Y + Height}; }
     Vec2 Size() const { return {Width, Height}; }
     Vec2 Center() const { return {X + Width * 0.5f, Y + Height * 0.5f}; }
-    bool Contains(const Vec2& p) const { return p.x >= X && p.y >= Y && p.x <= X + Width && p.y <= Y + Height; }
+    bool Contains(const Vec2& p) const {
+        return p.x >= X && p.y >= Y && p.x <= X + Width && p.y <= Y + Height;
+    }
     bool operator==(const UiRect&) const = default;
 };
 
@@ -70,7 +72,8 @@ public:
     // Screen point (pixels, origin bottom-left) to a point in `rect`'s local space,
     // relative to its pivot, through the rect's plane (no camera: screen-space
     // overlay). False when the rect's plane is edge-on to the screen.
-    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& screenPoint, Vec2& local);
+    static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, const Vec2& screenPoint,
+                                                   Vec2& local);
     // True when the screen point lies inside the rect.
     static bool RectangleContainsScreenPoint(const RectTransform& rect, const Vec2& screenPoint);
 

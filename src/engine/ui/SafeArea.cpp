@@ -20,7 +20,9 @@ void SafeArea::AnchorsFor(const PixelRect& safe, int screenW, int screenH, Vec2&
     anchorMax = glm::clamp(anchorMax, Vec2(0), Vec2(1));
 }
 
-void SafeArea::Awake() { EnsureRectTransform(*gameObject()); }
+void SafeArea::Awake() {
+    EnsureRectTransform(*gameObject());
+}
 
 void SafeArea::Apply() {
     auto* rt = dynamic_cast<RectTransform*>(transform());
@@ -34,7 +36,8 @@ void SafeArea::Apply() {
 }
 
 void SafeArea::Update() {
-    if (Device::SafeArea() != m_applied || Device::ScreenWidth() != m_screenW || Device::ScreenHeight() != m_screenH)
+    if (Device::SafeArea() != m_applied || Device::ScreenWidth() != m_screenW ||
+        Device::ScreenHeight() != m_screenH)
         Apply();
 }
 

@@ -9,11 +9,16 @@ namespace bl {
 
 const bl::Color& ColorBlock::For(SelectionState s) const {
     switch (s) {
-    case SelectionState::Highlighted: return HighlightedColor;
-    case SelectionState::Pressed: return PressedColor;
-    case SelectionState::Selected: return SelectedColor;
-    case SelectionState::Disabled: return DisabledColor;
-    default: return NormalColor;
+    case SelectionState::Highlighted:
+        return HighlightedColor;
+    case SelectionState::Pressed:
+        return PressedColor;
+    case SelectionState::Selected:
+        return SelectedColor;
+    case SelectionState::Disabled:
+        return DisabledColor;
+    default:
+        return NormalColor;
     }
 }
 
@@ -23,7 +28,9 @@ void Selectable::Awake() {
     if (!TargetGraphic) TargetGraphic = gameObject()->GetComponent<Graphic>();
 }
 
-bool Selectable::IsInteractable() const { return Interactable && CanvasGroup::AllowsInteraction(*gameObject()); }
+bool Selectable::IsInteractable() const {
+    return Interactable && CanvasGroup::AllowsInteraction(*gameObject());
+}
 
 SelectionState Selectable::Evaluate() const {
     if (m_forced) return m_forcedState;
@@ -63,16 +70,21 @@ void Selectable::ClearForcedState() {
     Refresh(true);
 }
 
-void Selectable::OnEnable() { Refresh(true); }
+void Selectable::OnEnable() {
+    Refresh(true);
+}
 
 void Selectable::OnDisable() {
     m_pointerDown = false;
     m_pointerInside = false;
     m_hasState = false;
-    if (Graphic* g = TargetGraphic.Get()) g->CrossFadeColor(Colors.NormalColor * Colors.ColorMultiplier, 0, true);
+    if (Graphic* g = TargetGraphic.Get())
+        g->CrossFadeColor(Colors.NormalColor * Colors.ColorMultiplier, 0, true);
 }
 
-void Selectable::Update() { Refresh(false); }
+void Selectable::Update() {
+    Refresh(false);
+}
 
 void Selectable::OnPointerDown(const PointerEventData&) {
     if (!IsInteractable()) return;

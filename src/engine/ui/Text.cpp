@@ -24,8 +24,8 @@ Font* Text::GetFont() {
 bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
     const auto& o = m_laidSettings;
     return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
-           o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize && o.BestFit == s.BestFit &&
-           o.MinSize == s.MinSize && o.MaxSize == s.MaxSize;
+           o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize &&
+           o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize;
 }
 
 const TextLayoutResult* Text::Layout() {
@@ -70,8 +70,9 @@ void Text::Populate(UiDrawContext& ctx) {
         if (b.X1 <= b.X0) continue;
         const float x0 = r.X + g.Pen.x + b.X0 * k, x1 = r.X + g.Pen.x + b.X1 * k;
         const float yTop = r.Y + g.Pen.y - b.Y0 * k, yBottom = r.Y + g.Pen.y - b.Y1 * k;
-        const Vec2 corners[4] = {ctx.ToPixels(m * Vec4(x0, yTop, 0, 1)), ctx.ToPixels(m * Vec4(x1, yTop, 0, 1)),
-                                 ctx.ToPixels(m * Vec4(x1, yBottom, 0, 1)), ctx.ToPixels(m * Vec4(x0, yBottom, 0, 1))};
+        const Vec2 corners[4] = {
+            ctx.ToPixels(m * Vec4(x0, yTop, 0, 1)), ctx.ToPixels(m * Vec4(x1, yTop, 0, 1)),
+            ctx.ToPixels(m * Vec4(x1, yBottom, 0, 1)), ctx.ToPixels(m * Vec4(x0, yBottom, 0, 1))};
         ctx.Batch->DrawQuad(corners, atlas.Atlas.get(), color, b.Uv);
     }
 }

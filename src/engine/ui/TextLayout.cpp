@@ -23,7 +23,8 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
             len = 3;
         } else if ((c >> 3) == 0x1E && i + 3 < s.size()) {
             cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+                 ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
             len = 4;
         }
         out.push_back(cp);
@@ -31,7 +32,8 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
     }
 }
 
-void TextLayout::Build(const Font& font, std::string_view utf8, const TextLayoutSettings& s, TextLayoutResult& out) {
+void TextLayout::Build(const Font& font, std::string_view utf8, const TextLayoutSettings& s,
+                       TextLayoutResult& out) {
     DecodeUtf8(utf8, m_codepoints);
     if (!s.BestFit) {
         BuildAtSize(font, s.FontSize, s, out);
@@ -57,7 +59,8 @@ void TextLayout::Build(const Font& font, std::string_view utf8, const TextLayout
     BuildAtSize(font, float(best), s, out);
 }
 
-void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSettings& s, TextLayoutResult& out) {
+void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSettings& s,
+                             TextLayoutResult& out) {
     out.Glyphs.clear();
     out.Lines.clear();
     out.FontSize = size;
@@ -78,7 +81,8 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
         return w;
     };
     auto trimEnd = [&](size_t b, size_t e) {
-        while (e > b && cps[e - 1] == ' ') --e;
+        while (e > b && cps[e - 1] == ' ')
+            --e;
         return e;
     };
     auto emitLine = [&](size_t b, size_t e) {
@@ -114,7 +118,8 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
                 // Break at the last space; the word moves down whole.
                 emitLine(lineBegin, lastSpace);
                 lineBegin = lastSpace + 1;
-                while (lineBegin < i && cps[lineBegin] == ' ') ++lineBegin;
+                while (lineBegin < i && cps[lineBegin] == ' ')
+                    ++lineBegin;
             } else {
                 emitLine(lineBegin, i);
                 lineBegin = i;
@@ -137,7 +142,8 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
     const int n = int(out.Lines.size());
     out.Height = n > 0 ? float(n - 1) * lineHeight + ascent + descent : 0.f;
     out.Width = 0;
-    for (auto& l : out.Lines) out.Width = std::max(out.Width, l.Width);
+    for (auto& l : out.Lines)
+        out.Width = std::max(out.Width, l.Width);
 
     const int a = static_cast<int>(s.Alignment);
     const int col = a % 3, row = a / 3;

@@ -50,7 +50,8 @@ struct TextLayoutResult {
 class TextLayout {
 public:
     // Fills `out` (its vectors are reused). Spaces produce no glyph.
-    void Build(const Font& font, std::string_view utf8, const TextLayoutSettings& settings, TextLayoutResult& out);
+    void Build(const Font& font, std::string_view utf8, const TextLayoutSettings& settings,
+               TextLayoutResult& out);
 
 private:
     void BuildAtSize(const Font& font, float size, const TextLayoutSettings& s, TextLayoutResult& out);

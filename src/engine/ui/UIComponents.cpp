@@ -14,7 +14,9 @@ namespace bl {
 
 namespace {
 // A member declared on a base class, as a member of the registered type.
-template <class T, class B, class V> V T::*As(V B::*m) { return static_cast<V T::*>(m); }
+template <class T, class B, class V> V T::*As(V B::*m) {
+    return static_cast<V T::*>(m);
+}
 } // namespace
 
 bool FieldCodec<ColorBlock>::Read(ColorBlock& out, const Json& j, LoadContext& ctx, const std::string& path,
@@ -24,13 +26,20 @@ bool FieldCodec<ColorBlock>::Read(ColorBlock& out, const Json& j, LoadContext& c
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         const std::string p = path + "/" + k;
-        if (k == "normal") ok &= FieldCodec<Vec4>::Read(out.NormalColor, *it, ctx, p, owner);
-        else if (k == "highlighted") ok &= FieldCodec<Vec4>::Read(out.HighlightedColor, *it, ctx, p, owner);
-        else if (k == "pressed") ok &= FieldCodec<Vec4>::Read(out.PressedColor, *it, ctx, p, owner);
-        else if (k == "selected") ok &= FieldCodec<Vec4>::Read(out.SelectedColor, *it, ctx, p, owner);
-        else if (k == "disabled") ok &= FieldCodec<Vec4>::Read(out.DisabledColor, *it, ctx, p, owner);
-        else if (k == "multiplier") ok &= FieldCodec<float>::Read(out.ColorMultiplier, *it, ctx, p, owner);
-        else if (k == "fade") ok &= FieldCodec<float>::Read(out.FadeDuration, *it, ctx, p, owner);
+        if (k == "normal")
+            ok &= FieldCodec<Vec4>::Read(out.NormalColor, *it, ctx, p, owner);
+        else if (k == "highlighted")
+            ok &= FieldCodec<Vec4>::Read(out.HighlightedColor, *it, ctx, p, owner);
+        else if (k == "pressed")
+            ok &= FieldCodec<Vec4>::Read(out.PressedColor, *it, ctx, p, owner);
+        else if (k == "selected")
+            ok &= FieldCodec<Vec4>::Read(out.SelectedColor, *it, ctx, p, owner);
+        else if (k == "disabled")
+            ok &= FieldCodec<Vec4>::Read(out.DisabledColor, *it, ctx, p, owner);
+        else if (k == "multiplier")
+            ok &= FieldCodec<float>::Read(out.ColorMultiplier, *it, ctx, p, owner);
+        else if (k == "fade")
+            ok &= FieldCodec<float>::Read(out.FadeDuration, *it, ctx, p, owner);
         else {
             ctx.Error(p, "unknown colour-block key '" + k + "'");
             ok = false;
@@ -49,13 +58,16 @@ bool FieldCodec<UiAction>::Read(UiAction& out, const Json& j, LoadContext& ctx, 
     bool ok = true;
     if (j.contains("arg")) ok &= FieldCodec<int>::Read(out.Arg, j["arg"], ctx, path + "/arg", owner);
     // Without a target the action calls the object holding the component.
-    if (j.contains("target")) ok &= FieldCodec<Ref<GameObject>>::Read(out.Target, j["target"], ctx, path + "/target", owner);
-    else out.Target = &owner;
+    if (j.contains("target"))
+        ok &= FieldCodec<Ref<GameObject>>::Read(out.Target, j["target"], ctx, path + "/target", owner);
+    else
+        out.Target = &owner;
     return ok;
 }
 
 void RegisterUIComponents(ComponentRegistry& r) {
-    r.Register<RectTransform>("RectTransform", [](FieldSet<RectTransform>& f) { RectTransform::DescribeFields(f); });
+    r.Register<RectTransform>("RectTransform",
+                              [](FieldSet<RectTransform>& f) { RectTransform::DescribeFields(f); });
     r.Register<Canvas>("Canvas", [](FieldSet<Canvas>& f) {
         f.Field("sortingOrder", &Canvas::SortingOrder)
             .Field("scaleMode", &Canvas::ScaleMode)

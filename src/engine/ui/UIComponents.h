@@ -4,7 +4,8 @@
 //   Canvas: sortingOrder, scaleMode (0 constant, 1 scale with screen), referenceResolution,
 //           matchWidthOrHeight, scaleFactor
 //   CanvasGroup: alpha, interactable, blocksRaycasts, ignoreParentGroups
-//   Image: color, raycastTarget, sprite, uvRect, imageType (0 simple, 1 filled), fillMethod, fillOrigin, fillClockwise,
+//   Image: color, raycastTarget, sprite, uvRect, imageType (0 simple, 1 filled), fillMethod, fillOrigin,
+//   fillClockwise,
 //          fillAmount, shape, cornerStyle, cornerRadius, thickness, preserveAspect
 //   Text: color, raycastTarget, text, fontSize, fontStyle, font, alignment, wrap, lineSpacing,
 //         bestFit, minSize, maxSize
@@ -24,11 +25,13 @@ class ComponentRegistry;
 void RegisterUIComponents(ComponentRegistry& registry);
 
 template <> struct FieldCodec<ColorBlock> {
-    static bool Read(ColorBlock& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& owner);
+    static bool Read(ColorBlock& out, const Json& j, LoadContext& ctx, const std::string& path,
+                     GameObject& owner);
 };
 
 template <> struct FieldCodec<UiAction> {
-    static bool Read(UiAction& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& owner);
+    static bool Read(UiAction& out, const Json& j, LoadContext& ctx, const std::string& path,
+                     GameObject& owner);
 };
 
 } // namespace bl

@@ -59,13 +59,17 @@ void UISystem::AddCanvas(Canvas* c) {
     if (c->IsRootCanvas()) c->UpdateLayout(ScreenWidth(), ScreenHeight());
 }
 
-void UISystem::RemoveCanvas(Canvas* c) { std::erase(m_canvases, c); }
+void UISystem::RemoveCanvas(Canvas* c) {
+    std::erase(m_canvases, c);
+}
 
 void UISystem::StartFade(Graphic* g) {
     if (std::find(m_fading.begin(), m_fading.end(), g) == m_fading.end()) m_fading.push_back(g);
 }
 
-void UISystem::StopFade(Graphic* g) { std::erase(m_fading, g); }
+void UISystem::StopFade(Graphic* g) {
+    std::erase(m_fading, g);
+}
 
 void UISystem::LayoutNow() {
     const int w = ScreenWidth(), h = ScreenHeight();
@@ -143,7 +147,8 @@ void UISystem::Visit(Transform* t, GroupState state, float scale) {
             state.Clipped = true;
         }
     }
-    for (Transform* child : t->Children()) Visit(child, state, scale);
+    for (Transform* child : t->Children())
+        Visit(child, state, scale);
 }
 
 void UISystem::BeginEventPass() {
@@ -181,7 +186,8 @@ void UISystem::DrawOverlay(OverlayBatch& batch) {
             clipPushed = false;
             if (e.Clipped) {
                 const int x0 = int(std::floor(e.Clip.X)), x1 = int(std::ceil(e.Clip.X + e.Clip.Width));
-                const int yTop = int(std::floor(h - (e.Clip.Y + e.Clip.Height))), yBottom = int(std::ceil(h - e.Clip.Y));
+                const int yTop = int(std::floor(h - (e.Clip.Y + e.Clip.Height))),
+                          yBottom = int(std::ceil(h - e.Clip.Y));
                 batch.PushClip(PixelRect{x0, yTop, x1 - x0, yBottom - yTop});
                 clipPushed = true;
                 currentClip = e.Clip;

@@ -13,7 +13,9 @@ std::map<std::string, UiActions::Fn>& Table() {
 }
 } // namespace
 
-void UiActions::Register(const std::string& key, Fn fn) { Table()[key] = std::move(fn); }
+void UiActions::Register(const std::string& key, Fn fn) {
+    Table()[key] = std::move(fn);
+}
 
 const UiActions::Fn* UiActions::Find(const std::string& key) {
     auto it = Table().find(key);
@@ -39,7 +41,8 @@ bool UiAction::Invoke() const {
 }
 
 void InvokeAll(const std::vector<UiAction>& actions) {
-    for (const UiAction& a : actions) a.Invoke();
+    for (const UiAction& a : actions)
+        a.Invoke();
 }
 
 } // namespace bl

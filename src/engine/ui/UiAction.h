@@ -26,8 +26,12 @@ struct UiAction {
 void InvokeAll(const std::vector<UiAction>& actions);
 
 // A copied screen's actions call into the copy, not into the original.
-template <> constexpr bool NeedsRemap<UiAction>() { return true; }
-inline void RemapValue(UiAction& a, const ObjectMap& map) { RemapValue(a.Target, map); }
+template <> constexpr bool NeedsRemap<UiAction>() {
+    return true;
+}
+inline void RemapValue(UiAction& a, const ObjectMap& map) {
+    RemapValue(a.Target, map);
+}
 
 class UiActions {
 public:
@@ -36,7 +40,8 @@ public:
     static void Register(const std::string& key, Fn fn);
     static const Fn* Find(const std::string& key);
 
-    template <class T> static void Register(const std::string& type, const std::string& method, void (T::*fn)()) {
+    template <class T>
+    static void Register(const std::string& type, const std::string& method, void (T::*fn)()) {
         Register(type + "." + method, [fn](GameObject& go, int) {
             T* c = go.GetComponent<T>();
             if (!c) return false;
@@ -44,7 +49,8 @@ public:
             return true;
         });
     }
-    template <class T> static void Register(const std::string& type, const std::string& method, void (T::*fn)(int)) {
+    template <class T>
+    static void Register(const std::string& type, const std::string& method, void (T::*fn)(int)) {
         Register(type + "." + method, [fn](GameObject& go, int arg) {
             T* c = go.GetComponent<T>();
             if (!c) return false;

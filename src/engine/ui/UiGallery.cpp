@@ -52,7 +52,8 @@ private:
 RectTransform* Rect(const std::string& name, Transform* parent, Vec2 centre, Vec2 size) {
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
-    const bool underCanvas = parent->gameObject()->GetComponent<Canvas>() || parent->gameObject()->GetComponent<SafeArea>();
+    const bool underCanvas =
+        parent->gameObject()->GetComponent<Canvas>() || parent->gameObject()->GetComponent<SafeArea>();
     rt->SetAnchorMin(underCanvas ? Vec2(0) : Vec2(0.5f));
     rt->SetAnchorMax(underCanvas ? Vec2(0) : Vec2(0.5f));
     rt->SetSizeDelta(size);
@@ -60,8 +61,8 @@ RectTransform* Rect(const std::string& name, Transform* parent, Vec2 centre, Vec
     return rt;
 }
 
-Text* Label(const std::string& name, Transform* parent, Vec2 centre, Vec2 size, const std::string& text, float fontSize,
-            TextAnchor align = TextAnchor::MiddleCenter, Color color = Colors::White) {
+Text* Label(const std::string& name, Transform* parent, Vec2 centre, Vec2 size, const std::string& text,
+            float fontSize, TextAnchor align = TextAnchor::MiddleCenter, Color color = Colors::White) {
     auto* t = Rect(name, parent, centre, size)->gameObject()->AddComponent<Text>();
     t->SetText(text);
     t->FontSize = fontSize;
@@ -80,8 +81,9 @@ Image* Img(const std::string& name, Transform* parent, Vec2 centre, Vec2 size, C
 void BuildButtons(Transform* root) {
     const char* names[] = {"Normal", "Highlighted", "Pressed", "Selected", "Disabled"};
     for (int i = 0; i < 5; ++i) {
-        Image* img = Img(std::string("Button") + names[i], root, {L::ButtonX0 + L::ButtonDx * float(i), L::ButtonRowY},
-                         {L::ButtonW, L::ButtonH}, Colors::White);
+        Image* img =
+            Img(std::string("Button") + names[i], root, {L::ButtonX0 + L::ButtonDx * float(i), L::ButtonRowY},
+                {L::ButtonW, L::ButtonH}, Colors::White);
         img->Shape = ImageShape::RoundedRectangle;
         img->CornerRadius = 18;
         auto* b = img->gameObject()->AddComponent<Button>();
@@ -91,8 +93,8 @@ void BuildButtons(Transform* root) {
         b->Colors.SelectedColor = Color(0.3f, 0.85f, 0.45f, 1);
         b->Colors.DisabledColor = Color(0.55f, 0.55f, 0.55f, 0.6f);
         b->ForceState(static_cast<SelectionState>(i));
-        Label("Label", img->transform(), {0, 0}, {L::ButtonW, L::ButtonH}, names[i], 28, TextAnchor::MiddleCenter,
-              Color(0.05f, 0.05f, 0.1f, 1));
+        Label("Label", img->transform(), {0, 0}, {L::ButtonW, L::ButtonH}, names[i], 28,
+              TextAnchor::MiddleCenter, Color(0.05f, 0.05f, 0.1f, 1));
     }
 }
 
@@ -184,8 +186,8 @@ void BuildTexts(Transform* root) {
     const float sizes[] = {18, 28, 40, 60};
     float x = 40;
     for (float s : sizes) {
-        Label("Size" + std::to_string(int(s)), root, {x + 90, y + 70}, {220, 80}, std::to_string(int(s)) + "px", s,
-              TextAnchor::LowerLeft);
+        Label("Size" + std::to_string(int(s)), root, {x + 90, y + 70}, {220, 80},
+              std::to_string(int(s)) + "px", s, TextAnchor::LowerLeft);
         x += 150 + s * 1.5f;
     }
     Text* bold = Label("Bold", root, {1000, y + 85}, {400, 60}, "LEVEL 12", 48, TextAnchor::MiddleLeft,
@@ -206,8 +208,9 @@ void BuildTexts(Transform* root) {
           "Donaudampfschifffahrt is split between letters when it must.",
           26, TextAnchor::UpperLeft);
     Image* fit = Img("BestFitBox", root, {1150, y - 120}, {260, 110}, Color(0, 0, 0, 0.35f));
-    Text* fitText = Label("BestFit", fit->transform(), {0, 0}, {240, 100}, "Best fit shrinks this caption to fit", 80,
-                          TextAnchor::MiddleCenter, Color(0.6f, 1, 0.6f, 1));
+    Text* fitText =
+        Label("BestFit", fit->transform(), {0, 0}, {240, 100}, "Best fit shrinks this caption to fit", 80,
+              TextAnchor::MiddleCenter, Color(0.6f, 1, 0.6f, 1));
     fitText->BestFit = true;
     fitText->MinSize = 10;
     fitText->MaxSize = 80;
@@ -294,8 +297,8 @@ LoadResult BuildUiGallery(Scene& scene) {
     canvas->MatchWidthOrHeight = 0.5f;
     Transform* root = canvasGo->transform();
 
-    Label("Title", root, {400, L::TitleY}, {760, 60}, "Busline UI gallery", 44, TextAnchor::MiddleLeft)->Style =
-        FontStyle::Bold;
+    Label("Title", root, {400, L::TitleY}, {760, 60}, "Busline UI gallery", 44, TextAnchor::MiddleLeft)
+        ->Style = FontStyle::Bold;
     Text* stats = Label("Stats", root, {1700, L::TitleY}, {400, 50}, "", 24, TextAnchor::MiddleRight,
                         Color(0.8f, 0.8f, 0.8f, 1));
     GameObject::Create("Stats", root)->AddComponent<GalleryStats>()->Label = stats;
@@ -322,6 +325,8 @@ LoadResult BuildUiGallery(Scene& scene) {
     return {};
 }
 
-void RegisterUiGalleryScene() { SceneManager::RegisterBuilder("UiGallery", BuildUiGallery); }
+void RegisterUiGalleryScene() {
+    SceneManager::RegisterBuilder("UiGallery", BuildUiGallery);
+}
 
 } // namespace bl

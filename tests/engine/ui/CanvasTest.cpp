@@ -17,8 +17,11 @@ TEST_F(CanvasTest, ScalesWithTheScreenMatchingWidthOrHeight) {
         float scale;
     };
     const Case cases[] = {
-        {1920, 1080, 0, 1.f},       {1280, 720, 0, 2.f / 3.f},  {1280, 720, 1, 2.f / 3.f},
-        {2436, 1125, 0, 1.26875f},  {2436, 1125, 1, 1.0416667f},
+        {1920, 1080, 0, 1.f},
+        {1280, 720, 0, 2.f / 3.f},
+        {1280, 720, 1, 2.f / 3.f},
+        {2436, 1125, 0, 1.26875f},
+        {2436, 1125, 1, 1.0416667f},
         // Halfway blends in log space: sqrt(1.26875 * 1.0416667).
         {2436, 1125, 0.5f, std::sqrt(1.26875f * (1125.f / 1080.f))},
     };

@@ -51,7 +51,10 @@ TEST(FillGeometry, CoversTheExpectedPoints) {
         {"radial right cw quarter: lower right", {M::Radial360, rightO, true, 0.25f}, {0.8f, 0.2f}, true},
         {"radial left cw quarter: upper left", {M::Radial360, leftO, true, 0.25f}, {0.2f, 0.8f}, true},
         {"radial left cw quarter: lower left", {M::Radial360, leftO, true, 0.25f}, {0.2f, 0.2f}, false},
-        {"radial 0.8 from top cw leaves the last 72 degrees", {M::Radial360, top, true, 0.8f}, {0.35f, 0.9f}, false},
+        {"radial 0.8 from top cw leaves the last 72 degrees",
+         {M::Radial360, top, true, 0.8f},
+         {0.35f, 0.9f},
+         false},
         {"radial 0.8 from top cw covers the lower left", {M::Radial360, top, true, 0.8f}, {0.1f, 0.4f}, true},
         {"radial full", {M::Radial360, top, true, 1.f}, {0.45f, 0.99f}, true},
     };
@@ -80,7 +83,8 @@ TEST(FillGeometry, DrawnQuadsAgreeWithCoverageEverywhere) {
                 const Vec2 p((float(x) + 0.5f) / 40.f, (float(y) + 0.5f) / 40.f);
                 if (InQuads(q, p) != FillGeometry::Covers(s, p)) ++mismatches;
             }
-        EXPECT_EQ(mismatches, 0) << "method " << int(s.Method) << " origin " << s.Origin << " amount " << s.Amount;
+        EXPECT_EQ(mismatches, 0) << "method " << int(s.Method) << " origin " << s.Origin << " amount "
+                                 << s.Amount;
     }
 }
 

@@ -15,22 +15,58 @@ void ExpectRect(const UiRect& r, float x, float y, float w, float h) {
 }
 
 // Lower-left corner of a rect in its parent's space (the parent's pivot at its centre).
-Vec2 CornerInParent(const RectTransform& rt) { return Vec2(rt.LocalPosition()) + rt.Rect().Min(); }
+Vec2 CornerInParent(const RectTransform& rt) {
+    return Vec2(rt.LocalPosition()) + rt.Rect().Min();
+}
 
 TEST_F(RectTransformTest, RectFollowsAnchorsPivotAndOffsets) {
     struct Case {
         const char* name;
         Vec2 anchorMin, anchorMax, pivot, sizeDelta, anchored;
-        UiRect expectLocal;  // relative to its own pivot
-        Vec2 expectCorner;   // lower-left corner relative to the 400x200 parent's centre
+        UiRect expectLocal; // relative to its own pivot
+        Vec2 expectCorner;  // lower-left corner relative to the 400x200 parent's centre
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {0, 0}, {-50, -25, 100, 50}, {-50, -25}},
-        {"lower-left anchor, pivot corner", {0, 0}, {0, 0}, {0, 0}, {100, 50}, {10, 20}, {0, 0, 100, 50}, {-190, -80}},
-        {"top-right anchor, pivot top-right", {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -5}, {-100, -50, 100, 50},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {0, 0},
+         {-50, -25, 100, 50},
+         {-50, -25}},
+        {"lower-left anchor, pivot corner",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {100, 50},
+         {10, 20},
+         {0, 0, 100, 50},
+         {-190, -80}},
+        {"top-right anchor, pivot top-right",
+         {1, 1},
+         {1, 1},
+         {1, 1},
+         {100, 50},
+         {-10, -5},
+         {-100, -50, 100, 50},
          {90, 45}},
-        {"stretched with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-40, -20}, {0, 0}, {-180, -90, 360, 180}, {-180, -90}},
-        {"horizontal stretch, bottom band", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 5}, {-200, 0, 400, 30}, {-200, -95}},
+        {"stretched with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-40, -20},
+         {0, 0},
+         {-180, -90, 360, 180},
+         {-180, -90}},
+        {"horizontal stretch, bottom band",
+         {0, 0},
+         {1, 0},
+         {0.5f, 0},
+         {0, 30},
+         {0, 5},
+         {-200, 0, 400, 30},
+         {-200, -95}},
     };
     RectTransform* parent = AddRect("parent", {960, 540}, {400, 200});
     for (const Case& c : cases) {

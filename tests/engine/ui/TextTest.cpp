@@ -24,7 +24,8 @@ protected:
         for (int g = l.FirstGlyph; g < l.FirstGlyph + l.GlyphCount; ++g) {
             if (g > l.FirstGlyph) {
                 const auto& prev = r.Glyphs[size_t(g - 1)];
-                const float gap = r.Glyphs[size_t(g)].Pen.x - prev.Pen.x - font->Advance(prev.Codepoint, r.FontSize);
+                const float gap =
+                    r.Glyphs[size_t(g)].Pen.x - prev.Pen.x - font->Advance(prev.Codepoint, r.FontSize);
                 if (gap > r.FontSize * 0.2f) s += ' ';
             }
             s += char(r.Glyphs[size_t(g)].Codepoint);
@@ -62,8 +63,10 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsLinesInsideTheRect) {
         s.RectSize = {c.rectWidth, 400};
         layout.Build(*font, "level one cleared now", s, result);
         ASSERT_EQ(result.Lines.size(), c.lines.size());
-        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(LineText(result, int(i)), c.lines[i]);
-        for (auto& l : result.Lines) EXPECT_LE(l.Width, s.RectSize.x + 0.01f);
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(LineText(result, int(i)), c.lines[i]);
+        for (auto& l : result.Lines)
+            EXPECT_LE(l.Width, s.RectSize.x + 0.01f);
     }
     // Lines go down by the font's line height.
     TextLayoutSettings s;
@@ -110,9 +113,9 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockInTheRect) {
             const float expectX = col == 0 ? 0 : col == 1 ? (600 - l.Width) / 2 : 600 - l.Width;
             EXPECT_NEAR(l.X, expectX, 1e-3f);
         }
-        if (row == 0) EXPECT_NEAR(top, 300, 1e-3f);
-        if (row == 1) EXPECT_NEAR((top + bottom) / 2, 150, 1e-3f);
-        if (row == 2) EXPECT_NEAR(bottom, 0, 1e-3f);
+        const float expectTop = row == 0 ? 300.f : row == 1 ? 150.f + blockHeight / 2 : blockHeight;
+        EXPECT_NEAR(top, expectTop, 1e-3f);
+        EXPECT_NEAR(top - bottom, blockHeight, 1e-3f);
         // The first glyph starts at its line's left edge.
         EXPECT_NEAR(result.Glyphs[0].Pen.x, result.Lines[0].X, 1e-3f);
     }

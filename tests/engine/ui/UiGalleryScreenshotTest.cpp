@@ -1,7 +1,7 @@
 #include "engine/ui/UiGallery.h"
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -72,18 +72,23 @@ TEST_F(UiGalleryScreenshot, ShowsEveryWidgetReadably) {
     ASSERT_TRUE(renderer->ReadPixels(img, iw, ih));
     ASSERT_EQ(iw, w);
     ASSERT_EQ(ih, h);
-    if (const char* out = std::getenv("BUSLINE_UI_SCREENSHOT")) EXPECT_TRUE(SaveScreenshot(*renderer, out));
+    if (const char* out = std::getenv("BUSLINE_UI_SCREENSHOT")) {
+        EXPECT_TRUE(SaveScreenshot(*renderer, out));
+    }
 
     // Not blank: many different colours.
     std::set<uint32_t> colours;
-    for (size_t i = 0; i < img.size(); i += 4 * 97) colours.insert(uint32_t(img[i]) | uint32_t(img[i + 1]) << 8 | uint32_t(img[i + 2]) << 16);
+    for (size_t i = 0; i < img.size(); i += 4 * 97)
+        colours.insert(uint32_t(img[i]) | uint32_t(img[i + 1]) << 8 | uint32_t(img[i + 2]) << 16);
     EXPECT_GT(colours.size(), 200u);
 
     // Each button shows its state's colour (sampled left of its label).
     namespace L = UiGalleryLayout;
-    const Color expected[] = {{0.25f, 0.55f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}, {0.9f, 0.3f, 0.2f, 1}, {0.3f, 0.85f, 0.45f, 1}};
+    const Color expected[] = {
+        {0.25f, 0.55f, 0.95f, 1}, {1.0f, 0.8f, 0.2f, 1}, {0.9f, 0.3f, 0.2f, 1}, {0.3f, 0.85f, 0.45f, 1}};
     for (int i = 0; i < 4; ++i) {
-        const Vec3 c = At(img, {L::ButtonX0 + L::ButtonDx * float(i) - L::ButtonW * 0.5f + 14, L::ButtonRowY});
+        const Vec3 c =
+            At(img, {L::ButtonX0 + L::ButtonDx * float(i) - L::ButtonW * 0.5f + 14, L::ButtonRowY});
         EXPECT_NEAR(c.r, expected[i].r, 0.04f) << "button " << i;
         EXPECT_NEAR(c.g, expected[i].g, 0.04f) << "button " << i;
         EXPECT_NEAR(c.b, expected[i].b, 0.04f) << "button " << i;

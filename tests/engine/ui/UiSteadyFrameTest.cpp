@@ -23,8 +23,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace bl::test {
 namespace {
@@ -61,9 +65,12 @@ TEST_F(UiSteadyFrameTest, WarmFramesAllocateNothing) {
     auto sweep = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
             const Vec2 p(300 + float((f * 37) % 1300), 200 + float((f * 53) % 700));
-            if (f % 20 == 0) Down(p);
-            else if (f % 20 == 10) Up(p);
-            else Move(p);
+            if (f % 20 == 0)
+                Down(p);
+            else if (f % 20 == 10)
+                Up(p);
+            else
+                Move(p);
             Frame();
         }
     };
