@@ -68,8 +68,12 @@ public:
 private:
     struct BannerEntry {
         Ref<GameObject> Object;
+        Ref<RectTransform> Badge;
+        Ref<Text> BadgeText;
+        Ref<RectTransform> LabelRect;
         Ref<Text> Label;
-        Ref<Text> Cta;
+        Ref<RectTransform> CtaRect;
+        Ref<Text> CtaText;
         Network Net = Network::First;
         BannerRect Rect;
         // What was applied last, so the layout is touched only when it changes.

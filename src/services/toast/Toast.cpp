@@ -144,7 +144,9 @@ ToastView* Build() {
     return view;
 }
 
-ToastView* View() { return s_view.Get(); }
+ToastView* View() {
+    return s_view.Get();
+}
 
 } // namespace
 

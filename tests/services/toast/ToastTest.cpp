@@ -114,8 +114,12 @@ TEST_F(ToastTest, PillFitsItsTextSitsAtTheBottomAndDrawsAboveOtherCanvases) {
     EXPECT_LT(longBox.Width, float(W));
 
     auto* canvas = Toast::CanvasObject()->GetComponent<bl::Canvas>();
-    for (bl::Canvas* c : m_ui->Canvases())
-        if (c != canvas) EXPECT_GT(canvas->SortingOrder, c->SortingOrder);
+    ASSERT_EQ(m_ui->Canvases().size(), 2u);
+    for (bl::Canvas* c : m_ui->Canvases()) {
+        if (c != canvas) {
+            EXPECT_GT(canvas->SortingOrder, c->SortingOrder);
+        }
+    }
     EXPECT_EQ(Toast::Background()->Shape, bl::ImageShape::RoundedRectangle);
 }
 
@@ -155,6 +159,65 @@ TEST_F(ToastTest, SurvivesSceneLoadsAndIsRebuiltForANewEngine) {
     Toast::Show("Two");
     EXPECT_NE(Toast::CanvasObject(), nullptr);
     EXPECT_EQ(Toast::CurrentText(), "Two");
+}
+
+} // namespace
+
+// A real frame through the GLES renderer (SDL offscreen driver): the pill is dark
+// on a bright game screen, its text light. Kept under screenshots/.
+#include <filesystem>
+
+#include "engine/platform/Window.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/RenderSystem.h"
+
+namespace {
+
+TEST_F(ToastTest, ScreenshotShowsADarkPillWithLightText) {
+    bl::Window window;
+    bl::WindowConfig cfg;
+    cfg.Width = W;
+    cfg.Height = H;
+    cfg.VSync = false;
+    cfg.HighDpi = false;
+    if (!window.Open(cfg)) GTEST_SKIP() << "no GLES 3 context: " << window.Error();
+    std::string error;
+    auto renderer = bl::CreateGlesRenderer({}, &error);
+    ASSERT_TRUE(renderer) << error;
+    const int w = window.DrawableWidth(), h = window.DrawableHeight();
+    auto& render = m_engine->System<bl::RenderSystem>();
+    render.SetRenderer(renderer.get());
+    render.SetScreenSize(w, h);
+    m_ui->SetScreenSizeOverride(w, h);
+
+    bl::GameObject* game = bl::GameObject::Create("GameCanvas");
+    game->AddComponent<bl::RectTransform>();
+    game->AddComponent<bl::Canvas>();
+    bl::GameObject* sky = bl::GameObject::Create("Sky", game->transform());
+    sky->AddComponent<bl::RectTransform>()->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    sky->AddComponent<bl::Image>()->Colour = bl::Color(0.55f, 0.78f, 0.95f, 1);
+
+    Toast::Show("Video not ready yet, try again in a moment");
+    Frames(30);
+    const auto dir = std::filesystem::current_path() / "screenshots";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(bl::SaveScreenshot(*renderer, dir / "toast.png"));
+    std::vector<uint8_t> rgba;
+    int rw = 0, rh = 0;
+    ASSERT_TRUE(renderer->ReadPixels(rgba, rw, rh));
+    auto luma = [&](float x, float y) { // UI point, y up
+        const size_t i = (size_t(rh - 1 - int(y)) * size_t(rw) + size_t(x)) * 4;
+        return 0.3f * rgba[i] + 0.59f * rgba[i + 1] + 0.11f * rgba[i + 2];
+    };
+    const bl::UiRect pill = dynamic_cast<bl::RectTransform*>(Toast::Pill()->transform())->WorldBounds();
+    EXPECT_LT(luma(pill.X + pill.Width * 0.5f, pill.Y + 4), 60.f) << "dark pill";
+    EXPECT_GT(luma(pill.X + pill.Width * 0.5f, pill.Y + pill.Height + 20), 150.f)
+        << "game above it untouched";
+    // Some bright text pixels along the pill's middle line.
+    float brightest = 0;
+    for (float x = pill.X + 20; x < pill.X + pill.Width - 20; x += 1)
+        brightest = std::max(brightest, luma(x, pill.Y + pill.Height * 0.5f));
+    EXPECT_GT(brightest, 200.f);
 }
 
 } // namespace
