@@ -17,6 +17,15 @@ struct FontInfoHolder {
     stbtt_fontinfo info;
 };
 
+struct AtlasPage {
+    TexturePtr texture;
+    stbtt_pack_context pack{};
+    bool open = false;
+    ~AtlasPage() {
+        if (open) stbtt_PackEnd(&pack);
+    }
+};
+
 namespace {
 std::map<std::string, std::shared_ptr<Font>>& Cache() {
     static std::map<std::string, std::shared_ptr<Font>> cache; // null entries = reported failures
@@ -103,36 +112,42 @@ const GlyphAtlas& Font::AtlasFor(int pixelSize) {
     slot = std::make_unique<GlyphAtlas>();
     GlyphAtlas& atlas = *slot;
     atlas.PixelSize = pixelSize;
-    // Enough room for Latin-1 at this size, in a power-of-two square.
-    const float cell = float(pixelSize) * 1.25f + 2;
-    int side = 128;
-    while (float(side) * float(side) < cell * cell * 200.f)
-        side *= 2;
-    std::vector<unsigned char> pixels;
     stbtt_packedchar chars[256] = {};
-    for (int attempt = 0; attempt < 3; ++attempt, side *= 2) {
-        pixels.assign(size_t(side) * size_t(side), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) continue;
-        stbtt_PackSetOversampling(&pc, 1, 1);
-        stbtt_pack_range ranges[2] = {};
-        // A positive size is the ascent-to-descent height, the same sizing as Scale().
-        const float fontSize = float(pixelSize);
-        ranges[0].font_size = fontSize;
-        ranges[0].first_unicode_codepoint_in_range = 32;
-        ranges[0].num_chars = 95;
-        ranges[0].chardata_for_range = chars + 32;
-        ranges[1].font_size = fontSize;
-        ranges[1].first_unicode_codepoint_in_range = 160;
-        ranges[1].num_chars = 96;
-        ranges[1].chardata_for_range = chars + 160;
-        const int ok = stbtt_PackFontRanges(&pc, m_data.data(), 0, ranges, 2);
-        stbtt_PackEnd(&pc);
-        if (ok) break;
+    stbtt_pack_range ranges[2] = {};
+    // A positive size is the ascent-to-descent height, the same sizing as Scale().
+    for (auto& r : ranges) r.font_size = float(pixelSize);
+    ranges[0].first_unicode_codepoint_in_range = 32;
+    ranges[0].num_chars = 95;
+    ranges[0].chardata_for_range = chars + 32;
+    ranges[1].first_unicode_codepoint_in_range = 160;
+    ranges[1].num_chars = 96;
+    ranges[1].chardata_for_range = chars + 160;
+    AtlasPage* page = nullptr;
+    // The newest page first; a fresh one when this size does not fit there any more
+    // (the largest size fits an empty page).
+    for (int attempt = 0; attempt < 2 && !page; ++attempt) {
+        if (attempt == 1 || m_pages.empty()) {
+            auto fresh = std::make_unique<AtlasPage>();
+            fresh->texture = Texture::FromPixels(PageSize, PageSize, TextureFormat::R8, nullptr);
+            fresh->texture->Name = "font " + m_path + " page " + std::to_string(m_pages.size());
+            fresh->texture->SetWrap(TextureWrap::Clamp);
+            fresh->open = stbtt_PackBegin(&fresh->pack, fresh->texture->Pixels().data(), PageSize, PageSize, 0, 1,
+                                          nullptr) != 0;
+            if (!fresh->open) break;
+            stbtt_PackSetOversampling(&fresh->pack, 1, 1);
+            m_pages.push_back(std::move(fresh));
+        }
+        AtlasPage* candidate = m_pages.back().get();
+        std::fill(std::begin(chars), std::end(chars), stbtt_packedchar{});
+        if (stbtt_PackFontRanges(&candidate->pack, m_data.data(), 0, ranges, 2)) page = candidate;
     }
-    atlas.Atlas = Texture::FromPixels(side, side, TextureFormat::R8, pixels.data());
-    atlas.Atlas->Name = "font " + m_path + " " + std::to_string(pixelSize) + "px";
-    atlas.Atlas->SetWrap(TextureWrap::Clamp);
+    if (!page) {
+        Log::Errorf("Font {}: glyphs of {} px do not fit an atlas page", m_path, pixelSize);
+        page = m_pages.empty() ? nullptr : m_pages.back().get();
+    }
+    if (page) page->texture->MarkChanged();
+    atlas.Atlas = page ? page->texture : Texture::White();
+    const int side = PageSize;
     const float inv = 1.f / float(side);
     for (int c = 0; c < 256; ++c) {
         const stbtt_packedchar& pc = chars[c];

@@ -1,7 +1,8 @@
 #pragma once
-// A TrueType font (stb_truetype): metrics for layout in any size, and glyph atlases
-// baked per pixel size on first use (single-channel textures the overlay batch
-// draws as alpha). Fonts are cached by path; a missing or broken file is reported
+// A TrueType font (stb_truetype): metrics for layout in any size, and glyphs baked
+// per pixel size on first use into shared single-channel pages (2048x2048) that the
+// overlay batch draws as alpha; texts of one font in different sizes share a page,
+// so they batch together. Fonts are cached by path; a missing or broken file is reported
 // once with its path, and callers skip their text.
 #include <array>
 #include <cstdint>
@@ -54,6 +55,8 @@ public:
     // The atlas for a pixel size (clamped to 6..96; larger text scales that one up).
     const GlyphAtlas& AtlasFor(int pixelSize);
     static int ClampPixelSize(int px);
+    int PageCount() const { return int(m_pages.size()); }
+    static constexpr int PageSize = 2048;
 
 private:
     Font() = default;
@@ -64,6 +67,7 @@ private:
     int m_ascent = 0, m_descent = 0, m_lineGap = 0;
     std::array<float, 256> m_advance{}; // font units, Latin-1
     std::unordered_map<int, std::unique_ptr<GlyphAtlas>> m_atlases;
+    std::vector<std::unique_ptr<struct AtlasPage>> m_pages;
 };
 
 } // namespace bl
