@@ -20,8 +20,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
-#include "services/adsdk/AdOverlayPresenter.h"
-#include "services/adsdk/Sandbox.h"
+#include "services/adsdk/UiAdPresenter.h"
 #include "services/hub/Services.h"
 
 namespace {
@@ -114,10 +113,9 @@ int RunGame(const AppOptions& o) {
     });
 
     // Sandbox ads draw their overlays with the UI toolkit in the persistent scene.
-    bl::svc::ads::AdOverlayPresenter adOverlay;
-    bl::svc::ads::Sandbox::SetPresenter(&adOverlay);
+    bl::svc::ads::InstallUiAdPresenter();
     struct PresenterGuard {
-        ~PresenterGuard() { bl::svc::ads::Sandbox::SetPresenter(nullptr); }
+        ~PresenterGuard() { bl::svc::ads::UninstallUiAdPresenter(); }
     } presenterGuard;
 
     const std::string first = o.scene.empty() ? kBootScene : o.scene;

@@ -28,7 +28,14 @@ public:
 
 protected:
     void Update() override {
-        if (Owner) Owner->Refresh();
+        if (!Owner) return;
+        // The sandbox sizes and places banners for the screen the UI lays out for.
+        if (auto* ui = Engine::Current().FindSystem<UISystem>()) {
+            const auto& c = Sandbox::Config();
+            const int w = ui->ScreenWidth(), h = ui->ScreenHeight();
+            if (w > 0 && h > 0 && (w != c.ScreenWidth || h != c.ScreenHeight)) Sandbox::SetScreenSize(w, h);
+        }
+        Owner->Refresh();
     }
 };
 
