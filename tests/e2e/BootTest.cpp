@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct RunResult {
     int status = -1;
     std::string output;
 };
 
-Run Busline(const std::string& args) {
+RunResult Busline(const std::string& args) {
     std::string cmd = std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
-    Run r;
+    RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
-    Run r = Busline("--headless -v --seconds 3 --profile " + profile);
+    RunResult r = Busline("--headless -v --seconds 3 --profile " + profile);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("OnSceneLoaded: Boot, Single"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("OnSceneLoaded: Main, Single"), std::string::npos) << r.output;
@@ -53,7 +53,7 @@ TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
 }
 
 TEST_F(BootTest, FixedFrameTimeAndFrameLimit) {
-    Run r = Busline("--headless --frames 30 --fixed-dt 0.1 --profile " + profile);
+    RunResult r = Busline("--headless --frames 30 --fixed-dt 0.1 --profile " + profile);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("30 frames, 3.00 s"), std::string::npos) << r.output;
 }
@@ -63,19 +63,19 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
     fs::path assets = dir / "assets";
     fs::copy(fs::path(BUSLINE_REPO_DIR) / "assets", assets, fs::copy_options::recursive);
     std::ofstream(assets / "scenes" / "Main.json") << R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})";
-    Run r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
+    RunResult r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Main.json"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {
-    Run help = Busline("--help");
+    RunResult help = Busline("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* flag : {"--headless", "--frames", "--seconds", "--fixed-dt", "--profile", "--scene", "--screenshot",
                              "--window", "--device", "--remote-config", "--analytics-url"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
-    Run bad = Busline("--no-such-flag");
+    RunResult bad = Busline("--no-such-flag");
     EXPECT_NE(bad.status, 0);
 }
 
