@@ -49,15 +49,18 @@ private:
     int m_shown = -1;
 };
 
+// Under the safe-area root, `centre` is given in 1920x1080 layout units from the
+// lower-left, but widgets hang from the top-left corner, so a wider or shorter
+// screen keeps the top rows in view; under any other parent it is relative to the
+// parent's centre.
 RectTransform* Rect(const std::string& name, Transform* parent, Vec2 centre, Vec2 size) {
     GameObject* go = GameObject::Create(name, parent);
     auto* rt = go->AddComponent<RectTransform>();
-    const bool underCanvas =
-        parent->gameObject()->GetComponent<Canvas>() || parent->gameObject()->GetComponent<SafeArea>();
-    rt->SetAnchorMin(underCanvas ? Vec2(0) : Vec2(0.5f));
-    rt->SetAnchorMax(underCanvas ? Vec2(0) : Vec2(0.5f));
+    const bool top = parent->gameObject()->GetComponent<SafeArea>() != nullptr;
+    rt->SetAnchorMin(top ? Vec2(0, 1) : Vec2(0.5f));
+    rt->SetAnchorMax(top ? Vec2(0, 1) : Vec2(0.5f));
     rt->SetSizeDelta(size);
-    rt->SetAnchoredPosition(centre);
+    rt->SetAnchoredPosition(top ? centre - Vec2(0, 1080) : centre);
     return rt;
 }
 
@@ -294,8 +297,12 @@ LoadResult BuildUiGallery(Scene& scene) {
     GameObject* canvasGo = GameObject::Create("Canvas", &scene);
     canvasGo->AddComponent<RectTransform>();
     auto* canvas = canvasGo->AddComponent<Canvas>();
-    canvas->MatchWidthOrHeight = 0.5f;
-    Transform* root = canvasGo->transform();
+    // Landscape phones differ mostly in width: keep the height, so rows never overlap.
+    canvas->MatchWidthOrHeight = 1;
+    GameObject* safe = GameObject::Create("SafeArea", canvasGo->transform());
+    safe->AddComponent<RectTransform>();
+    safe->AddComponent<SafeArea>();
+    Transform* root = safe->transform();
 
     Label("Title", root, {400, L::TitleY}, {760, 60}, "Busline UI gallery", 44, TextAnchor::MiddleLeft)
         ->Style = FontStyle::Bold;
