@@ -68,6 +68,19 @@ TEST_F(ButtonTest, ClickRaisesOnClickOnlyWhenInteractable) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ButtonTest, MouseHoverHighlightsThroughTheLabel) {
+    button->Colors.HighlightedColor = Color(1, 1, 0, 1);
+    button->Colors.FadeDuration = 0;
+    auto* label = AddImage("label", {0, 0}, {100, 40}, image->transform()); // a child over the button
+    (void)label;
+    Input::InjectPointerMove(Input::MouseId, 500, float(H) - 500);
+    Frame();
+    EXPECT_EQ(button->CurrentState(), SelectionState::Highlighted);
+    Input::InjectPointerMove(Input::MouseId, 1500, float(H) - 900);
+    Frame();
+    EXPECT_EQ(button->CurrentState(), SelectionState::Normal);
+}
+
 TEST_F(ButtonTest, ForcedStateShowsAtOnce) {
     button->ForceState(SelectionState::Pressed);
     ExpectColor(image->CurrentTint(), Color(0.2f, 0.4f, 0.6f, 1));
