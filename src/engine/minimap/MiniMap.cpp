@@ -167,7 +167,9 @@ void MiniMap::Refresh() {
 }
 
 void MiniMap::LateUpdate() {
-    if (!m_camera) return;
+    // The camera lives in a scene of its own choosing; if that scene went (the map
+    // was moved to a surviving scene), make a new one rather than show a frozen map.
+    if (!m_camera) EnsureParts();
     UpdateTexture();
     UpdateCamera();
 }
