@@ -132,8 +132,8 @@ void MiniMap::UpdateTexture() {
     w = std::clamp(w, 16, std::max(16, MaxTextureSize));
     h = std::clamp(h, 16, std::max(16, MaxTextureSize));
     if (!m_texture || m_texture->Width() != w || m_texture->Height() != h) {
-        // A fresh target rather than ResizeRenderTarget: the GL side keeps the old
-        // framebuffer's attachments on a resize, so a grown map drew into a corner.
+        // Sizes change only with the layout (full screen on/off), so a fresh target
+        // is cheap; the old one is released with its last user.
         m_texture = Texture::CreateRenderTarget(w, h);
         m_texture->Name = gameObject()->name + " map";
         m_texture->SetWrap(TextureWrap::Clamp);
