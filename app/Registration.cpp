@@ -3,6 +3,7 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
+#include "engine/content/Sandbox.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics2d/Physics2DComponents.h"
@@ -35,8 +36,12 @@ void RegisterAllComponents() {
     bl::RegisterVehicleComponents(r);
     bl::RegisterMiniMapComponents(r);
     bl::RegisterTrafficComponents(r);
+    bl::RegisterContentComponents(r);
     RegisterGameCoreComponents(r);
     RegisterToolkitComponents(r);
 }
 
-void RegisterBuiltScenes() { bl::RegisterUiGalleryScene(); }
+void RegisterBuiltScenes() {
+    bl::RegisterUiGalleryScene();
+    bl::RegisterSandboxScene();
+}
