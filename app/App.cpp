@@ -4,6 +4,10 @@
 #include <iostream>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include <SDL.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/InputSystem.h"
@@ -87,6 +91,16 @@ int RunGame(const AppOptions& o) {
         wc.VSync = o.fixedDt <= 0;
         window = std::make_unique<bl::Window>();
         if (!window->Open(wc)) return window->ReportOpenFailure();
+        // Without a display SDL quietly falls back to its offscreen driver; a player
+        // would get a game running where nobody can see it. Only accept that driver
+        // when it was asked for (screenshots, CI).
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* wanted = std::getenv("SDL_VIDEODRIVER");
+        if (driver && std::string_view(driver) == "offscreen" && !(wanted && std::string_view(wanted) == "offscreen")) {
+            std::cerr << "busline: no display found (set DISPLAY or WAYLAND_DISPLAY)\n"
+                         "hint: run with --headless, or with SDL_VIDEODRIVER=offscreen for screenshots\n";
+            return bl::kExitNoDisplay;
+        }
         gles = std::make_unique<bl::GlesRenderer>(bl::GlesRendererOptions{window->MsaaSamples(), 2048});
         std::string error;
         if (!gles->Initialize(&error)) {

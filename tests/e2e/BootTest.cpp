@@ -18,8 +18,8 @@ struct RunResult {
     std::string output;
 };
 
-RunResult Busline(const std::string& args) {
-    std::string cmd = std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
+RunResult Busline(const std::string& args, const std::string& prefix = "") {
+    std::string cmd = prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -67,6 +67,12 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Main.json"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
+}
+
+TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {
+    RunResult r = Busline("--frames 5 --profile " + profile, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {
