@@ -8,7 +8,7 @@ DEPS_PKGS := cmake ninja-build g++ pkg-config \
   libsdl2-dev libsdl2-mixer-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev sqlite3 \
   libstb-dev libglm-dev libcpp-httplib-dev libcli11-dev libspdlog-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-  libgles-dev libegl-dev libgl1-mesa-dri libssl-dev zlib1g-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libssl-dev zlib1g-dev
 
 .PHONY: deps configure build play test bench clean format
 
