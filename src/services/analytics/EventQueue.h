@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "services/sqlite/SqliteDb.h"
 
 namespace bl::svc {
 
@@ -35,14 +35,13 @@ public:
     };
 
     EventQueue() = default;
-    ~EventQueue();
     EventQueue(const EventQueue&) = delete;
     EventQueue& operator=(const EventQueue&) = delete;
 
     bool Open(const std::filesystem::path& file, std::size_t capacity = DefaultCapacity);
     // For listing only: never creates or changes anything.
     bool OpenReadOnly(const std::filesystem::path& file);
-    bool IsOpen() const { return m_db != nullptr; }
+    bool IsOpen() const { return m_db.IsOpen(); }
 
     // The new row's id, or 0 when the event could not be stored (logged).
     std::int64_t Append(std::string_view channel, std::string_view category, std::string_view body,
@@ -62,10 +61,8 @@ public:
     bool SetMeta(const char* name, std::int64_t value);
 
 private:
-    bool Exec(const char* sql) const;
     bool Trim();
-    sqlite3* m_db = nullptr;
-    std::string m_file;
+    SqliteDb m_db{"analytics"};
     std::size_t m_capacity = DefaultCapacity;
 };
 

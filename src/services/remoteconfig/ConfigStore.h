@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-struct sqlite3;
+#include "services/sqlite/SqliteDb.h"
 
 namespace bl::svc {
 
@@ -16,14 +16,13 @@ public:
     using Values = std::map<std::string, std::string, std::less<>>;
 
     ConfigStore() = default;
-    ~ConfigStore();
     ConfigStore(const ConfigStore&) = delete;
     ConfigStore& operator=(const ConfigStore&) = delete;
 
     // Opens (creating if needed) the tables; false, logged, when the file cannot
     // be used. The client then runs from memory only.
     bool Open(const std::filesystem::path& file);
-    bool IsOpen() const { return m_db != nullptr; }
+    bool IsOpen() const { return m_db.IsOpen(); }
 
     // Replaces one layer ("fetched" or "active") in one transaction.
     bool SaveLayer(const char* layer, const Values& values);
@@ -33,9 +32,7 @@ public:
     std::int64_t LoadMeta(const char* name, std::int64_t fallback) const;
 
 private:
-    bool Exec(const char* sql) const;
-    sqlite3* m_db = nullptr;
-    std::string m_file;
+    SqliteDb m_db{"remoteconfig"};
 };
 
 } // namespace bl::svc

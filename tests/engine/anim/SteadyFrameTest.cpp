@@ -1,9 +1,5 @@
 // Playing animators and legacy animations must not touch the heap frame after
-// frame. This binary replaces the global allocator and counts calls while armed.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// frame.
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animation.h"
@@ -12,21 +8,7 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -53,9 +35,7 @@ TEST(AnimSteadyFrameTest, PlayingClipsAllocateNothing) {
         go->AddComponent<Animation>()->SetClip(clip);
     }
     engine.Run(130); // both states entered and bound once
-    g_allocs = 0;
-    g_armed = true;
+    bl::test::AllocationCounter allocs;
     engine.Run(240);
-    g_armed = false;
-    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(allocs.Stop(), 0);
 }

@@ -1,32 +1,11 @@
 // A steady-state frame must not touch the heap: per-frame allocations stall on
-// phones and show up as hitches. This replaces the global allocator for this test
-// binary and counts calls while the counter is armed.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// phones and show up as hitches.
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-} // namespace
-
-// GCC pairs malloc/free with new/delete by name and warns on this (correct)
-// replacement of both.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -68,11 +47,9 @@ TEST(NoAllocTest, SteadyStateFrameAllocatesNothing) {
         if (i % 20 == 0) s->Invoke("Tick", [&calls] { ++calls; }, 0.1f, 0.1f);
     }
     engine.Run(120, 1.0f / 60.0f); // warm up: starts done, vectors at their size
-    g_allocs = 0;
-    g_armed = true;
+    bl::test::AllocationCounter allocs;
     engine.Run(1000, 1.0f / 60.0f);
-    g_armed = false;
-    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(allocs.Stop(), 0);
     EXPECT_GT(pulses, 200) << "the tasks really ran";
     EXPECT_GT(calls, 1000) << "the timed calls really ran";
     EXPECT_EQ(system.frames, 1120);

@@ -1,11 +1,5 @@
 // The render step runs every frame, headless too: once warm it must not touch the
-// heap. This binary's global operator new counts calls while armed.
-// GCC cannot see that new and delete are replaced together below.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// heap.
 #include <gtest/gtest.h>
 
 #include "engine/core/Behaviour.h"
@@ -17,19 +11,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-} // namespace
-
-void* operator new(std::size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 namespace bl {
 namespace {
@@ -74,11 +56,9 @@ TEST(RenderNoAlloc, SteadyStateRenderStepDoesNotAllocate) {
     ps->Play();
     engine.Run(400); // warm: pools full, arrays at size, every renderer seen and unseen
 
-    g_allocs = 0;
-    g_armed = true;
+    bl::test::AllocationCounter allocs;
     engine.Run(300);
-    g_armed = false;
-    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(allocs.Stop(), 0);
     int seen = 0;
     for (Orbit* o : GameObject::FindObjectsOfType<Orbit>()) seen += o->seen;
     EXPECT_GT(seen, 60 * 2) << "the props did go in and out of view";

@@ -1,29 +1,10 @@
-// Running tweens and sequences must not touch the heap frame after frame. This
-// binary replaces the global allocator and counts calls while armed.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+// Running tweens and sequences must not touch the heap frame after frame.
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -40,10 +21,8 @@ TEST(TweenSteadyFrameTest, RunningTweensAllocateNothing) {
     for (int n = 4; n >= 0; --n)
         s.Append(Tweens::To([&] { return fill; }, [&](float v) { fill = v; }, n / 5.0f, 20)).AppendCallback([] {});
     engine.Run(5); // everything started and the lists settled
-    g_allocs = 0;
-    g_armed = true;
+    bl::test::AllocationCounter allocs;
     engine.Run(120);
-    g_armed = false;
-    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(allocs.Stop(), 0);
     EXPECT_TRUE(s.IsActive());
 }

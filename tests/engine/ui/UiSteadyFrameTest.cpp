@@ -1,8 +1,5 @@
 // A warm UI frame (layout, pointer events, fades, drawing into the overlay) must not
-// touch the heap. This binary replaces the global allocator and counts while armed.
-#include <atomic>
-#include <cstdlib>
-#include <new>
+// touch the heap.
 #include <string>
 
 #include "UiTestScene.h"
@@ -10,25 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
-
-namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
-} // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 namespace bl::test {
 namespace {
@@ -76,11 +55,9 @@ TEST_F(UiSteadyFrameTest, WarmFramesAllocateNothing) {
     };
     sweep(60); // warm: atlases baked, layouts cached, vectors grown
     const int warmClicks = clicks;
-    g_allocs = 0;
-    g_armed = true;
+    AllocationCounter allocs;
     sweep(240);
-    g_armed = false;
-    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(allocs.Stop(), 0);
     EXPECT_GT(ui->LastGraphicsDrawn(), 100);
     (void)warmClicks;
 }

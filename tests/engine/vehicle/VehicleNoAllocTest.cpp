@@ -4,7 +4,6 @@
 // and counted separately.
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <gtest/gtest.h>
@@ -16,30 +15,16 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/vehicle/OnScreenControls.h"
 #include "engine/vehicle/VehicleController.h"
+#include "support/AllocationCounter.h"
 
 namespace {
-std::atomic<bool> g_armed{false};
-std::atomic<long> g_allocs{0};
 std::atomic<long> g_bulletAllocs{0};
-void Count() {
-    if (g_armed.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
-}
 void* BulletAlloc(size_t n) {
-    if (g_armed.load(std::memory_order_relaxed)) g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (bl::test::AllocationCounter::Armed()) g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(n ? n : 1);
 }
 void BulletFree(void* p) { std::free(p); }
 } // namespace
-
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    Count();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace bl {
 namespace {
@@ -72,18 +57,17 @@ TEST(VehicleNoAllocTest, SteadyDrivingFramesDoNotAllocate) {
         controls->Inputs.Throttle = 1;
         engine.Run(240, 1.0f / 60.0f); // warm up: first gate passes size the pair lists
 
-        g_allocs = 0;
         g_bulletAllocs = 0;
         int gatesBefore = gates->entered;
-        g_armed = true;
+        test::AllocationCounter allocs;
         for (int f = 0; f < 600; ++f) {
             controls->Inputs.Steer = ((f / 90) % 2) ? 0.15f : -0.15f;
             vc->SetTopSpeed(30); // written every frame, as the game does
             engine.Step(1.0f / 60.0f);
         }
-        g_armed = false;
+        const long heapAllocs = allocs.Stop();
         int newPairs = gates->entered - gatesBefore;
-        EXPECT_EQ(g_allocs.load(), 0);
+        EXPECT_EQ(heapAllocs, 0);
         EXPECT_GE(newPairs, 3);
         EXPECT_LE(g_bulletAllocs.load(), 5L * newPairs);
         EXPECT_GT(vc->SpeedKmh(), 20.0f);

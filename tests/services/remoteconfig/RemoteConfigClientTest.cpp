@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "services/remoteconfig/HttpLib.h"
+#include "support/ProfileFixture.h"
 
 using namespace bl::svc;
 using namespace std::chrono_literals;
@@ -98,30 +99,10 @@ private:
     bool m_released = false;
 };
 
-class RemoteConfigClientTest : public ::testing::Test {
+class RemoteConfigClientTest : public bl::test::ProfileFixture {
 protected:
-    void SetUp() override {
-        bl::MainThread::Clear();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("busline-rc-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override {
-        bl::MainThread::Clear();
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path Profile() const { return m_dir / "profile.db"; }
+    RemoteConfigClientTest() : ProfileFixture("busline-rc-", 2000) {}
 
-    // Steps frames until `done` is true; bounded so a lost continuation fails.
-    template <class Pred> bool Pump(Pred done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            bl::MainThread::Drain(++m_frame);
-            std::this_thread::sleep_for(2ms);
-        }
-        return done();
-    }
     TaskStatus Fetch(RemoteConfigClient& client, std::chrono::seconds expiration = 0s) {
         std::optional<TaskStatus> status;
         client.FetchAsync(expiration, [&](TaskStatus s) { status = s; });
@@ -134,10 +115,6 @@ protected:
         EXPECT_TRUE(Pump([&] { return activated.has_value(); }));
         return activated.value_or(false);
     }
-
-    std::filesystem::path m_dir;
-    // The main-thread queue remembers the last frame across tests, so frames only go up.
-    static inline std::uint64_t m_frame = 0;
 };
 
 TEST_F(RemoteConfigClientTest, SuccessfulFetchChangesValuesOnlyAfterActivate) {
