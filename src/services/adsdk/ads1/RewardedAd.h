@@ -1,34 +1,20 @@
 #pragma once
 // A rewarded full-screen ad of the first sandbox network for one unit id.
 // Events are raised on the main thread, at least one frame after their cause.
-#include <memory>
 #include <string>
 
 #include "services/adsdk/AdEvent.h"
-#include "services/adsdk/SandboxTypes.h"
-#include "services/adsdk/ads1/FirstNetworkTypes.h"
+#include "services/adsdk/ads1/FirstNetworkAd.h"
 
 namespace bl::svc::ads1 {
 
-class RewardedAd {
-    struct State;
-    std::shared_ptr<State> m_state; // first: the events below refer into it
-
+class RewardedAd : public FirstNetworkAd {
 public:
     explicit RewardedAd(std::string unitId);
-    ~RewardedAd();
-    RewardedAd(const RewardedAd&) = delete;
-    RewardedAd& operator=(const RewardedAd&) = delete;
 
-    void LoadAd(const AdRequest& request);
-    bool IsLoaded() const;
-    // Shows a loaded ad; otherwise OnAdFailedToShow follows.
-    void Show();
-    // No event follows a destroy. Safe to call from inside this ad's own event.
-    void Destroy();
-    ResponseInfo GetResponseInfo() const;
-    const std::string& UnitId() const;
-    ads::AdId SandboxId() const;
+    using FirstNetworkAd::IsLoaded;
+    using FirstNetworkAd::LoadAd;
+    using FirstNetworkAd::Show; // a loaded ad; otherwise OnAdFailedToShow follows
 
     ads::Event<>& OnAdLoaded;
     ads::Event<const std::string&>& OnAdFailedToLoad; // message

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "services/adsdk/AdLink.h"
 #include "services/adsdk/ads1/FirstNetwork.h"
+#include "services/adsdk/ads1/FirstNetworkAdState.h"
 
 namespace bl::svc::ads1 {
 
@@ -15,12 +15,13 @@ std::map<ads::AdId, std::unique_ptr<RewardedInterstitialAd>>& Loading() {
 }
 } // namespace
 
-struct RewardedInterstitialAd::State : ads::AdLink {
-    ads::Event<const std::string&> FailedToPresent;
-    ads::Event<> Presented;
-    ads::Event<> Dismissed;
+// This kind answers its load through a handler rather than events, pays on
+// opening and grants its reward through the handler given to Show; the rest is
+// the network's usual signal handling.
+struct RewardedInterstitialAd::LoadState : FirstNetworkAd::State {
+    using State::State;
+
     ads::Event<const AdValue&> Paid;
-    ResponseInfo Response;
     LoadHandler OnLoaded;
     RewardHandler OnReward;
 
@@ -44,62 +45,45 @@ struct RewardedInterstitialAd::State : ads::AdLink {
             break;
         }
         case ads::AdSignal::Opened:
-            Presented.Raise();
+            State::OnAdSignal(id, signal, message);
             Paid.Raise(FirstNetwork::SandboxPaidValue());
-            break;
-        case ads::AdSignal::ShowFailed:
-            FailedToPresent.Raise(message);
             break;
         case ads::AdSignal::Rewarded:
             if (OnReward) OnReward(FirstNetwork::SandboxReward());
             break;
-        case ads::AdSignal::Closed:
-            Dismissed.Raise();
-            break;
+        case ads::AdSignal::ShowFailed:
         case ads::AdSignal::Clicked:
+        case ads::AdSignal::Closed:
+            State::OnAdSignal(id, signal, message);
             break;
         }
     }
 };
 
-RewardedInterstitialAd::RewardedInterstitialAd(std::string unitId)
-    : m_state(ads::AdLink::Make<State>(ads::Network::First, ads::AdKind::RewardedInterstitial,
-                                       std::move(unitId))),
-      OnAdFailedToPresentFullScreenContent(m_state->FailedToPresent),
-      OnAdDidPresentFullScreenContent(m_state->Presented),
-      OnAdDidDismissFullScreenContent(m_state->Dismissed), OnPaidEvent(m_state->Paid) {}
+RewardedInterstitialAd::RewardedInterstitialAd(std::shared_ptr<LoadState> state)
+    : FirstNetworkAd(state), OnAdFailedToPresentFullScreenContent(state->FailedToShow),
+      OnAdDidPresentFullScreenContent(state->Opening), OnAdDidDismissFullScreenContent(state->Closed),
+      OnPaidEvent(state->Paid) {}
+
+RewardedInterstitialAd::LoadState& RewardedInterstitialAd::Own() const {
+    // The constructor only takes a LoadState.
+    return static_cast<LoadState&>(*m_state);
+}
 
 void RewardedInterstitialAd::Load(const std::string& unitId, const AdRequest&, LoadHandler onLoaded) {
-    std::unique_ptr<RewardedInterstitialAd> ad(new RewardedInterstitialAd(unitId));
-    ad->m_state->OnLoaded = std::move(onLoaded);
-    ads::AdId id = ad->m_state->Id();
+    std::unique_ptr<RewardedInterstitialAd> ad(
+        new RewardedInterstitialAd(State::Make<LoadState>(ads::AdKind::RewardedInterstitial, unitId)));
+    ad->Own().OnLoaded = std::move(onLoaded);
+    ads::AdId id = ad->SandboxId();
     // Loads dropped by a sandbox reset never complete; let them go.
     std::erase_if(Loading(), [](auto& kv) { return ads::Sandbox::State(kv.first) == ads::AdState::Destroyed; });
     Loading()[id] = std::move(ad);
     ads::Sandbox::Load(id);
 }
 
-RewardedInterstitialAd::~RewardedInterstitialAd() {
-    Destroy();
-}
-
 void RewardedInterstitialAd::Show(RewardHandler onReward) {
-    m_state->OnReward = std::move(onReward);
-    if (m_state->Id()) ads::Sandbox::Show(m_state->Id());
-}
-
-void RewardedInterstitialAd::Destroy() {
-    m_state->Release();
-}
-
-ResponseInfo RewardedInterstitialAd::GetResponseInfo() const {
-    return m_state->Response;
-}
-const std::string& RewardedInterstitialAd::UnitId() const {
-    return m_state->Unit();
-}
-ads::AdId RewardedInterstitialAd::SandboxId() const {
-    return m_state->Id();
+    Own().OnReward = std::move(onReward);
+    FirstNetworkAd::Show();
 }
 
 } // namespace bl::svc::ads1

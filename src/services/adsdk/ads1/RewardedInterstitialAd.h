@@ -8,15 +8,11 @@
 #include <string>
 
 #include "services/adsdk/AdEvent.h"
-#include "services/adsdk/SandboxTypes.h"
-#include "services/adsdk/ads1/FirstNetworkTypes.h"
+#include "services/adsdk/ads1/FirstNetworkAd.h"
 
 namespace bl::svc::ads1 {
 
-class RewardedInterstitialAd {
-    struct State;
-    std::shared_ptr<State> m_state; // first: the events below refer into it
-
+class RewardedInterstitialAd : public FirstNetworkAd {
 public:
     // Exactly one of the two is set: the loaded ad, or why none loaded.
     using LoadHandler =
@@ -25,17 +21,8 @@ public:
 
     static void Load(const std::string& unitId, const AdRequest& request, LoadHandler onLoaded);
 
-    ~RewardedInterstitialAd();
-    RewardedInterstitialAd(const RewardedInterstitialAd&) = delete;
-    RewardedInterstitialAd& operator=(const RewardedInterstitialAd&) = delete;
-
     // `onReward` runs once the countdown has run out (not when closed earlier).
     void Show(RewardHandler onReward);
-    // No event follows a destroy. Safe to call from inside this ad's own event.
-    void Destroy();
-    ResponseInfo GetResponseInfo() const;
-    const std::string& UnitId() const;
-    ads::AdId SandboxId() const;
 
     ads::Event<const std::string&>& OnAdFailedToPresentFullScreenContent; // message
     ads::Event<>& OnAdDidPresentFullScreenContent;
@@ -43,7 +30,9 @@ public:
     ads::Event<const AdValue&>& OnPaidEvent;
 
 private:
-    explicit RewardedInterstitialAd(std::string unitId);
+    struct LoadState;
+    explicit RewardedInterstitialAd(std::shared_ptr<LoadState> state);
+    LoadState& Own() const;
 };
 
 } // namespace bl::svc::ads1
