@@ -1,6 +1,7 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -15,8 +16,16 @@ void MoveSubtree(GameObject* go, Scene* from, Scene* to);
 
 Transform::~Transform() = default;
 
+uint64_t Transform::NextVersion() {
+    // Atomic so transforms made on different threads (an engine per test thread)
+    // still never share a value.
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Transform::MarkDirty() {
     m_worldDirty = true;
+    m_version = NextVersion();
     hasChanged = true;
     OnTransformChanged();
     for (Transform* c : m_children) c->MarkDirty();

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale, and the object hierarchy. World values are derived
 // from the parent chain and cached until something above changes.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -68,6 +69,10 @@ public:
 
     // Set whenever the world pose changes; systems (physics, render) may clear it.
     bool hasChanged = true;
+    // Changes whenever the world pose changes (own or a parent's). Values are never
+    // reused by any transform, so a cache keyed on it needs no pointer check even
+    // when an object's transform is replaced.
+    uint64_t Version() const { return m_version; }
 
 protected:
     virtual void OnTransformChanged() {}
@@ -78,6 +83,7 @@ private:
     friend class Scene;
     friend class Engine;
     void MarkDirty();
+    static uint64_t NextVersion();
 
     Vec3 m_localPosition{0, 0, 0};
     Quat m_localRotation{1, 0, 0, 0};
@@ -86,6 +92,7 @@ private:
     std::vector<Transform*> m_children;
     mutable Mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
+    uint64_t m_version = NextVersion();
 };
 
 } // namespace bl

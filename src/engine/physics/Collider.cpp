@@ -86,6 +86,7 @@ void Collider::Create() {
         if (m_id) {
             m_lastPos = t->Position();
             m_lastRot = rotWorld;
+            m_lastVersion = t->Version();
             m_system->TrackStatic(this);
         }
     }
@@ -103,6 +104,9 @@ void Collider::Remove() {
 
 void Collider::SyncStaticPose() {
     Transform* t = transform();
+    // Most statics never move: skip reading the pose while the transform is unchanged.
+    if (t->Version() == m_lastVersion) return;
+    m_lastVersion = t->Version();
     Vec3 p = t->Position();
     Quat q = t->Rotation();
     if (p == m_lastPos && q == m_lastRot) return;

@@ -5,11 +5,13 @@
 // block; they report enter/stay/exit instead. Sizes are scaled by the object's
 // world scale, and the object's layer is read, when the collider (or its Rigidbody)
 // is enabled; change either later and call Refresh(). A static collider follows its
-// object's position and rotation every tick.
+// object's position and rotation every tick (checked only after the transform moved).
 //
 // Trigger and collision notifications go to the enabled behaviours on the
 // collider's object and on its parents up to the object owning its Rigidbody, on
 // both sides of the pair, after the physics step's poses have been written back.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -75,6 +77,7 @@ private:
     Ref<Rigidbody> m_body;
     Vec3 m_lastPos{0, 0, 0};
     Quat m_lastRot{1, 0, 0, 0};
+    uint64_t m_lastVersion = 0; // transform version m_lastPos/m_lastRot were read at
 };
 
 } // namespace bl

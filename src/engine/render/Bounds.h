@@ -11,6 +11,8 @@ struct Bounds {
     Vec3 Min{FLT_MAX};
     Vec3 Max{-FLT_MAX};
 
+    bool operator==(const Bounds& o) const { return Min == o.Min && Max == o.Max; }
+
     static Bounds FromCenterExtents(const Vec3& center, const Vec3& extents) { return {center - extents, center + extents}; }
     bool IsEmpty() const { return Min.x > Max.x || Min.y > Max.y || Min.z > Max.z; }
     Vec3 Center() const { return (Min + Max) * 0.5f; }

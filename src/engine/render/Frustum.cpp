@@ -12,9 +12,11 @@ void Frustum::Set(const Mat4& m) {
     m_planes[3] = r3 - r1; // top
     m_planes[4] = r3 + r2; // near
     m_planes[5] = r3 - r2; // far
-    for (Vec4& p : m_planes) {
+    for (int i = 0; i < 6; ++i) {
+        Vec4& p = m_planes[i];
         const float len = glm::length(Vec3(p));
         if (len > 0) p /= len;
+        m_absNormals[i] = glm::abs(Vec3(p));
     }
 }
 

@@ -15,7 +15,19 @@ public:
 
     Containment Classify(const Bounds& box) const;
     Containment ClassifySphere(const Vec3& center, float radius) const;
-    bool Intersects(const Bounds& box) const { return Classify(box) != Containment::Outside; }
+    // Same answer as Classify(box) != Outside, without tracking full containment
+    // (culling asks this for every renderer and camera each frame).
+    bool Intersects(const Bounds& box) const {
+        if (box.IsEmpty()) return false;
+        const Vec3 c = box.Center(), e = box.Extents();
+        for (int i = 0; i < 6; ++i) {
+            const Vec4& p = m_planes[i];
+            const Vec3& a = m_absNormals[i];
+            const float dist = glm::dot(Vec3(p), c) + p.w;
+            if (dist < -(a.x * e.x + a.y * e.y + a.z * e.z)) return false;
+        }
+        return true;
+    }
     bool ContainsPoint(const Vec3& p) const;
 
     // Plane i as (normal, d) with normal pointing inside: dot(n, p) + d >= 0 inside.
@@ -23,6 +35,7 @@ public:
 
 private:
     Vec4 m_planes[6];
+    Vec3 m_absNormals[6]; // |normal| per plane, for the box's projected radius
 };
 
 } // namespace bl

@@ -86,22 +86,22 @@ const MaterialPtr& MeshRenderer::EffectiveMaterial() {
 Bounds MeshRenderer::WorldBounds() const {
     const MeshPtr& m = Mesh();
     if (!m) return Bounds{};
-    return m->LocalBounds().Transformed(transform()->LocalToWorldMatrix());
+    return CachedWorldBounds(m->LocalBounds());
 }
 
 void MeshRenderer::Collect(std::vector<DrawItem>& items, std::vector<BillboardItem>&) {
     const MeshPtr& m = Mesh();
     const MaterialPtr& mat = EffectiveMaterial();
     if (!m || !mat) return;
-    DrawItem item;
+    const Transform& t = *transform();
+    DrawItem& item = items.emplace_back();
     item.MeshRef = m.get();
     item.MaterialRef = mat.get();
     item.Block = m_block.IsEmpty() ? nullptr : &m_block;
-    item.Model = transform()->LocalToWorldMatrix();
-    item.WorldBounds = m->LocalBounds().Transformed(item.Model);
+    item.Model = t.LocalToWorldMatrix();
+    item.WorldBounds = CachedWorldBounds(t, m->LocalBounds());
     item.Layer = gameObject()->layer;
     item.CastShadows = CastShadows;
-    items.push_back(item);
 }
 
 } // namespace bl

@@ -18,16 +18,14 @@ void NullRenderer::Render(const RenderFrame& frame) {
     const ShadowSetup shadow = ComputeShadowSetup(frame, 2048);
     CollectShadowCasters(frame, shadow, m_casters);
     m_stats.ShadowDrawCalls += int(m_casters.size());
-    SortCameras(frame.Cameras, m_order);
-    for (uint32_t ci : m_order) {
-        BuildCameraQueue(frame, frame.Cameras[ci], m_queue);
-        const int visible = int(m_queue.Opaque.size() + m_queue.Transparent.size());
-        m_stats.VisibleItems += visible;
-        m_stats.CulledItems += int(frame.Items.size()) - visible;
-        m_stats.DrawCalls += visible + int(m_queue.Billboards.size());
-        for (uint32_t i : m_queue.Opaque) m_stats.Triangles += frame.Items[i].MeshRef->TriangleCount();
-        for (uint32_t i : m_queue.Transparent) m_stats.Triangles += frame.Items[i].MeshRef->TriangleCount();
-        for (uint32_t i : m_queue.Billboards) m_stats.Triangles += 2 * int(frame.Billboards[i].Particles.size());
+    // Counts only: the order cameras and items would be drawn in changes no figure,
+    // so nothing is sorted and no queue is built.
+    for (uint32_t ci = 0; ci < frame.Cameras.size(); ++ci) {
+        const CameraQueueCounts n = CountCameraQueue(frame, ci);
+        m_stats.VisibleItems += n.Items;
+        m_stats.CulledItems += int(frame.Items.size()) - n.Items;
+        m_stats.DrawCalls += n.Items + n.Billboards;
+        m_stats.Triangles += n.Triangles;
         ++m_stats.CamerasRendered;
     }
 }

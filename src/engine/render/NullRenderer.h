@@ -16,8 +16,6 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) override { return false; }
 
 private:
-    CameraQueue m_queue;
-    std::vector<uint32_t> m_order;
     std::vector<uint32_t> m_casters;
 };
 

@@ -1,5 +1,7 @@
 #include "engine/render/ParticleSystem.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 
 namespace bl {
@@ -12,9 +14,29 @@ const MaterialPtr& DefaultParticleMaterial() {
     }();
     return m;
 }
+
+std::vector<ParticleSystem*>& Live() {
+    static std::vector<ParticleSystem*> live;
+    return live;
+}
 } // namespace
 
+std::span<ParticleSystem* const> ParticleSystem::LiveSystems() { return Live(); }
+
+void ParticleSystem::OnEnable() {
+    Renderer::OnEnable();
+    auto& live = Live();
+    if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+
+void ParticleSystem::OnDisable() {
+    std::erase(Live(), this);
+    Renderer::OnDisable();
+}
+
 ParticleSystem::ParticleSystem() { CastShadows = false; }
+
+ParticleSystem::~ParticleSystem() { std::erase(Live(), this); }
 
 void ParticleSystem::Awake() {
     m_sim.ApplySettings();

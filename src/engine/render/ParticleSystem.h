@@ -10,6 +10,7 @@ namespace bl {
 class ParticleSystem : public Renderer {
 public:
     ParticleSystem();
+    ~ParticleSystem() override;
     std::string_view TypeName() const override { return "ParticleSystem"; }
 
     void Play() { m_sim.Play(); }
@@ -40,8 +41,14 @@ public:
     // Advances the simulation; the render system calls it once per frame.
     void Step(float dt);
 
+    // Every live (enabled, active) particle system, in enabling order: the render
+    // system steps these without looking through all renderers for them.
+    static std::span<ParticleSystem* const> LiveSystems();
+
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Collect(std::vector<DrawItem>& items, std::vector<BillboardItem>& billboards) override;

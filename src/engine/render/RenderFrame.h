@@ -22,6 +22,10 @@ struct DrawItem {
     int Layer = 0; // 0..31, tested against a camera's culling mask
     bool CastShadows = true;
     int SortingOrder = 0; // ties among transparent items of one queue
+    // Bit i: camera i of the frame passes this item's layer and frustum tests. Only
+    // meaningful when RenderFrame::CameraVisibilityKnown (the render system fills it
+    // while computing visibility, so renderers need not test again).
+    uint32_t VisibleCameras = 0;
 };
 
 // A particle system's live particles, drawn as camera-facing quads.
@@ -78,6 +82,7 @@ struct RenderFrame {
     std::span<const CameraItem> Cameras;
     std::span<const DrawItem> Items;
     std::span<const BillboardItem> Billboards;
+    bool CameraVisibilityKnown = false; // DrawItem::VisibleCameras is filled (at most 32 cameras)
     bool HasSun = false;
     SunLight Sun;
     Environment Env;

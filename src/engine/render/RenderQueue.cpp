@@ -5,23 +5,61 @@
 
 namespace bl {
 
+namespace {
+
+// The one place deciding whether an item/billboard is drawn by a camera, shared by
+// the ordered queue and the counting, so they cannot disagree.
+struct CameraTest {
+    const RenderFrame& Frame;
+    const CameraItem& Camera;
+    int Index = -1; // into Frame.Cameras, or -1 for a camera outside the frame
+    Frustum View;
+
+    CameraTest(const RenderFrame& frame, const CameraItem& camera)
+        : Frame(frame), Camera(camera), View(camera.ViewProjection()) {
+        const CameraItem* first = frame.Cameras.data();
+        if (first && &camera >= first && &camera < first + frame.Cameras.size()) Index = int(&camera - first);
+    }
+    bool Draws(const DrawItem& item) const {
+        if (!item.MeshRef || !item.MaterialRef || item.MeshRef->Indices.empty()) return false;
+        if (Frame.CameraVisibilityKnown && Index >= 0 && Index < 32) return (item.VisibleCameras >> Index) & 1u;
+        return LayerInMask(item.Layer, Camera.CullingMask) && View.Intersects(item.WorldBounds);
+    }
+    bool Draws(const BillboardItem& b) const {
+        if (b.Particles.empty() || !b.MaterialRef) return false;
+        return LayerInMask(b.Layer, Camera.CullingMask) && View.Intersects(b.WorldBounds);
+    }
+};
+
+} // namespace
+
+CameraQueueCounts CountCameraQueue(const RenderFrame& frame, uint32_t cameraIndex) {
+    CameraQueueCounts n;
+    if (cameraIndex >= frame.Cameras.size()) return n;
+    const CameraTest test(frame, frame.Cameras[cameraIndex]);
+    for (const DrawItem& item : frame.Items) {
+        if (!test.Draws(item)) continue;
+        ++n.Items;
+        n.Triangles += item.MeshRef->TriangleCount();
+    }
+    for (const BillboardItem& b : frame.Billboards) {
+        if (!test.Draws(b)) continue;
+        ++n.Billboards;
+        n.Triangles += 2 * int(b.Particles.size());
+    }
+    return n;
+}
+
 void BuildCameraQueue(const RenderFrame& frame, const CameraItem& camera, CameraQueue& out) {
     out.Clear();
-    const Frustum frustum(camera.ViewProjection());
+    const CameraTest test(frame, camera);
     for (uint32_t i = 0; i < frame.Items.size(); ++i) {
         const DrawItem& item = frame.Items[i];
-        if (!item.MeshRef || !item.MaterialRef || item.MeshRef->Indices.empty()) continue;
-        if (!LayerInMask(item.Layer, camera.CullingMask)) continue;
-        if (!frustum.Intersects(item.WorldBounds)) continue;
+        if (!test.Draws(item)) continue;
         (item.MaterialRef->IsTransparent() ? out.Transparent : out.Opaque).push_back(i);
     }
-    for (uint32_t i = 0; i < frame.Billboards.size(); ++i) {
-        const BillboardItem& b = frame.Billboards[i];
-        if (b.Particles.empty() || !b.MaterialRef) continue;
-        if (!LayerInMask(b.Layer, camera.CullingMask)) continue;
-        if (!frustum.Intersects(b.WorldBounds)) continue;
-        out.Billboards.push_back(i);
-    }
+    for (uint32_t i = 0; i < frame.Billboards.size(); ++i)
+        if (test.Draws(frame.Billboards[i])) out.Billboards.push_back(i);
     auto depth = [&](uint32_t i) {
         const Vec3 c = frame.Items[i].WorldBounds.Center() - camera.Position;
         return glm::dot(c, camera.Forward);

@@ -22,8 +22,19 @@ struct CameraQueue {
 
 inline bool LayerInMask(int layer, uint32_t mask) { return layer >= 0 && layer < 32 && (mask >> layer) & 1u; }
 
-// Visible items of `camera`, ordered for drawing.
+// Visible items of `camera`, ordered for drawing. When `camera` is one of the
+// frame's cameras and the frame carries per-item camera visibility, that is used
+// instead of testing the frustum again.
 void BuildCameraQueue(const RenderFrame& frame, const CameraItem& camera, CameraQueue& out);
+
+// What BuildCameraQueue would give for frame.Cameras[cameraIndex], counted without
+// ordering (the null renderer only reports statistics).
+struct CameraQueueCounts {
+    int Items = 0;      // opaque and transparent
+    int Billboards = 0;
+    int Triangles = 0;
+};
+CameraQueueCounts CountCameraQueue(const RenderFrame& frame, uint32_t cameraIndex);
 // Camera drawing order: render-texture cameras first (their images are sampled
 // later in the frame), then by Depth; stable otherwise.
 void SortCameras(std::span<const CameraItem> cameras, std::vector<uint32_t>& order);

@@ -47,9 +47,23 @@ void RenderSystem::RemoveOverlayDrawer(IOverlayDrawer* drawer) {
 
 void RenderSystem::Animate(float deltaSeconds, float) {
     // Copy first: a particle callback path must not reshuffle the list under us.
-    m_renderScratch.assign(Renderer::LiveRenderers().begin(), Renderer::LiveRenderers().end());
-    for (Renderer* r : m_renderScratch)
-        if (auto* ps = dynamic_cast<ParticleSystem*>(r)) ps->Step(deltaSeconds);
+    m_particleScratch.assign(ParticleSystem::LiveSystems().begin(), ParticleSystem::LiveSystems().end());
+    for (ParticleSystem* ps : m_particleScratch) ps->Step(deltaSeconds);
+}
+
+uint32_t RenderSystem::CamerasSeeing(const Bounds& b, int layer, bool& any) const {
+    // Every camera is tested (the bits go to the renderers); past 32 only `any` counts.
+    uint32_t bits = 0;
+    any = false;
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        if (!LayerInMask(layer, m_cameras[i].CullingMask) || !m_frustums[i].Intersects(b)) continue;
+        any = true;
+        if (i < 32)
+            bits |= 1u << i;
+        else
+            break;
+    }
+    return bits;
 }
 
 void RenderSystem::BuildFrame() {
@@ -58,11 +72,29 @@ void RenderSystem::BuildFrame() {
     m_items.clear();
     m_billboards.clear();
     for (Camera* c : Camera::AllCameras()) m_cameras.push_back(c->MakeItem());
-    for (Renderer* r : Renderer::LiveRenderers()) r->Collect(m_items, m_billboards);
+    m_frustums.clear();
+    for (const CameraItem& c : m_cameras) m_frustums.emplace_back(c.ViewProjection());
+    // Visibility is decided here, once per renderer and camera: the renderers'
+    // visible flags and the items' camera bits come from the same test, so the
+    // draw queues need not test the frustums again.
+    for (Renderer* r : Renderer::LiveRenderers()) {
+        const size_t first = m_items.size();
+        r->Collect(m_items, m_billboards);
+        const Bounds b = r->WorldBounds();
+        const int layer = r->gameObject()->layer;
+        const uint32_t seenBy = CamerasSeeing(b, layer, r->m_seenNow);
+        for (size_t i = first; i < m_items.size(); ++i) {
+            DrawItem& item = m_items[i];
+            bool any = false;
+            item.VisibleCameras =
+                item.WorldBounds == b && item.Layer == layer ? seenBy : CamerasSeeing(item.WorldBounds, item.Layer, any);
+        }
+    }
     m_frame = RenderFrame{};
     m_frame.Cameras = m_cameras;
     m_frame.Items = m_items;
     m_frame.Billboards = m_billboards;
+    m_frame.CameraVisibilityKnown = m_cameras.size() <= 32;
     if (Light* sun = Light::Sun()) {
         m_frame.HasSun = true;
         m_frame.Sun = sun->MakeSun();
@@ -102,14 +134,8 @@ bool RenderSystem::DeliverVisibility() {
     }
     PendingInvisibleRenderers().clear();
 
-    m_frustums.clear();
-    for (const CameraItem& c : m_cameras) m_frustums.emplace_back(c.ViewProjection());
     for (Renderer* r : Renderer::LiveRenderers()) {
-        const Bounds b = r->WorldBounds();
-        const int layer = r->gameObject()->layer;
-        bool seen = false;
-        for (size_t i = 0; i < m_cameras.size() && !seen; ++i)
-            seen = LayerInMask(layer, m_cameras[i].CullingMask) && m_frustums[i].Intersects(b);
+        const bool seen = r->m_seenNow; // decided in BuildFrame, just before
         if (seen != r->m_visible) {
             r->m_visible = seen;
             r->m_pendingInvisible = false;
@@ -131,10 +157,40 @@ void RenderSystem::Render() {
     const int w = ScreenWidth(), h = ScreenHeight();
     r.BeginFrame(w, h);
     r.Render(m_frame);
-    m_overlay.Begin(w, h);
-    for (size_t i = 0; i < m_drawers.size(); ++i) m_drawers[i]->DrawOverlay(m_overlay);
-    r.RenderOverlay(m_overlay);
+    m_overlayPending = false;
+    if (r.IsNull()) {
+        // Headless nothing shows the overlay: it is built only if someone asks for
+        // it (Overlay(), the UI's draw statistics) before the next render step.
+        m_overlayPending = true;
+        m_pendingRenderer = &r;
+        m_pendingW = w;
+        m_pendingH = h;
+        for (IOverlayDrawer* d : m_drawers) d->OverlaySkipped();
+    } else {
+        BuildOverlay(w, h);
+        r.RenderOverlay(m_overlay);
+    }
     r.EndFrame();
+}
+
+void RenderSystem::BuildOverlay(int widthPx, int heightPx) {
+    m_overlay.Begin(widthPx, heightPx);
+    for (size_t i = 0; i < m_drawers.size(); ++i) m_drawers[i]->DrawOverlay(m_overlay);
+}
+
+void RenderSystem::FlushOverlay() {
+    if (!m_overlayPending) return;
+    m_overlayPending = false;
+    BuildOverlay(m_pendingW, m_pendingH);
+    // Still that step's renderer (compared, never followed: it may be gone): count
+    // the overlay in its statistics as the step would have.
+    IRenderer& r = CurrentRenderer();
+    if (&r == m_pendingRenderer) r.RenderOverlay(m_overlay);
+}
+
+const OverlayBatch& RenderSystem::Overlay() {
+    FlushOverlay();
+    return m_overlay;
 }
 
 } // namespace bl

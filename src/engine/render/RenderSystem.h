@@ -15,6 +15,7 @@
 
 namespace bl {
 
+class ParticleSystem;
 class Renderer;
 
 // Something that draws screen-space quads after the scene (the UI canvases).
@@ -22,6 +23,9 @@ class IOverlayDrawer {
 public:
     virtual ~IOverlayDrawer() = default;
     virtual void DrawOverlay(OverlayBatch& batch) = 0;
+    // The render step left the overlay out (headless); DrawOverlay runs later only
+    // if something asks for the overlay.
+    virtual void OverlaySkipped() {}
 };
 
 class RenderSystem : public EngineSystem {
@@ -49,10 +53,17 @@ public:
     void UpdateVisibility();
 
     const RenderFrame& LastFrame() const { return m_frame; }
-    const OverlayBatch& Overlay() const { return m_overlay; }
+    // The overlay of the last render step. Headless it is built here, on the first
+    // request after the step, rather than every frame for nobody.
+    const OverlayBatch& Overlay();
+    // Builds the last step's overlay now if it was left out (no-op otherwise).
+    void FlushOverlay();
 
 private:
     void BuildFrame();
+    void BuildOverlay(int widthPx, int heightPx);
+    // Bits of the first 32 cameras of the frame that see `b` on `layer`; `any` for all.
+    uint32_t CamerasSeeing(const Bounds& b, int layer, bool& any) const;
     // Returns true when any callback ran (the scene may have changed).
     bool DeliverVisibility();
     void Deliver(Renderer& r, bool visible);
@@ -67,7 +78,11 @@ private:
     std::vector<DrawItem> m_items;
     std::vector<BillboardItem> m_billboards;
     std::vector<Frustum> m_frustums;
-    std::vector<Renderer*> m_renderScratch;
+    std::vector<ParticleSystem*> m_particleScratch;
+    // A step on the null renderer left the overlay out (built on request).
+    bool m_overlayPending = false;
+    const IRenderer* m_pendingRenderer = nullptr;
+    int m_pendingW = 0, m_pendingH = 0;
     std::vector<std::pair<Ref<Renderer>, bool>> m_changes;
 };
 

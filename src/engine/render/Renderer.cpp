@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 
 namespace bl {
 namespace {
@@ -16,6 +17,21 @@ std::vector<Ref<Renderer>>& PendingInvisibleRenderers() {
 }
 
 Renderer::~Renderer() { Unlist(); }
+
+const Bounds& Renderer::CachedWorldBounds(const Bounds& local, const Vec3& localScale) const {
+    return CachedWorldBounds(*transform(), local, localScale);
+}
+
+const Bounds& Renderer::CachedWorldBounds(const Transform& t, const Bounds& local, const Vec3& localScale) const {
+    if (t.Version() != m_boundsVersion || !(local == m_boundsLocal) || localScale != m_boundsScale) {
+        const Mat4& world = t.LocalToWorldMatrix();
+        m_boundsWorld = localScale == Vec3(1) ? local.Transformed(world) : local.Transformed(glm::scale(world, localScale));
+        m_boundsVersion = t.Version();
+        m_boundsLocal = local;
+        m_boundsScale = localScale;
+    }
+    return m_boundsWorld;
+}
 
 std::span<Renderer* const> Renderer::LiveRenderers() { return Live(); }
 

@@ -3,6 +3,7 @@
 // live list the render system walks and the visibility state behind
 // OnBecameVisible/OnBecameInvisible, which are delivered to the behaviours of the
 // renderer's object when any camera starts/stops seeing it (also headless).
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -30,6 +31,12 @@ protected:
     Renderer() = default;
     void OnEnable() override;
     void OnDisable() override;
+    // The world box of `local` scaled by `localScale` in the object's space, kept
+    // until the transform moves or either argument changes: most renderers of a
+    // level never move, and the render step asks for their bounds every frame.
+    const Bounds& CachedWorldBounds(const Bounds& local, const Vec3& localScale = Vec3(1)) const;
+    // The same for a caller that already holds this renderer's transform.
+    const Bounds& CachedWorldBounds(const Transform& t, const Bounds& local, const Vec3& localScale = Vec3(1)) const;
 
 private:
     friend class RenderSystem;
@@ -38,6 +45,11 @@ private:
     void Unlist();
     int m_liveIndex = -1;
     bool m_visible = false;
+    bool m_seenNow = false; // any camera sees it in the frame being built
+    mutable uint64_t m_boundsVersion = 0; // transform version the cache was made at (0 = none)
+    mutable Bounds m_boundsLocal;
+    mutable Vec3 m_boundsScale{1};
+    mutable Bounds m_boundsWorld;
     bool m_pendingInvisible = false; // disabled while visible: told at the next render step
 };
 

@@ -31,7 +31,9 @@ Mat4 SpriteRenderer::QuadMatrix() const {
     return glm::scale(transform()->LocalToWorldMatrix(), Vec3(m_size.x, m_size.y, 1));
 }
 
-Bounds SpriteRenderer::WorldBounds() const { return UnitQuad()->LocalBounds().Transformed(QuadMatrix()); }
+Bounds SpriteRenderer::WorldBounds() const {
+    return CachedWorldBounds(UnitQuad()->LocalBounds(), Vec3(m_size.x, m_size.y, 1));
+}
 
 void SpriteRenderer::Collect(std::vector<DrawItem>& items, std::vector<BillboardItem>&) {
     if (m_color.a <= 0.f) return; // fully faded: nothing to draw (still counts as visible)
@@ -41,7 +43,7 @@ void SpriteRenderer::Collect(std::vector<DrawItem>& items, std::vector<Billboard
     item.MaterialRef = m_material.get();
     item.Block = &m_block;
     item.Model = QuadMatrix();
-    item.WorldBounds = UnitQuad()->LocalBounds().Transformed(item.Model);
+    item.WorldBounds = WorldBounds();
     item.Layer = gameObject()->layer;
     item.CastShadows = false;
     item.SortingOrder = SortingOrder;

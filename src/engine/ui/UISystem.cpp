@@ -36,6 +36,12 @@ void UISystem::EnsureDrawerRegistered() {
     Engine::Current().System<RenderSystem>().AddOverlayDrawer(this);
 }
 
+void UISystem::DrawIfSkipped() const {
+    if (!m_drawStale || !Engine::HasCurrent()) return;
+    // Runs DrawOverlay, which clears the flag.
+    if (auto* rs = Engine::Current().FindSystem<RenderSystem>()) rs->FlushOverlay();
+}
+
 void UISystem::SetScreenSizeOverride(int widthPx, int heightPx) {
     m_overrideW = std::max(0, widthPx);
     m_overrideH = std::max(0, heightPx);
@@ -173,6 +179,7 @@ bool UISystem::Raycast(const Vec2& p, UiRaycastHit& hit) {
 }
 
 void UISystem::DrawOverlay(OverlayBatch& batch) {
+    m_drawStale = false;
     Collect();
     const size_t commandsBefore = batch.Commands().size();
     const float h = float(batch.ScreenHeight() > 0 ? batch.ScreenHeight() : ScreenHeight());

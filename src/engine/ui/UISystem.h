@@ -28,6 +28,7 @@ public:
     void BeginFrame() override;
     void Animate(float deltaSeconds, float unscaledDeltaSeconds) override;
     void DrawOverlay(OverlayBatch& batch) override;
+    void OverlaySkipped() override { m_drawStale = true; }
 
     EventSystem& Events() { return m_events; }
 
@@ -44,9 +45,16 @@ public:
     // Event processing raycasts many times against one snapshot of the targets.
     void BeginEventPass();
     void EndEventPass() { m_eventPass = false; }
-    // Overlay draw commands (batches) the UI added in the last DrawOverlay.
-    int LastDrawCalls() const { return m_lastDrawCalls; }
-    int LastGraphicsDrawn() const { return m_lastGraphics; }
+    // Overlay draw commands (batches) the UI added in the last DrawOverlay. Headless
+    // the render step leaves the overlay out; asking builds it then.
+    int LastDrawCalls() const {
+        DrawIfSkipped();
+        return m_lastDrawCalls;
+    }
+    int LastGraphicsDrawn() const {
+        DrawIfSkipped();
+        return m_lastGraphics;
+    }
 
     // Bookkeeping for Canvas and Graphic.
     void AddCanvas(Canvas* c);
@@ -76,6 +84,7 @@ private:
     void Collect();
     void Visit(Transform* t, GroupState state, float scale);
     void EnsureDrawerRegistered();
+    void DrawIfSkipped() const;
 
     EventSystem m_events;
     std::vector<Canvas*> m_canvases;
@@ -88,6 +97,7 @@ private:
     int m_lastGraphics = 0;
     bool m_eventPass = false;
     bool m_drawerRegistered = false;
+    bool m_drawStale = false; // the last render step skipped DrawOverlay
 };
 
 } // namespace bl

@@ -60,6 +60,42 @@ protected:
     RenderSystem* render = nullptr;
 };
 
+// World bounds are cached per renderer; every way its box can change must show.
+TEST_F(RenderComponentsTest, CachedWorldBoundsFollowParentSizeAndMeshEdits) {
+    MakeCamera(Vec3(0));
+    GameObject* parent = GameObject::Create("Parent");
+    GameObject* probe = MakeProbe(Vec3(0, 0, 10));
+    probe->transform()->SetParent(parent->transform());
+    auto* mr = probe->GetComponent<MeshRenderer>();
+    auto* p = probe->GetComponent<VisibilityProbe>();
+    engine.Run(2);
+    EXPECT_TRUE(mr->IsVisible());
+    EXPECT_EQ(mr->WorldBounds().Center(), Vec3(0, 0, 10));
+
+    parent->transform()->SetPosition(Vec3(0, 0, -30)); // only the parent moves
+    engine.Run(1);
+    EXPECT_EQ(mr->WorldBounds().Center(), Vec3(0, 0, -20));
+    EXPECT_FALSE(mr->IsVisible());
+    EXPECT_EQ(p->invisible, 1);
+
+    mr->SetSize(Vec3(60)); // now reaches in front of the camera
+    engine.Run(1);
+    EXPECT_EQ(mr->WorldBounds().Extents(), Vec3(30));
+    EXPECT_TRUE(mr->IsVisible());
+
+    auto mesh = std::make_shared<Mesh>("edited");
+    mesh->Vertices = {{Vec3(-1, 0, 0)}, {Vec3(1, 0, 0)}, {Vec3(0, 1, 0)}};
+    mesh->Indices = {0, 1, 2};
+    mesh->MarkChanged();
+    mr->SetMesh(mesh);
+    EXPECT_EQ(mr->WorldBounds().Max.x, 1.f);
+    mesh->Vertices[1].Position.x = 5; // the same mesh edited in place
+    mesh->MarkChanged();
+    EXPECT_EQ(mr->WorldBounds().Max.x, 5.f);
+    EXPECT_EQ(render->LastFrame().Items.size(), 1u);
+    EXPECT_GT(render->CurrentRenderer().Stats().Triangles, 0);
+}
+
 TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
     GameObject* camGo = MakeCamera(Vec3(0));
     GameObject* probe = MakeProbe(Vec3(0, 0, 10));
