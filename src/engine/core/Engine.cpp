@@ -64,8 +64,8 @@ Engine::~Engine() {
     g_current = this;
     // Scenes go before systems: components may still talk to their system while
     // they are disabled and destroyed.
-    for (auto& s : m_scenes) RemoveScene(s.get()), (void)0;
-    m_scenes.clear();
+    // RemoveScene erases from the list, so take them from the back one by one.
+    while (!m_scenes.empty()) RemoveScene(m_scenes.back().get());
     if (m_persistent) {
         auto roots = m_persistent->GetRootGameObjects();
         for (auto* go : roots) DestroyNow(go);

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 using namespace bl;
 
@@ -171,6 +172,28 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
     GameObject::Create("A")->AddComponent<Probe>("a");
     engine.Step(1.0f / 60.0f);
     EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "a.Update"), g_calls.end());
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineShutdownTest, DestroysEveryObjectOfEveryScene) {
+    g_calls.clear();
+    {
+        Engine engine;
+        for (const char* name : {"A", "B", "C"}) {
+            Scene* s = engine.CreateScene(name);
+            GameObject::Create(std::string("in") + name, s)->AddComponent<Probe>(name);
+        }
+        GameObject* keeper = GameObject::Create("Keeper", engine.Scenes().front().get());
+        keeper->AddComponent<Probe>("k");
+        GameObject::DontDestroyOnLoad(keeper);
+        engine.Step(0);
+        g_calls.clear();
+    }
+    for (const char* tag : {"A", "B", "C", "k"})
+        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), std::string(tag) + ".OnDestroy"), g_calls.end()) << tag;
 }
 
 } // namespace
