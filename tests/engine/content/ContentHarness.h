@@ -3,6 +3,7 @@
 // uses, registered once per process, and small helpers to find what a level built.
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
+#include "engine/content/EngineComponents.h"
 #include "engine/content/Sandbox.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -20,24 +21,7 @@
 
 namespace contenttest {
 
-inline void RegisterAll() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto& r = bl::ComponentRegistry::Get();
-    bl::RegisterCoreComponents(r);
-    bl::RegisterAudioComponents(r);
-    bl::RegisterRenderComponents(r);
-    bl::RegisterCameraComponents(r);
-    bl::RegisterSplineComponents(r);
-    bl::RegisterPathMeshComponents(r);
-    bl::RegisterPhysicsComponents(r);
-    bl::RegisterVehicleComponents(r);
-    bl::RegisterUIComponents(r);
-    bl::RegisterMiniMapComponents(r);
-    bl::RegisterTrafficComponents(r);
-    bl::RegisterContentComponents(r);
-}
+inline void RegisterAll() { bl::RegisterEngineComponents(bl::ComponentRegistry::Get()); }
 
 // The build's asset folder (authored files are copied there next to the generated sounds).
 inline void UseBuildAssets() {
