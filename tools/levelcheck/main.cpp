@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
     if (build && !rows.empty()) {
         bl::Engine engine;
         RegisterAllComponents();
-        if (!bl::ComponentRegistry::Get().Find("FallZone")) bl::RegisterContentComponents(bl::ComponentRegistry::Get());
         std::set<std::pair<std::string, int>> done;
         for (const auto& row : rows) {
             if (row.World.empty() || !done.insert({row.World, row.Num}).second) continue;
