@@ -7,7 +7,12 @@
 
 #include <sys/wait.h>
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
+
+#include "services/remoteconfig/HttpLib.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +78,31 @@ TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {
     RunResult r = Busline("--frames 5 --profile " + profile, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+}
+
+TEST_F(BootTest, AnalyticsUrlFlagReachesTheCollector) {
+    httplib::Server collector;
+    std::atomic<int> inits{0};
+    std::atomic<bool> signedRequest{false};
+    collector.Post(R"(/v2/([^/]+)/init)", [&](const httplib::Request& req, httplib::Response& res) {
+        ++inits;
+        signedRequest = !req.get_header_value("Authorization").empty();
+        res.set_content(R"({"configs": {}})", "application/json");
+    });
+    collector.Post(R"(/v2/([^/]+)/events)", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{}", "application/json");
+    });
+    int port = collector.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serve([&] { collector.listen_after_bind(); });
+    RunResult r = Busline("--headless --seconds 2 --profile " + profile + " --analytics-url http://127.0.0.1:" +
+                          std::to_string(port));
+    collector.stop();
+    serve.join();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_GE(inits.load(), 1) << "the client starts its session with the collector named on the command line\n"
+                               << r.output;
+    EXPECT_TRUE(signedRequest.load());
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {
