@@ -12,6 +12,8 @@
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
@@ -107,6 +109,38 @@ TEST_F(UiGalleryScreenshot, ShowsEveryWidgetReadably) {
         }
     EXPECT_GT(hi, 0.85f);
     EXPECT_LT(lo, 0.35f);
+
+    // The lit 3D bus shows, and it casts a shadow on the ground away from the sun.
+    Camera* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    auto pixel = [&](const Vec3& world) {
+        const Vec3 sp = cam->WorldToScreenPoint(world);
+        const int x = std::clamp(int(sp.x), 0, w - 1), y = std::clamp(int(sp.y), 0, h - 1);
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return Vec3(img[i], img[i + 1], img[i + 2]) / 255.f;
+    };
+    const Vec3 bus = pixel(GameObject::Find("Bus")->transform()->Position() + Vec3(0, 0.69f, 0));
+    EXPECT_GT(bus.r, 0.6f);
+    EXPECT_GT(bus.g, 0.45f);
+    EXPECT_LT(bus.b, 0.35f) << "the bus's roof is lit yellow";
+    // Its shadow: the same frame without the bus casting shadows has a patch of
+    // ground that was darker with them.
+    auto* busMesh = GameObject::Find("Bus")->GetComponent<MeshRenderer>();
+    ASSERT_NE(busMesh, nullptr);
+    busMesh->CastShadows = false;
+    engine.Step(1.0f / 60.0f);
+    std::vector<uint8_t> unshadowed;
+    ASSERT_TRUE(renderer->ReadPixels(unshadowed, iw, ih));
+    busMesh->CastShadows = true;
+    int darker = 0, lighter = 0; // lighter: what merely moved between the frames (sparks)
+    for (size_t i = 0; i + 2 < img.size(); i += 4) {
+        const float with = Luma(Vec3(img[i], img[i + 1], img[i + 2]) / 255.f);
+        const float without = Luma(Vec3(unshadowed[i], unshadowed[i + 1], unshadowed[i + 2]) / 255.f);
+        if (without - with > 0.1f) ++darker;
+        if (with - without > 0.1f) ++lighter;
+    }
+    EXPECT_GT(darker, 400) << "pixels darkened by the bus's shadow";
+    EXPECT_GT(darker, 3 * lighter) << "the difference is the shadow, not frame-to-frame motion";
 
     // The UI draws in a handful of batches.
     const int calls = engine.System<UISystem>().LastDrawCalls();
