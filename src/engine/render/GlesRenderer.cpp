@@ -77,19 +77,28 @@ bool GlesRenderer::Initialize(std::string* error) {
     m_generation = q.nextGeneration++;
     q.generation = m_generation;
 
-    m_litProgram = Link(GlesShaders::kLitVertex, GlesShaders::kLitFragment, "lit", error);
+    // The see-through variant is only used by items that dither; see the shader.
+    const std::string plainFs = GlesShaders::kLitFragment;
+    std::string seeThroughFs = plainFs;
+    seeThroughFs.insert(seeThroughFs.find('\n') + 1, "#define SEE_THROUGH 1\n");
+    m_lit[0] = Link(GlesShaders::kLitVertex, plainFs.c_str(), "lit", error);
+    m_lit[1] = Link(GlesShaders::kLitVertex, seeThroughFs.c_str(), "lit see-through", error);
     m_depthProgram = Link(GlesShaders::kDepthVertex, GlesShaders::kDepthFragment, "depth", error);
     m_overlayProgram = Link(GlesShaders::kOverlayVertex, GlesShaders::kOverlayFragment, "overlay", error);
-    if (!m_litProgram || !m_depthProgram || !m_overlayProgram) return false;
+    if (!m_lit[0] || !m_lit[1] || !m_depthProgram || !m_overlayProgram) return false;
 
-    auto L = [&](const char* n) { return glGetUniformLocation(m_litProgram, n); };
-    m_u = LitUniforms{L("u_model"),       L("u_viewProj"),     L("u_lightViewProj"), L("u_normalMat"),
-                      L("u_mainTexST"),   L("u_offset"),       L("u_flipV"),         L("u_mainTex"),
-                      L("u_shadowMap"),   L("u_color"),        L("u_emission"),      L("u_toSun"),
-                      L("u_sunColor"),    L("u_ambSky"),       L("u_ambGround"),     L("u_lit"),
-                      L("u_receiveShadows"), L("u_shadowOn"),  L("u_shadowStrength"), L("u_shadowBias"),
-                      L("u_shadowTexel"), L("u_dither"),       L("u_camPos"),        L("u_fog"),
-                      L("u_fogColor")};
+    for (int v = 0; v < 2; ++v) {
+        const GLuint prog = m_lit[v];
+        auto L = [&](const char* n) { return glGetUniformLocation(prog, n); };
+        m_litU[v] = LitUniforms{L("u_model"),       L("u_viewProj"),     L("u_lightViewProj"), L("u_normalMat"),
+                                L("u_mainTexST"),   L("u_offset"),       L("u_flipV"),         L("u_mainTex"),
+                                L("u_shadowMap"),   L("u_color"),        L("u_emission"),      L("u_toSun"),
+                                L("u_sunColor"),    L("u_ambSky"),       L("u_ambGround"),     L("u_lit"),
+                                L("u_receiveShadows"), L("u_shadowOn"),  L("u_shadowStrength"), L("u_shadowBias"),
+                                L("u_shadowTexel"), L("u_dither"),       L("u_camPos"),        L("u_fog"),
+                                L("u_fogColor")};
+    }
+    m_u = m_litU[0];
     m_depthMvp = glGetUniformLocation(m_depthProgram, "u_mvp");
     m_overlayScreen = glGetUniformLocation(m_overlayProgram, "u_screen");
     m_overlayTex = glGetUniformLocation(m_overlayProgram, "u_tex");
@@ -136,7 +145,7 @@ bool GlesRenderer::Initialize(std::string* error) {
 
 GlesRenderer::~GlesRenderer() {
     FreeGarbage();
-    const GLuint progs[] = {m_litProgram, m_depthProgram, m_overlayProgram};
+    const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
     const GLuint vaos[] = {m_dynVao, m_uiVao};
@@ -432,27 +441,12 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     m_stats.CulledItems += int(frame.Items.size()) - visible;
     ++m_stats.CamerasRendered;
 
-    glUseProgram(m_litProgram);
-    const Mat4 vp = cam.ViewProjection();
-    glUniformMatrix4fv(m_u.viewProj, 1, GL_FALSE, &vp[0][0]);
-    glUniformMatrix4fv(m_u.lightViewProj, 1, GL_FALSE, &shadow.LightViewProjection[0][0]);
-    const Vec3 toSun = frame.HasSun ? -glm::normalize(frame.Sun.Direction) : Vec3(0, 1, 0);
-    const Vec3 sunColor = frame.HasSun ? Vec3(frame.Sun.LightColor) * frame.Sun.Intensity : Vec3(0);
-    glUniform3fv(m_u.toSun, 1, &toSun[0]);
-    glUniform3fv(m_u.sunColor, 1, &sunColor[0]);
-    glUniform3fv(m_u.ambSky, 1, &frame.Env.AmbientSky[0]);
-    glUniform3fv(m_u.ambGround, 1, &frame.Env.AmbientGround[0]);
-    glUniform1f(m_u.shadowOn, shadow.Enabled ? 1.f : 0.f);
-    glUniform1f(m_u.shadowStrength, frame.Sun.ShadowStrength);
-    glUniform1f(m_u.shadowBias, frame.Sun.ShadowBias);
-    const float texel = m_shadowSize > 0 ? 1.f / float(m_shadowSize) : 0.f;
-    glUniform2f(m_u.shadowTexel, texel, texel);
-    glUniform3fv(m_u.camPos, 1, &cam.Position[0]);
-    m_fog = Vec4(frame.Env.FogStart, frame.Env.FogEnd, frame.Env.FogEnabled ? 1.f : 0.f, 0.f);
-    glUniform4fv(m_u.fog, 1, &m_fog[0]);
-    glUniform3fv(m_u.fogColor, 1, &frame.Env.FogColor[0]);
-    glUniform1i(m_u.mainTex, 0);
-    glUniform1i(m_u.shadowMap, 1);
+    for (int v = 0; v < 2; ++v) {
+        glUseProgram(m_lit[v]);
+        SetCameraUniforms(m_litU[v], frame, cam, shadow);
+    }
+    m_litCurrent = 1;
+    UseLit(false);
     glActiveTexture(GL_TEXTURE1);
     // A depth texture stays bound to the shadow sampler even when shadows are off.
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
@@ -469,9 +463,42 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     glDisable(GL_SCISSOR_TEST);
 }
 
+void GlesRenderer::SetCameraUniforms(const LitUniforms& u, const RenderFrame& frame, const CameraItem& cam,
+                                     const ShadowSetup& shadow) {
+    const Mat4 vp = cam.ViewProjection();
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &shadow.LightViewProjection[0][0]);
+    const Vec3 toSun = frame.HasSun ? -glm::normalize(frame.Sun.Direction) : Vec3(0, 1, 0);
+    const Vec3 sunColor = frame.HasSun ? Vec3(frame.Sun.LightColor) * frame.Sun.Intensity : Vec3(0);
+    glUniform3fv(u.toSun, 1, &toSun[0]);
+    glUniform3fv(u.sunColor, 1, &sunColor[0]);
+    glUniform3fv(u.ambSky, 1, &frame.Env.AmbientSky[0]);
+    glUniform3fv(u.ambGround, 1, &frame.Env.AmbientGround[0]);
+    glUniform1f(u.shadowOn, shadow.Enabled ? 1.f : 0.f);
+    glUniform1f(u.shadowStrength, frame.Sun.ShadowStrength);
+    glUniform1f(u.shadowBias, frame.Sun.ShadowBias);
+    const float texel = m_shadowSize > 0 ? 1.f / float(m_shadowSize) : 0.f;
+    glUniform2f(u.shadowTexel, texel, texel);
+    glUniform3fv(u.camPos, 1, &cam.Position[0]);
+    m_fog = Vec4(frame.Env.FogStart, frame.Env.FogEnd, frame.Env.FogEnabled ? 1.f : 0.f, 0.f);
+    glUniform4fv(u.fog, 1, &m_fog[0]);
+    glUniform3fv(u.fogColor, 1, &frame.Env.FogColor[0]);
+    glUniform1i(u.mainTex, 0);
+    glUniform1i(u.shadowMap, 1);
+}
+
+void GlesRenderer::UseLit(bool seeThrough) {
+    const int v = seeThrough ? 1 : 0;
+    if (v == m_litCurrent) return;
+    m_litCurrent = v;
+    m_u = m_litU[v];
+    glUseProgram(m_lit[v]);
+}
+
 void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     const Material& mat = *item.MaterialRef;
     const ResolvedSurface s = ResolveSurface(mat, item.Block);
+    UseLit(s.Dither);
     EnsureMesh(*item.MeshRef);
     BindTexture(mat.MainTexture.get(), 0);
     const bool rt = mat.MainTexture && mat.MainTexture->IsRenderTarget();
@@ -518,6 +545,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     }
     if (m_billboardIdx.empty()) return;
     const ResolvedSurface s = ResolveSurface(mat, nullptr);
+    UseLit(false);
     glBindVertexArray(m_dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_billboardVerts.size() * sizeof(Vertex)), m_billboardVerts.data(),

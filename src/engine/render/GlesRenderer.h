@@ -36,6 +36,11 @@ private:
             shadowStrength, shadowBias, shadowTexel, dither, camPos, fog, fogColor;
     };
 
+    // Per-camera uniforms of one lit program (both variants get them per camera).
+    void SetCameraUniforms(const LitUniforms& u, const RenderFrame& frame, const CameraItem& cam,
+                           const ShadowSetup& shadow);
+    // Switches to the see-through (discarding) lit variant or the plain one.
+    void UseLit(bool seeThrough);
     void FreeGarbage();
     void EnsureSceneTarget();
     void EnsureShadowMap();
@@ -51,8 +56,12 @@ private:
 
     GlesRendererOptions m_options;
     uint32_t m_generation = 0;
-    unsigned m_litProgram = 0, m_depthProgram = 0, m_overlayProgram = 0;
-    LitUniforms m_u{};
+    unsigned m_depthProgram = 0, m_overlayProgram = 0;
+    // Lit program variants: [0] plain, [1] see-through (dither discard).
+    unsigned m_lit[2] = {0, 0};
+    LitUniforms m_litU[2]{};
+    int m_litCurrent = 0;
+    LitUniforms m_u{}; // of the variant in use
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;
     // MSAA scene buffer (when m_samples > 1).
     int m_samples = 0;

@@ -82,7 +82,12 @@ float Shadow(vec3 n) {
 void main() {
     // See-through: drop half the pixels in a fixed screen pattern, so what is behind
     // shows without sorting or blending.
+    // Only the SEE_THROUGH build has the discard: a shader that may discard makes a
+    // software rasteriser test depth after shading, so every hidden fragment pays the
+    // full lighting and shadow cost.
+#ifdef SEE_THROUGH
     if (u_dither > 0.5 && Bayer4(gl_FragCoord.xy) < 0.5) discard;
+#endif
     vec4 base = texture(u_mainTex, v_uv) * u_color * v_color;
     vec3 col = base.rgb;
     if (u_lit > 0.5) {
