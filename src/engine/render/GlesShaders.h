@@ -72,10 +72,20 @@ float Shadow(vec3 n) {
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float slope = 1.0 - max(dot(n, u_toSun), 0.0);
     float ref = p.z - u_shadowBias * (1.0 + 3.0 * slope);
-    float s = 0.0;
-    for (int y = -1; y <= 1; y++)
-        for (int x = -1; x <= 1; x++)
-            s += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, ref));
+    // 3x3 bilinear PCF taps one texel apart weigh the 4x4 texels around p by
+    // (1-f, 1, 1, f) per axis. The same sum from 4 bilinear taps: each pair of
+    // columns/rows is one tap placed between them by its weights (a software
+    // rasteriser pays per tap).
+    vec2 t = p.xy / u_shadowTexel - 0.5;
+    vec2 b = floor(t);
+    vec2 f = t - b;
+    vec2 wa = 2.0 - f, wb = 1.0 + f;
+    vec2 ua = (b - 0.5 + 1.0 / wa) * u_shadowTexel;
+    vec2 ub = (b + 1.5 + f / wb) * u_shadowTexel;
+    float s = wa.x * wa.y * texture(u_shadowMap, vec3(ua.x, ua.y, ref)) +
+              wb.x * wa.y * texture(u_shadowMap, vec3(ub.x, ua.y, ref)) +
+              wa.x * wb.y * texture(u_shadowMap, vec3(ua.x, ub.y, ref)) +
+              wb.x * wb.y * texture(u_shadowMap, vec3(ub.x, ub.y, ref));
     return s / 9.0;
 }
 

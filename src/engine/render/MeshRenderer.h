@@ -39,6 +39,11 @@ public:
 
     Bounds WorldBounds() const override;
 
+    // Never moves or changes: the GL renderer may merge it with other static
+    // renderers of the same surface into one draw (see StaticBatcher). Moving or
+    // changing one anyway is correct, only slower (its batch is rebuilt).
+    bool IsStatic = false;
+
     // Scene-file conveniences: a colour and texture that make this renderer's own
     // material when no shared one is given.
     Color FileColor() const { return m_fileColor; }
@@ -47,6 +52,7 @@ public:
     void SetFileTexture(TexturePtr t);
 
 private:
+    friend class StaticBatcher;
     void Collect(std::vector<DrawItem>& items, std::vector<BillboardItem>& billboards) override;
     const MaterialPtr& EffectiveMaterial();
 

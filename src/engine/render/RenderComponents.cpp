@@ -216,6 +216,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         f.Property<std::shared_ptr<Material>>("material", &MeshRenderer::SharedMaterial,
                                               &MeshRenderer::SetSharedMaterial);
         f.Field<bool>("castShadows", static_cast<bool MeshRenderer::*>(&Renderer::CastShadows));
+        f.Field("isStatic", &MeshRenderer::IsStatic);
     });
     registry.Register<SpriteRenderer>("SpriteRenderer", [](FieldSet<SpriteRenderer>& f) {
         f.Property<std::shared_ptr<Texture>>("sprite", &SpriteRenderer::Sprite, &SpriteRenderer::SetSprite);

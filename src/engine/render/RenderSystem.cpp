@@ -77,7 +77,17 @@ void RenderSystem::BuildFrame() {
     // Visibility is decided here, once per renderer and camera: the renderers'
     // visible flags and the items' camera bits come from the same test, so the
     // draw queues need not test the frustums again.
+    const bool batching = !CurrentRenderer().IsNull();
+    if (batching)
+        m_batcher.Prepare(Renderer::LiveRenderers());
+    else
+        m_batcher.Clear();
     for (Renderer* r : Renderer::LiveRenderers()) {
+        if (batching && m_batcher.IsNextMember(r)) {
+            // A batched renderer's draw is its batch's; its visibility stays its own.
+            m_batcher.Absorb(CamerasSeeing(r->WorldBounds(), r->gameObject()->layer, r->m_seenNow));
+            continue;
+        }
         const size_t first = m_items.size();
         r->Collect(m_items, m_billboards);
         const Bounds b = r->WorldBounds();
@@ -90,6 +100,7 @@ void RenderSystem::BuildFrame() {
                 item.WorldBounds == b && item.Layer == layer ? seenBy : CamerasSeeing(item.WorldBounds, item.Layer, any);
         }
     }
+    if (batching) m_batcher.Emit(m_items);
     m_frame = RenderFrame{};
     m_frame.Cameras = m_cameras;
     m_frame.Items = m_items;

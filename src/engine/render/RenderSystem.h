@@ -12,6 +12,7 @@
 #include "engine/render/Frustum.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/OverlayBatch.h"
+#include "engine/render/StaticBatcher.h"
 
 namespace bl {
 
@@ -53,6 +54,9 @@ public:
     void UpdateVisibility();
 
     const RenderFrame& LastFrame() const { return m_frame; }
+    // Merges static mesh renderers for the GL renderer (never for the null one,
+    // whose statistics count every renderer).
+    const StaticBatcher& Batcher() const { return m_batcher; }
     // The overlay of the last render step. Headless it is built here, on the first
     // request after the step, rather than every frame for nobody.
     const OverlayBatch& Overlay();
@@ -79,6 +83,7 @@ private:
     std::vector<BillboardItem> m_billboards;
     std::vector<Frustum> m_frustums;
     std::vector<ParticleSystem*> m_particleScratch;
+    StaticBatcher m_batcher;
     // A step on the null renderer left the overlay out (built on request).
     bool m_overlayPending = false;
     const IRenderer* m_pendingRenderer = nullptr;
