@@ -22,6 +22,14 @@ EventUploader::EventUploader(std::filesystem::path profileDb, std::size_t queueC
       m_account(std::move(account)), m_options(options), m_onConfigs(std::move(onConfigs)) {}
 
 EventUploader::~EventUploader() {
+    if (m_options.ShutdownGrace.count() > 0 && m_thread.joinable()) {
+        // Ask for one more pass and wait until the thread has gone idle after it.
+        std::unique_lock lock(m_mutex);
+        const std::uint64_t seen = m_idleCount;
+        m_flush = true;
+        m_cv.notify_all();
+        m_cv.wait_for(lock, m_options.ShutdownGrace, [&] { return m_idleCount > seen; });
+    }
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -170,6 +178,11 @@ void EventUploader::Run() {
             }
             json += ']';
             if (ids.empty()) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    ++m_idleCount;
+                }
+                m_cv.notify_all();
                 Wait(m_options.FlushInterval, true);
                 continue;
             }

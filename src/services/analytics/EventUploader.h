@@ -31,6 +31,11 @@ public:
         std::chrono::milliseconds RequestTimeout{10000};
         std::size_t MaxBatchBytes = 1000 * 1000;
         std::size_t MaxBatchEvents = 1000;
+        // On destruction, how long the session start and the events still pending may
+        // take to go out before the thread is stopped (0: stop at once). A quitting
+        // game uses a short grace so the last level's events are not left for a next
+        // run that may never come; what does not make it stays queued.
+        std::chrono::milliseconds ShutdownGrace{0};
     };
     // Runs on the uploader thread with the values of a successful init answer.
     using ConfigsHandler = std::function<void(std::map<std::string, std::string>)>;
@@ -75,6 +80,7 @@ private:
     std::condition_variable m_cv;
     bool m_stop = false;
     bool m_flush = false;
+    std::uint64_t m_idleCount = 0; // times the thread found nothing left to send
     void* m_activeClient = nullptr; // the httplib::Client in flight, under m_mutex
     std::atomic<std::uint64_t> m_delivered{0};
     std::thread m_thread;

@@ -26,7 +26,9 @@ void Services::Start(const ServicesConfig& c) {
     g_hub.remoteConfig = std::make_unique<RemoteConfigClient>(c.profile);
     g_hub.remoteConfig->ApplySettings();
     if (!c.remoteConfigSource.empty()) g_hub.remoteConfig->SetSource(c.remoteConfigSource);
-    g_hub.analytics = std::make_unique<GameAnalyticsClient>(c.profile);
+    GameAnalyticsClient::Options analyticsOptions;
+    analyticsOptions.Upload.ShutdownGrace = std::chrono::milliseconds(1500);
+    g_hub.analytics = std::make_unique<GameAnalyticsClient>(c.profile, analyticsOptions);
     if (!c.analyticsUrl.empty()) g_hub.analytics->SetUploadUrl(c.analyticsUrl);
     if (!g_hub.analytics->InitializeFromSettings()) Log::Warn("analytics: not initialised (check settings/analytics.json)");
     g_hub.eventLog = std::make_unique<EventLogClient>(c.profile);

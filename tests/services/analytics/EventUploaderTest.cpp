@@ -154,6 +154,33 @@ TEST_F(EventUploaderTest, EveryEventArrivesOnceDespiteServerFailures) {
     EXPECT_GE(collector.Requests, 4 + kEvents / 10);
 }
 
+TEST_F(EventUploaderTest, ShutdownGraceSendsWhatWasAcceptedJustBeforeQuitting) {
+    Collector collector;
+    for (auto grace : {0ms, 2000ms}) {
+        auto options = FastOptions();
+        options.Upload.FlushInterval = 60000ms; // only the shutdown pass can send them
+        options.Upload.ShutdownGrace = grace;
+        {
+            GameAnalyticsClient client(Profile(), options);
+            client.SetUploadUrl(collector.Url());
+            ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
+            // Let the session start and go idle, then queue events and quit at once.
+            ASSERT_TRUE(Pump([&] {
+                std::lock_guard lock(collector.m_mutex);
+                return collector.InitCalls > 0;
+            }));
+            std::this_thread::sleep_for(50ms);
+            for (int i = 0; i < 3; ++i)
+                ASSERT_TRUE(client.AddDesignEvent("quit:" + std::to_string(grace.count()) + ":e" + std::to_string(i)));
+        }
+        std::lock_guard lock(collector.m_mutex);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(collector.ById["quit:" + std::to_string(grace.count()) + ":e" + std::to_string(i)],
+                      grace.count() > 0 ? 1 : 0)
+                << "grace " << grace.count() << " ms, event " << i;
+    }
+}
+
 TEST_F(EventUploaderTest, BatchesStayWithinTheByteLimit) {
     Collector collector;
     auto options = FastOptions();
