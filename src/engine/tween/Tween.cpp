@@ -323,49 +323,27 @@ Tween To(std::function<Vec4()> get, std::function<void(Vec4)> set, Vec4 end, flo
 Tween Move(Transform* t, Vec3 end, float duration) {
     return Bound(To([t] { return t->Position(); }, [t](Vec3 v) { t->SetPosition(v); }, end, duration), t);
 }
-Tween MoveX(Transform* t, float x, float duration) {
-    return Bound(To([t] { return t->Position().x; },
-                    [t](float v) {
-                        Vec3 p = t->Position();
-                        p.x = v;
-                        t->SetPosition(p);
+namespace {
+// One coordinate of a position, world (`local` false) or local, tweened alone.
+Tween MoveAxis(Transform* t, int axis, bool local, float to, float duration) {
+    return Bound(To([t, axis, local] { return (local ? t->LocalPosition() : t->Position())[axis]; },
+                    [t, axis, local](float v) {
+                        Vec3 p = local ? t->LocalPosition() : t->Position();
+                        p[axis] = v;
+                        local ? t->SetLocalPosition(p) : t->SetPosition(p);
                     },
-                    x, duration),
+                    to, duration),
                  t);
 }
-Tween MoveY(Transform* t, float y, float duration) {
-    return Bound(To([t] { return t->Position().y; },
-                    [t](float v) {
-                        Vec3 p = t->Position();
-                        p.y = v;
-                        t->SetPosition(p);
-                    },
-                    y, duration),
-                 t);
-}
+} // namespace
+
+Tween MoveX(Transform* t, float x, float duration) { return MoveAxis(t, 0, false, x, duration); }
+Tween MoveY(Transform* t, float y, float duration) { return MoveAxis(t, 1, false, y, duration); }
 Tween LocalMove(Transform* t, Vec3 end, float duration) {
     return Bound(To([t] { return t->LocalPosition(); }, [t](Vec3 v) { t->SetLocalPosition(v); }, end, duration), t);
 }
-Tween LocalMoveX(Transform* t, float x, float duration) {
-    return Bound(To([t] { return t->LocalPosition().x; },
-                    [t](float v) {
-                        Vec3 p = t->LocalPosition();
-                        p.x = v;
-                        t->SetLocalPosition(p);
-                    },
-                    x, duration),
-                 t);
-}
-Tween LocalMoveY(Transform* t, float y, float duration) {
-    return Bound(To([t] { return t->LocalPosition().y; },
-                    [t](float v) {
-                        Vec3 p = t->LocalPosition();
-                        p.y = v;
-                        t->SetLocalPosition(p);
-                    },
-                    y, duration),
-                 t);
-}
+Tween LocalMoveX(Transform* t, float x, float duration) { return MoveAxis(t, 0, true, x, duration); }
+Tween LocalMoveY(Transform* t, float y, float duration) { return MoveAxis(t, 1, true, y, duration); }
 Tween Scale(Transform* t, Vec3 end, float duration) {
     return Bound(To([t] { return t->LocalScale(); }, [t](Vec3 v) { t->SetLocalScale(v); }, end, duration), t);
 }

@@ -17,6 +17,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "support/OffscreenGl.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -221,20 +222,13 @@ TEST_F(UiAdPresenterTest, ReinstallingAfterASandboxResetReattachesTheSamePresent
 // A real frame through the GLES renderer (SDL offscreen driver). The pictures are
 // kept in the build directory under screenshots/.
 TEST_F(UiAdPresenterTest, ScreenshotBackdropDarkensTheFrameAndTheCardIsVisible) {
-    bl::Window window;
-    bl::WindowConfig cfg;
-    cfg.Width = W;
-    cfg.Height = H;
-    cfg.VSync = false;
-    cfg.HighDpi = false;
-    if (!window.Open(cfg)) GTEST_SKIP() << "no GLES 3 context: " << window.Error();
-    std::string error;
-    auto renderer = bl::CreateGlesRenderer({}, &error);
-    ASSERT_TRUE(renderer) << error;
-    const int w = window.DrawableWidth(), h = window.DrawableHeight();
-    auto& render = m_engine->System<bl::RenderSystem>();
-    render.SetRenderer(renderer.get());
-    render.SetScreenSize(w, h);
+    bl::test::OffscreenGl gl;
+    if (!gl.Open(W, H)) {
+        ASSERT_TRUE(gl.window.IsOpen()) << gl.error; // a context without a renderer is a fault
+        GTEST_SKIP() << gl.error;
+    }
+    auto& renderer = gl.renderer;
+    const int w = gl.w, h = gl.h;
     m_ui->SetScreenSizeOverride(w, h);
     Sandbox::SetScreenSize(w, h);
 

@@ -24,12 +24,7 @@ TEST_F(EventLogClientTest, RecordsEventsWithParametersInOrder) {
     EXPECT_FALSE(log.LogEvent("ok", {{"", "v"}}));
     EXPECT_FALSE(log.LogEvent("ok", {{"k", std::string(101, 'v')}}));
 
-    std::ostringstream out;
-    ASSERT_EQ(PrintRecordedEvents(Profile(), out), 0);
-    std::istringstream lines(out.str());
-    std::vector<nlohmann::json> rows;
-    for (std::string line; std::getline(lines, line);)
-        rows.push_back(nlohmann::json::parse(line));
+    auto rows = RecordedRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["event"]["name"], "[vk]init ads");
     EXPECT_EQ(rows[0]["channel"], "log");

@@ -270,12 +270,7 @@ TEST_F(EventUploaderTest, RecordedEventsStayListableAfterUpload) {
         ASSERT_TRUE(Pump([&] { return client.PendingCount() == 0; }));
         ASSERT_TRUE(client.AddDesignEvent("late:one")); // stays pending: the client goes away now
     }
-    std::ostringstream out;
-    ASSERT_EQ(PrintRecordedEvents(Profile(), out), 0);
-    std::istringstream lines(out.str());
-    std::vector<nlohmann::json> rows;
-    for (std::string line; std::getline(lines, line);)
-        rows.push_back(nlohmann::json::parse(line));
+    auto rows = RecordedRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0]["event"]["event_id"], "Complete:continuePage2:3:12");
     EXPECT_EQ(rows[0]["state"], "sent");

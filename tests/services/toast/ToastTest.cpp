@@ -170,24 +170,18 @@ TEST_F(ToastTest, SurvivesSceneLoadsAndIsRebuiltForANewEngine) {
 #include "engine/platform/Window.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
+#include "support/OffscreenGl.h"
 
 namespace {
 
 TEST_F(ToastTest, ScreenshotShowsADarkPillWithLightText) {
-    bl::Window window;
-    bl::WindowConfig cfg;
-    cfg.Width = W;
-    cfg.Height = H;
-    cfg.VSync = false;
-    cfg.HighDpi = false;
-    if (!window.Open(cfg)) GTEST_SKIP() << "no GLES 3 context: " << window.Error();
-    std::string error;
-    auto renderer = bl::CreateGlesRenderer({}, &error);
-    ASSERT_TRUE(renderer) << error;
-    const int w = window.DrawableWidth(), h = window.DrawableHeight();
-    auto& render = m_engine->System<bl::RenderSystem>();
-    render.SetRenderer(renderer.get());
-    render.SetScreenSize(w, h);
+    bl::test::OffscreenGl gl;
+    if (!gl.Open(W, H)) {
+        ASSERT_TRUE(gl.window.IsOpen()) << gl.error; // a context without a renderer is a fault
+        GTEST_SKIP() << gl.error;
+    }
+    auto& renderer = gl.renderer;
+    const int w = gl.w, h = gl.h;
     m_ui->SetScreenSizeOverride(w, h);
 
     bl::GameObject* game = bl::GameObject::Create("GameCanvas");
