@@ -4,7 +4,12 @@
 #include "engine/content/Sandbox.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/UiGallery.h"
+#include "game/ads/AdsComponents.h"
+#include "game/analytics/AnalyticsComponents.h"
 #include "game/core/GameCoreComponents.h"
+#include "game/driving/DrivingComponents.h"
+#include "game/driving/HudComponents.h"
+#include "game/screens/ScreensComponents.h"
 #include "game/framework/ToolkitComponents.h"
 
 void RegisterAllComponents() {
@@ -15,6 +20,11 @@ void RegisterAllComponents() {
     bl::RegisterEngineComponents(r);
     RegisterGameCoreComponents(r);
     RegisterToolkitComponents(r);
+    RegisterDrivingComponents(r);
+    RegisterHudComponents(r);
+    RegisterScreensComponents(r);
+    RegisterAdsComponents(r);
+    RegisterAnalyticsComponents(r);
 }
 
 void RegisterBuiltScenes() {

@@ -1,0 +1,5 @@
+#include "game/ads/AdsComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+void RegisterAdsComponents(bl::ComponentRegistry& registry) {}

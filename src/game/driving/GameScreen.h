@@ -1,0 +1,89 @@
+#pragma once
+// The driving HUD: the wheel with its hold area, the gear control, speed and level
+// labels and the level's buttons; runs the engine-start sequence.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+#include "game/core/GameTypes.h"
+
+namespace bl {
+class Animator;
+class Image;
+class RectTransform;
+class Text;
+class Texture;
+} // namespace bl
+class BigMap;
+class GuideScreen;
+class UISteeringWheel;
+
+class GameScreen : public bl::Behaviour {
+public:
+    std::string_view TypeName() const override { return "GameScreen"; }
+
+    bl::Ref<bl::Text> SpeedText;
+    bl::Ref<bl::Text> LevelText;
+    bl::Ref<bl::Animator> BtnResset;
+    bl::Ref<bl::GameObject> StartScreen;
+    bl::Ref<bl::Animator> Gear;
+    bl::Ref<bl::Animator> SteeringWheel;
+    bl::Ref<bl::RectTransform> SteeringWheelRectTransform;
+    float SteeringWheelRadius = 165; // canvas units
+    float SpeakerRadius = 45;        // canvas units
+    bl::Ref<::UISteeringWheel> UISteeringWheel;
+    bl::Ref<bl::Animator> DamageFx;
+    bl::Ref<GuideScreen> Guide;
+    bl::Ref<::BigMap> BigMap; // optional until the big map exists
+    bl::Ref<bl::Image> ViewIcon;
+    std::vector<std::shared_ptr<bl::Texture>> ViewIconSprites;
+    bl::Ref<bl::GameObject> BtnBusView;
+
+    // Press test for the pointer `pointerId` (UI screen space comes from the
+    // engine's conversion); true when the press lies on the steering control.
+    bool OnPress(bool& isOnWheel);
+    void OnPress();
+    void OnHold();
+    void OnRelease();
+    void OnGameStart();
+    void SetBusView(BusView view);
+    void Hide();
+    void Show() {}
+    void SetLevel(int lv);
+    void SetProgresss(float p, bool smooth) {}
+    void SetScore(int score) {}
+    void StartEngine();
+    void SetGearD(bool force);
+    void SetGearR();
+
+    void OnClickGear();
+    void OnClickChangeView();
+    void OnOpenBigMap();
+    void OnClickSetting();
+    void OnClickSkin();
+    void OnClickBack();
+    void OnClickSkip();
+    void OnClickReset();
+
+    void OnHeartChanged(int oldValue, int current) {}
+    void OnGameFinished() {}
+    void PlayResetNotify() {}
+    void ShowScoreTip() {}
+    void ShowSkinButton() {}
+    void HideSkinButton(bool anim) {}
+
+    // The engine may be started and presses count (the sequence reached step 5).
+    bool EngineStarted() const { return m_startEngine; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    bl::Task EngineStartSequence();
+    float m_startGuideTime = 0;
+    bool m_startEngine = false;
+    bl::TaskHandle m_StartEngineCo;
+};

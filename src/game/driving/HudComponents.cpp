@@ -1,0 +1,5 @@
+#include "game/driving/HudComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+void RegisterHudComponents(bl::ComponentRegistry& registry) {}

@@ -1,0 +1,5 @@
+#include "game/screens/ScreensComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+
+void RegisterScreensComponents(bl::ComponentRegistry& registry) {}

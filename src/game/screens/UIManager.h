@@ -1,0 +1,62 @@
+#pragma once
+// The screen manager: the one canvas of the run, its permanent screens, the Popup
+// and Top layers and the templates of the transient screens.
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Resources.h"
+
+namespace bl {
+class RectTransform;
+}
+class GameScreen;
+class GuideScreen;
+class MainScreen;
+class TouchPad;
+
+class UIManager : public bl::Behaviour {
+public:
+    static UIManager* Instance() { return s_instance.Get(); }
+    std::string_view TypeName() const override { return "UIManager"; }
+
+    std::shared_ptr<bl::Template> CoinUi;
+    bl::Ref<bl::RectTransform> Top;
+    bl::Ref<bl::RectTransform> Popup;
+    bl::Ref<bl::RectTransform> ScoreTipRoot;
+    bl::Ref<::MainScreen> MainScreen;
+    bl::Ref<::GameScreen> GameScreen;
+    bl::Ref<::GuideScreen> GuideScreen; // may be none
+    bl::Ref<::TouchPad> TouchPad;
+    std::shared_ptr<bl::Template> SuccScreenPrefab;
+    std::shared_ptr<bl::Template> FailureScreenPrefab;
+    std::shared_ptr<bl::Template> ReviveScreenPrefab;
+    std::shared_ptr<bl::Template> PausedScreenPrefab;
+    std::shared_ptr<bl::Template> SkinRewardPrefab;
+    std::shared_ptr<bl::Template> SettingScreenPrefab;
+    std::shared_ptr<bl::Template> ScoreTipPrefab;
+    bl::Ref<bl::GameObject> LoadingScreen;
+
+    void ShowHallUI();
+    void ShowGameUI();
+    void ShowResultUI();
+    void ShowFailUI();
+    void ShowSuccScreen();
+    void ShowPausedScreen();
+    bl::GameObject* ShowSkinReward();
+    void ShowSettingScreen();
+    void ShowReviveUI() {}
+    void SetScore(int score);
+    void SetProgresss(float p);
+    void ResetGameScreen(int levelNum, float progress, int score);
+    // Shows `message` on the loading screen (a level that cannot be loaded).
+    void ShowLoadingMessage(const std::string& message);
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void ClearPopup();
+    static inline bl::Ref<UIManager> s_instance;
+};
