@@ -39,9 +39,12 @@ public:
     bl::Ref<bl::Image> ViewIcon;
     std::vector<std::shared_ptr<bl::Texture>> ViewIconSprites;
     bl::Ref<bl::GameObject> BtnBusView;
+    // The pointer (Input id) of the press being tested, and the one that steers
+    // while held. The game controller sets it before OnPress.
+    int ActivePointerId = 0;
 
-    // Press test for the pointer `pointerId` (UI screen space comes from the
-    // engine's conversion); true when the press lies on the steering control.
+    // Press test for ActivePointerId; true when the press lies on the steering
+    // control, and then isOnWheel tells whether it is on the ring.
     bool OnPress(bool& isOnWheel);
     void OnPress();
     void OnHold();

@@ -19,6 +19,9 @@ public:
     float steeringWheelResetPosSpeed = 20;        // degrees per frame
     float steeringWheelCenterDeadZoneRadius = 5;  // screen pixels
 
+    // The pointer (Input id) that turns the wheel; the HUD sets it before OnPress.
+    int PointerId = 0;
+
     float input = 0;
     float steeringWheelAngle = 0;
 
