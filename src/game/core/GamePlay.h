@@ -33,6 +33,9 @@ class GamePlay : public bl::Behaviour {
 public:
     static inline bool DEBUG_LEVEL = true;
     static inline bool DEBUG = false;
+    // Seeds the shared random generator from the clock when the controller is
+    // created; the app turns it off for runs that must repeat (headless, --seed).
+    static inline bool SeedFromClock = true;
     static GamePlay* Instance() { return s_instance.Get(); }
     std::string_view TypeName() const override { return "GamePlay"; }
 
@@ -131,11 +134,13 @@ protected:
 
 private:
     bl::Task LoadRoutine();
-    bl::Task LevelLoad();
+    bl::Task LevelLoad(bool& loaded);
     bl::Task SuccessRoutine();
     bl::Task FailRoutine();
     void HideVpcCanvas();
     bool FailLoad(std::string message);
+    void TrackRouteProgress();
+    void PlaceBusOnRoute();
 
     bool m_isStageReady = false;
     float m_progress = 0;
@@ -153,6 +158,10 @@ private:
     bool m_sceneLoaded = false;
     bool m_sceneUnloaded = false;
     bool m_duplicate = false;
+    int m_levelToPlay = 0;     // the level the next reset plays (0: the profile's)
+    int m_holdPointerId = -1;  // the pointer holding the steering control
+    float m_routeDistance = 0; // furthest point along the route reached on the road, metres
+    bl::TaskHandle m_failTask;
     std::string m_loadError;
     bl::TaskHandle m_loadTask;
     bl::Connection m_onLoaded, m_onUnloaded;
