@@ -10,6 +10,16 @@
 
 namespace bl {
 
+std::string_view LoadSceneModeName(LoadSceneMode mode) {
+    switch (mode) {
+    case LoadSceneMode::Single:
+        return "Single";
+    case LoadSceneMode::Additive:
+        return "Additive";
+    }
+    return "Single";
+}
+
 namespace {
 
 struct State {
@@ -25,7 +35,9 @@ State& S() {
     return s;
 }
 
-std::filesystem::path SceneFile(std::string_view name) { return Resources::Resolve("scenes/" + std::string(name), {".json"}); }
+std::filesystem::path SceneFile(std::string_view name) {
+    return Resources::Resolve("scenes/" + std::string(name), {".json"});
+}
 
 void UnloadNow(Scene* scene) {
     SceneInfo info{scene->Name(), scene->Handle()};
@@ -35,7 +47,8 @@ void UnloadNow(Scene* scene) {
 
 void UnloadAllButPersistent() {
     auto& engine = Engine::Current();
-    while (!engine.Scenes().empty()) UnloadNow(engine.Scenes().back().get());
+    while (!engine.Scenes().empty())
+        UnloadNow(engine.Scenes().back().get());
 }
 
 Scene* FindByHandle(int handle) {
@@ -46,9 +59,13 @@ Scene* FindByHandle(int handle) {
 
 } // namespace
 
-void SceneManager::RegisterBuilder(const std::string& name, Builder builder) { S().builders[name] = std::move(builder); }
+void SceneManager::RegisterBuilder(const std::string& name, Builder builder) {
+    S().builders[name] = std::move(builder);
+}
 
-bool SceneManager::Exists(std::string_view name) { return S().builders.count(name) || !SceneFile(name).empty(); }
+bool SceneManager::Exists(std::string_view name) {
+    return S().builders.count(name) || !SceneFile(name).empty();
+}
 
 void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
     Engine::Current().AtNextFrameStart([name, mode] {
@@ -83,7 +100,8 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mod
     } else {
         auto file = SceneFile(name);
         if (file.empty()) {
-            result.errors.push_back({"scenes/" + name + ".json", "", "no scene named '" + name + "' (no builder and no file)"});
+            result.errors.push_back(
+                {"scenes/" + name + ".json", "", "no scene named '" + name + "' (no builder and no file)"});
             return result;
         }
         nlohmann::json doc;
@@ -117,7 +135,7 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mod
         engine.SetActiveScene(scene);
         engine.GetClock().levelLoadTime = engine.GetClock().time;
     }
-    Log::Debugf("OnSceneLoaded: {0}, {1}", name, mode == LoadSceneMode::Single ? "Single" : "Additive");
+    Log::Debugf("scene loaded: {} ({})", name, LoadSceneModeName(mode));
     S().loaded.Emit(scene, mode);
     if (engine.ActiveScene() != previousActive) S().activeChanged.Emit(previousActive, engine.ActiveScene());
     return result;
@@ -146,7 +164,9 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
     return op;
 }
 
-Scene* SceneManager::GetActiveScene() { return Engine::Current().ActiveScene(); }
+Scene* SceneManager::GetActiveScene() {
+    return Engine::Current().ActiveScene();
+}
 
 bool SceneManager::SetActiveScene(Scene* scene) {
     if (!scene || !scene->IsLoaded()) return false;
@@ -157,7 +177,9 @@ bool SceneManager::SetActiveScene(Scene* scene) {
     return true;
 }
 
-int SceneManager::SceneCount() { return static_cast<int>(Engine::Current().Scenes().size()); }
+int SceneManager::SceneCount() {
+    return static_cast<int>(Engine::Current().Scenes().size());
+}
 
 Scene* SceneManager::GetSceneAt(int index) {
     auto& scenes = Engine::Current().Scenes();
@@ -170,10 +192,18 @@ Scene* SceneManager::GetSceneByName(std::string_view name) {
     return nullptr;
 }
 
-Signal<Scene*, LoadSceneMode>& SceneManager::SceneLoaded() { return S().loaded; }
-Signal<const SceneInfo&>& SceneManager::SceneUnloaded() { return S().unloaded; }
-Signal<Scene*, Scene*>& SceneManager::ActiveSceneChanged() { return S().activeChanged; }
-Signal<const std::string&, const LoadResult&>& SceneManager::LoadFailed() { return S().failed; }
+Signal<Scene*, LoadSceneMode>& SceneManager::SceneLoaded() {
+    return S().loaded;
+}
+Signal<const SceneInfo&>& SceneManager::SceneUnloaded() {
+    return S().unloaded;
+}
+Signal<Scene*, Scene*>& SceneManager::ActiveSceneChanged() {
+    return S().activeChanged;
+}
+Signal<const std::string&, const LoadResult&>& SceneManager::LoadFailed() {
+    return S().failed;
+}
 
 void SceneManager::Reset() {
     S().builders.clear();

@@ -17,6 +17,9 @@ class Scene;
 
 enum class LoadSceneMode { Single, Additive };
 
+// The mode as the game's logs spell it: "Single" or "Additive".
+std::string_view LoadSceneModeName(LoadSceneMode mode);
+
 struct AsyncOperation {
     bool isDone = false;
     Signal<> completed;

@@ -95,8 +95,10 @@ TEST_F(SceneFormatTest, TemplateInstancesHaveTheirOwnReferences) {
     EXPECT_EQ(busA->label, "City");
     EXPECT_NEAR(busA->tint.a, 128 / 255.0f, 1e-4);
     EXPECT_TRUE(busA->awokeWithWheel) << "references are set before Awake";
-    EXPECT_EQ(busA->frontWheel.Get(), a->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
-    EXPECT_EQ(busB->frontWheel.Get(), b->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
+    EXPECT_EQ(busA->frontWheel.Get(),
+              a->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
+    EXPECT_EQ(busB->frontWheel.Get(),
+              b->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
     EXPECT_NE(busA->frontWheel.Get(), busB->frontWheel.Get());
     EXPECT_FALSE(busA->door->ActiveSelf());
     ASSERT_EQ(busA->seatPoints.size(), 2u);
@@ -113,7 +115,8 @@ TEST_F(SceneFormatTest, InstantiateOfALiveObjectRemapsInternalReferences) {
     auto* bus = copy->GetComponent<Bus>();
     ASSERT_NE(bus, nullptr);
     EXPECT_FLOAT_EQ(bus->topSpeed, 60);
-    EXPECT_EQ(bus->frontWheel.Get(), copy->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
+    EXPECT_EQ(bus->frontWheel.Get(),
+              copy->transform()->Find("Axle/Front")->gameObject()->GetComponent<Wheel>());
     EXPECT_EQ(bus->door.Get(), outside) << "references leaving the subtree stay as they were";
     EXPECT_EQ(bus->seatPoints[1].Get(), copy->transform()->Find("Axle"));
     EXPECT_FALSE(copy->transform()->Find("Door")->gameObject()->ActiveSelf());
@@ -133,9 +136,11 @@ TEST_F(SceneFormatTest, BadContentNamesFileAndJsonPathAndLoadsNothing) {
          "/objects/0/components/0/type", "unknown component type 'Nope'"},
         {"unknown_field", R"({"objects": [ {"name": "A", "components": [ {"type": "Wheel", "size": 1} ]} ]})",
          "/objects/0/components/0/size", "unknown field 'size'"},
-        {"bad_ref", R"({"objects": [ {"name": "A", "components": [ {"type": "Bus", "door": "A/Missing"} ]} ]})",
+        {"bad_ref",
+         R"({"objects": [ {"name": "A", "components": [ {"type": "Bus", "door": "A/Missing"} ]} ]})",
          "/objects/0/components/0/door", "resolves to nothing"},
-        {"wrong_type", R"({"objects": [ {"name": "A", "components": [ {"type": "Wheel", "radius": "big"} ]} ]})",
+        {"wrong_type",
+         R"({"objects": [ {"name": "A", "components": [ {"type": "Wheel", "radius": "big"} ]} ]})",
          "/objects/0/components/0/radius", "expected a number"},
         {"unknown_key", R"({"objects": [ {"name": "A", "colour": 1} ]})", "/objects/0/colour", "unknown key"},
     };
@@ -162,7 +167,8 @@ TEST_F(SceneFormatTest, SingleAndAdditiveLoadsWithNotifications) {
     auto c1 = SceneManager::SceneLoaded().Connect([&](Scene* s, LoadSceneMode m) {
         events.push_back("loaded " + s->Name() + (m == LoadSceneMode::Single ? " single" : " additive"));
     });
-    auto c2 = SceneManager::SceneUnloaded().Connect([&](const SceneInfo& i) { events.push_back("unloaded " + i.name); });
+    auto c2 = SceneManager::SceneUnloaded().Connect(
+        [&](const SceneInfo& i) { events.push_back("unloaded " + i.name); });
 
     ASSERT_TRUE(SceneManager::LoadSceneNow("Boot").Ok());
     SceneManager::LoadScene("Main");
@@ -186,6 +192,25 @@ TEST_F(SceneFormatTest, SingleAndAdditiveLoadsWithNotifications) {
     EXPECT_EQ(GameObject::Find("Road"), nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"loaded Boot single", "unloaded Boot", "loaded Main single",
                                                 "loaded World additive", "unloaded World"}));
+}
+
+TEST_F(SceneFormatTest, LoadModesHaveTheGameSpellingAndTheEngineLeavesTheGameLogLineAlone) {
+    EXPECT_EQ(LoadSceneModeName(LoadSceneMode::Single), "Single");
+    EXPECT_EQ(LoadSceneModeName(LoadSceneMode::Additive), "Additive");
+
+    // The game writes "OnSceneLoaded: NAME, MODE" from its own listener; a second copy
+    // from the engine would double every such line.
+    Write("scenes/Main.json", R"({"objects": []})");
+    Write("scenes/World.json", R"({"objects": []})");
+    LogCapture log;
+    std::vector<std::string> heard;
+    auto c = SceneManager::SceneLoaded().Connect([&](Scene* s, LoadSceneMode m) {
+        heard.push_back(s->Name() + ", " + std::string(LoadSceneModeName(m)));
+    });
+    ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
+    ASSERT_TRUE(SceneManager::LoadSceneNow("World", LoadSceneMode::Additive).Ok());
+    EXPECT_EQ(heard, (std::vector<std::string>{"Main, Single", "World, Additive"}));
+    EXPECT_EQ(log.Count("OnSceneLoaded"), 0);
 }
 
 TEST_F(SceneFormatTest, PersistentObjectsSurviveSingleLoads) {
