@@ -39,6 +39,19 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
+float DeltaAngle(float fromDeg, float toDeg) {
+    float d = std::fmod(toDeg - fromDeg, 360.0f);
+    if (d > 180.0f)
+        d -= 360.0f;
+    else if (d <= -180.0f)
+        d += 360.0f;
+    return d;
+}
+
+float LerpAngle(float aDeg, float bDeg, float t) {
+    return aDeg + DeltaAngle(aDeg, bDeg) * Clamp01(t);
+}
+
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;

@@ -3,8 +3,8 @@
 // Y up, metres; an object's forward is its local +Z and its right is local -X
 // (so a camera looks along +Z of its transform). Angles in the API are degrees.
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 namespace bl {
@@ -37,10 +37,21 @@ inline constexpr Vec3 kRight{-1, 0, 0};
 Quat EulerToQuat(const Vec3& degrees);
 Vec3 QuatToEuler(const Quat& q);
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : (v - a) / (b - a); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : (v - a) / (b - a);
+}
 float MoveTowards(float current, float target, float maxDelta);
+// Shortest signed turn from one heading to another, in (-180, 180] degrees.
+float DeltaAngle(float fromDeg, float toDeg);
+// Interpolates headings the short way round (t clamped to [0, 1]); the result is
+// not wrapped, so LerpAngle(350, 10, 0.5) is 360.
+float LerpAngle(float aDeg, float bDeg, float t);
 // Critically damped smoothing (same contract as the usual SmoothDamp helper).
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = 1e30f);
