@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/ScreenSpace.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 
@@ -37,7 +38,7 @@ EventSystem& EventSystem::Current() {
 }
 
 Vec2 EventSystem::ToScreenPoint(const Vec2& px) const {
-    return {px.x, float(m_ui.ScreenHeight()) - px.y};
+    return PointerToUiScreen(px, float(m_ui.ScreenHeight()));
 }
 
 void EventSystem::Reset() {

@@ -73,10 +73,12 @@ TEST_F(ButtonTest, MouseHoverHighlightsThroughTheLabel) {
     button->Colors.FadeDuration = 0;
     auto* label = AddImage("label", {0, 0}, {100, 40}, image->transform()); // a child over the button
     (void)label;
-    Input::InjectPointerMove(Input::MouseId, 500, float(H) - 500);
+    const Vec2 over = UiScreenToPointer({500, 500});
+    Input::InjectPointerMove(Input::MouseId, over.x, over.y);
     Frame();
     EXPECT_EQ(button->CurrentState(), SelectionState::Highlighted);
-    Input::InjectPointerMove(Input::MouseId, 1500, float(H) - 900);
+    const Vec2 away = UiScreenToPointer({1500, 900});
+    Input::InjectPointerMove(Input::MouseId, away.x, away.y);
     Frame();
     EXPECT_EQ(button->CurrentState(), SelectionState::Normal);
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenSpace.h"
 #include "engine/ui/UISystem.h"
 
 namespace bl::test {
@@ -50,9 +51,18 @@ protected:
         return AddRect(name, center, size, parent)->gameObject()->AddComponent<Image>();
     }
 
-    void Down(Vec2 p, int id = 1) { Input::InjectPointerDown(id, p.x, float(H) - p.y); }
-    void Move(Vec2 p, int id = 1) { Input::InjectPointerMove(id, p.x, float(H) - p.y); }
-    void Up(Vec2 p, int id = 1) { Input::InjectPointerUp(id, p.x, float(H) - p.y); }
+    void Down(Vec2 p, int id = 1) {
+        const Vec2 px = UiScreenToPointer(p);
+        Input::InjectPointerDown(id, px.x, px.y);
+    }
+    void Move(Vec2 p, int id = 1) {
+        const Vec2 px = UiScreenToPointer(p);
+        Input::InjectPointerMove(id, px.x, px.y);
+    }
+    void Up(Vec2 p, int id = 1) {
+        const Vec2 px = UiScreenToPointer(p);
+        Input::InjectPointerUp(id, px.x, px.y);
+    }
     void Frame(float dt = 1.0f / 60.0f) { engine.Step(dt); }
     void Tap(Vec2 p, int id = 1) {
         Down(p, id);
