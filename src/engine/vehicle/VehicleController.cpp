@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,13 +15,25 @@
 
 namespace bl {
 
-VehicleController::VehicleController() { m_topSpeed = Settings.TopSpeed; }
+namespace {
+constexpr std::string_view kSoundsChild = "VehicleSounds";
+} // namespace
 
-VehicleController::~VehicleController() { Release(); }
+VehicleController::VehicleController() {
+    m_topSpeed = Settings.TopSpeed;
+}
 
-float VehicleController::SpeedKmh() const { return m_sim ? m_sim->SpeedKmh() : 0.0f; }
+VehicleController::~VehicleController() {
+    Release();
+}
 
-float VehicleController::TopSpeed() const { return m_sim ? m_sim->TopSpeed() : m_topSpeed; }
+float VehicleController::SpeedKmh() const {
+    return m_sim ? m_sim->SpeedKmh() : 0.0f;
+}
+
+float VehicleController::TopSpeed() const {
+    return m_sim ? m_sim->TopSpeed() : m_topSpeed;
+}
 
 void VehicleController::SetTopSpeed(float kmh) {
     if (!std::isfinite(kmh)) return;
@@ -27,16 +41,24 @@ void VehicleController::SetTopSpeed(float kmh) {
     if (m_sim) m_sim->SetTopSpeed(m_topSpeed);
 }
 
-int VehicleController::Gear() const { return m_sim ? m_sim->Gear() : m_requestedGear; }
-bool VehicleController::IsShifting() const { return m_sim && m_sim->IsShifting(); }
-bool VehicleController::SemiAutomaticGear() const { return m_semiAutomatic; }
+int VehicleController::Gear() const {
+    return m_sim ? m_sim->Gear() : m_requestedGear;
+}
+bool VehicleController::IsShifting() const {
+    return m_sim && m_sim->IsShifting();
+}
+bool VehicleController::SemiAutomaticGear() const {
+    return m_semiAutomatic;
+}
 
 void VehicleController::SetSemiAutomaticGear(bool on) {
     m_semiAutomatic = on;
     if (m_sim) m_sim->SetSemiAutomatic(on);
 }
 
-bool VehicleController::NeutralGear() const { return m_neutral; }
+bool VehicleController::NeutralGear() const {
+    return m_neutral;
+}
 
 void VehicleController::SetNeutralGear(bool neutral) {
     m_neutral = neutral;
@@ -50,6 +72,7 @@ void VehicleController::RequestGear(int gear) {
 
 void VehicleController::SetShiftingSoundEnabled(bool on) {
     m_shiftSound = on;
+    if (!on) m_shiftSoundPending = false;
     if (m_sim) m_sim->SetShiftingSoundEnabled(on);
 }
 
@@ -58,10 +81,16 @@ void VehicleController::SetIndicator(IndicatorState state) {
     if (m_sim) m_sim->SetIndicator(state);
 }
 
-bool VehicleController::LampOn(VehicleLamp lamp) const { return m_sim && m_sim->LampOn(lamp); }
-float VehicleController::EngineRpm() const { return m_sim ? m_sim->EngineRpm() : Settings.IdleRpm; }
+bool VehicleController::LampOn(VehicleLamp lamp) const {
+    return m_sim && m_sim->LampOn(lamp);
+}
+float VehicleController::EngineRpm() const {
+    return m_sim ? m_sim->EngineRpm() : Settings.IdleRpm;
+}
 
-float VehicleController::EngineSoundVolume() const { return m_sim ? m_sim->EngineSoundVolume() : EngineIdleVolume; }
+float VehicleController::EngineSoundVolume() const {
+    return m_sim ? m_sim->EngineSoundVolume() : EngineIdleVolume;
+}
 
 const DriverInput* VehicleController::ActiveInput() const {
     if (UseSharedInput)
@@ -80,14 +109,65 @@ void VehicleController::Awake() {
         box->SetCenter(Settings.ChassisOffset);
     }
     m_rigidbody = rb;
+    EnsureSoundSources();
 }
 
-void VehicleController::OnEnable() { EnsureSim(); }
-void VehicleController::Start() { EnsureSim(); }
-void VehicleController::FixedUpdate() { EnsureSim(); }
-void VehicleController::OnDisable() { Release(); }
+void VehicleController::EnsureSoundSources() {
+    if (m_engineSource && m_shiftSource) return;
+    // An instantiated copy of a vehicle already has the copied child: use it rather
+    // than growing a second one.
+    Transform* child = transform()->Find(kSoundsChild);
+    GameObject* holder =
+        child ? child->gameObject() : GameObject::Create(std::string(kSoundsChild), transform());
+    std::vector<AudioSource*> sources = holder->GetComponents<AudioSource>();
+    while (sources.size() < 2)
+        sources.push_back(holder->AddComponent<AudioSource>());
+    AudioSource* engine = sources[0];
+    engine->SetPlayOnAwake(false);
+    engine->SetLoop(true);
+    if (!engine->Clip()) engine->SetClip(AudioClip::Load(kEngineSoundClip));
+    AudioSource* shift = sources[1];
+    shift->SetPlayOnAwake(false);
+    shift->SetLoop(false);
+    if (!shift->Clip()) shift->SetClip(AudioClip::Load(kGearShiftSoundClip));
+    m_engineSource = engine;
+    m_shiftSource = shift;
+}
+
+void VehicleController::UpdateSounds() {
+    if (AudioSource* engine = m_engineSource.Get()) {
+        const float volume = m_sim ? EngineSoundVolume() : 0.0f;
+        if (volume <= 0.0f) {
+            // Stopped rather than muted, so a silent engine holds no mixer channel.
+            if (engine->IsPlaying()) engine->Stop();
+        } else {
+            if (engine->Volume() != volume) engine->SetVolume(volume);
+            if (!engine->IsPlaying()) engine->Play();
+        }
+    }
+    if (m_shiftSoundPending && !IsShifting()) {
+        m_shiftSoundPending = false;
+        if (m_shiftSound && m_shiftSource) m_shiftSource->Play();
+    }
+}
+
+void VehicleController::OnEnable() {
+    EnsureSim();
+}
+void VehicleController::Start() {
+    EnsureSim();
+}
+void VehicleController::FixedUpdate() {
+    EnsureSim();
+}
+void VehicleController::OnDisable() {
+    Release();
+    m_shiftSoundPending = false;
+    if (m_engineSource) m_engineSource->Stop();
+}
 
 void VehicleController::LateUpdate() {
+    UpdateSounds();
     // After the interpolated chassis pose is on the Transform, so wheels never lag it.
     if (!m_sim || WheelVisuals.empty()) return;
     Transform* root = transform();
@@ -103,7 +183,9 @@ void VehicleController::LateUpdate() {
         w->SetPositionAndRotation(rootPos + rootRot * p, rootRot * q);
     }
 }
-void VehicleController::OnDestroy() { Release(); }
+void VehicleController::OnDestroy() {
+    Release();
+}
 
 void VehicleController::Release() {
     m_sim.reset();
@@ -162,7 +244,10 @@ void VehicleController::OnLampChanged(VehicleLamp lamp, bool on) {
 }
 
 void VehicleController::OnGearShiftSound(int fromGear, int toGear) {
-    if (m_soundHook) m_soundHook->OnGearShiftSound(fromGear, toGear);
+    if (m_soundHook)
+        m_soundHook->OnGearShiftSound(fromGear, toGear);
+    else
+        m_shiftSoundPending = true;
 }
 
 } // namespace bl

@@ -9,6 +9,15 @@
 //
 // Driver input: with UseSharedInput (the default) the controller reads the
 // OnScreenControls instance's record every tick, falling back to its own Input.
+//
+// Sounds: the controller plays its own engine loop and gear-shift sound on two
+// AudioSources of a child object it creates ("VehicleSounds"; a copy of the vehicle
+// reuses the copied child). The loop's volume follows EngineSoundVolume() every
+// frame, and the loop stops while that is 0 (all three engine volumes 0 = silent).
+// The gear-shift sound plays once when a shift completes, for shifts that began
+// while ShiftingSoundEnabled() was on and with the switch still on at completion.
+// A game that sets an IGearShiftSoundHook plays that sound itself: the hook is told
+// when the shift starts and the controller's own gear-shift sound stays quiet.
 #include <memory>
 #include <vector>
 
@@ -20,6 +29,7 @@
 
 namespace bl {
 
+class AudioSource;
 class Rigidbody;
 class Transform;
 class VehicleLight;
@@ -65,6 +75,12 @@ public:
     float EngineMaxVolume = 1.0f;
     float EngineSoundVolume() const;
 
+    static constexpr std::string_view kEngineSoundClip = "AudioClip/engine_loop";
+    static constexpr std::string_view kGearShiftSoundClip = "AudioClip/gear_shift";
+    // The sources the controller plays on (null before Awake).
+    AudioSource* EngineSoundSource() const { return m_engineSource.Get(); }
+    AudioSource* GearShiftSoundSource() const { return m_shiftSource.Get(); }
+
     // The simulation, once the Rigidbody is live (null before).
     VehicleSim* Sim() const { return m_sim.get(); }
     const DriverInput* ActiveInput() const;
@@ -94,10 +110,12 @@ private:
     void OnGearShiftSound(int fromGear, int toGear) override;
     void OnPreStep(float stepSeconds) override;
     void Release();
+    void EnsureSoundSources();
+    void UpdateSounds();
 
     std::unique_ptr<VehicleSim> m_sim;
     PhysicsWorld* m_world = nullptr; // where this is a step listener
-    DriverInput m_tickInput;          // copied from the active record before every tick
+    DriverInput m_tickInput;         // copied from the active record before every tick
     Ref<Rigidbody> m_rigidbody;
     std::vector<Ref<VehicleLight>> m_lights;
     // State kept while there is no simulation yet, and handed over to it.
@@ -109,6 +127,9 @@ private:
     IndicatorState m_indicator = IndicatorState::Off;
     IGearShiftSoundHook* m_soundHook = nullptr;
     IVehicleLampHook* m_lampHook = nullptr;
+    Ref<AudioSource> m_engineSource;
+    Ref<AudioSource> m_shiftSource;
+    bool m_shiftSoundPending = false; // an audible shift is running
 };
 
 } // namespace bl

@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -176,6 +180,120 @@ TEST_F(VehicleControllerTest, WheelVisualsSitOnTheSuspension) {
     EXPECT_GT(axle.z, 0.3f) << "front wheels point right when steering right";
     Vec3 rearAxle = wheels[2]->transform()->Rotation() * Vec3(1, 0, 0);
     EXPECT_NEAR(rearAxle.z, 0.0f, 0.05f) << "rear wheels do not steer";
+}
+
+TEST_F(VehicleControllerTest, EngineSoundIsSilentWhenTheGameZeroesAllThreeVolumes) {
+    AudioSource* engineSound = vc->EngineSoundSource();
+    ASSERT_NE(engineSound, nullptr);
+    ASSERT_NE(engineSound->Clip(), nullptr) << "the generated engine loop is in the build's assets";
+    EXPECT_TRUE(engineSound->Loop());
+    vc->EngineIdleVolume = vc->EngineMinVolume = vc->EngineMaxVolume = 0;
+    controls->Inputs.Throttle = 1;
+    for (int i = 0; i < 240; ++i) {
+        Frames(1);
+        ASSERT_EQ(engineSound->EffectiveVolume(), 0.0f) << "frame " << i;
+    }
+    EXPECT_GT(vc->EngineRpm(), vc->Settings.IdleRpm + 100) << "the engine works, it is only silent";
+}
+
+TEST_F(VehicleControllerTest, EngineSoundIdlesThenRisesWithRpm) {
+    AudioSource* engineSound = vc->EngineSoundSource();
+    ASSERT_NE(engineSound, nullptr);
+    ASSERT_TRUE(engineSound->IsPlaying()) << "the bus stands with its engine idling";
+    EXPECT_NEAR(engineSound->EffectiveVolume(), vc->EngineIdleVolume, 1e-4f);
+
+    controls->Inputs.Throttle = 1;
+    std::vector<std::pair<float, float>> rpmAndVolume;
+    for (int i = 0; i < 600; ++i) {
+        Frames(1);
+        if (i < 2) continue; // the throttle reaches the engine with the next tick
+        const float v = engineSound->EffectiveVolume();
+        EXPECT_NEAR(v, vc->EngineSoundVolume(), 1e-4f) << "frame " << i;
+        EXPECT_GE(v, vc->EngineMinVolume - 1e-4f) << "frame " << i;
+        EXPECT_LE(v, vc->EngineMaxVolume + 1e-4f) << "frame " << i;
+        rpmAndVolume.emplace_back(vc->EngineRpm(), v);
+    }
+    std::sort(rpmAndVolume.begin(), rpmAndVolume.end());
+    ASSERT_GT(rpmAndVolume.back().first, rpmAndVolume.front().first + 300)
+        << "the revs vary while accelerating";
+    for (size_t i = 1; i < rpmAndVolume.size(); ++i)
+        EXPECT_GE(rpmAndVolume[i].second, rpmAndVolume[i - 1].second - 1e-4f)
+            << "at " << rpmAndVolume[i].first << " rpm";
+    EXPECT_GT(rpmAndVolume.back().second, rpmAndVolume.front().second + 0.05f);
+
+    vc->SetEnabled(false);
+    EXPECT_EQ(engineSound->EffectiveVolume(), 0.0f) << "a disabled controller's engine is silent";
+}
+
+TEST_F(VehicleControllerTest, GearShiftSoundPlaysWhenAnAudibleShiftCompletes) {
+    AudioSource* shiftSound = vc->GearShiftSoundSource();
+    ASSERT_NE(shiftSound, nullptr);
+    ASSERT_NE(shiftSound->Clip(), nullptr);
+    // Shifts to `gear` and waits for the one-shot to end; reports whether it was heard.
+    auto shiftTo = [&](int gear) {
+        vc->RequestGear(gear);
+        bool heard = false;
+        for (int i = 0; i < 240; ++i) {
+            Frames(1);
+            if (!shiftSound->IsPlaying()) continue;
+            heard = true;
+            EXPECT_FALSE(vc->IsShifting()) << "the sound marks the end of the shift";
+        }
+        EXPECT_EQ(vc->Gear(), gear);
+        EXPECT_FALSE(shiftSound->IsPlaying());
+        return heard;
+    };
+    struct Case {
+        bool onAtRequest, onAtEnd, heard;
+    };
+    // The game mutes the switch around its own gear requests and turns it back on
+    // before the shift completes: that shift stays silent.
+    const Case cases[] = {
+        {true, true, true}, {false, false, false}, {false, true, false}, {true, false, false}};
+    int gear = 0;
+    for (const Case& c : cases) {
+        gear = gear == 0 ? -1 : 0;
+        vc->SetShiftingSoundEnabled(c.onAtRequest);
+        vc->RequestGear(gear);
+        Frames(3);
+        ASSERT_TRUE(vc->IsShifting());
+        vc->SetShiftingSoundEnabled(c.onAtEnd);
+        bool heard = false;
+        for (int i = 0; i < 120; ++i) {
+            Frames(1);
+            heard = heard || shiftSound->IsPlaying();
+        }
+        EXPECT_EQ(vc->Gear(), gear);
+        EXPECT_EQ(heard, c.heard) << "on at request " << c.onAtRequest << ", at the end " << c.onAtEnd;
+    }
+
+    vc->SetShiftingSoundEnabled(true);
+    EXPECT_TRUE(shiftTo(gear == 0 ? -1 : 0));
+
+    // A game's own hook takes the sound over.
+    struct Sounds : IGearShiftSoundHook {
+        int played = 0;
+        void OnGearShiftSound(int, int) override { ++played; }
+    } sounds;
+    vc->SetGearShiftSoundHook(&sounds);
+    EXPECT_FALSE(shiftTo(vc->Gear() == 0 ? -1 : 0));
+    EXPECT_EQ(sounds.played, 1);
+    vc->SetGearShiftSoundHook(nullptr);
+}
+
+TEST_F(VehicleControllerTest, ACopiedVehicleKeepsOneSetOfSoundSources) {
+    RegisterVehicleComponents(ComponentRegistry::Get());
+    GameObject* copy = GameObject::Instantiate(bus);
+    Frames(2);
+    auto* copyVc = copy->GetComponent<VehicleController>();
+    ASSERT_NE(copyVc, nullptr);
+    int holders = 0;
+    for (Transform* c : copy->transform()->Children())
+        holders += c->gameObject()->name == "VehicleSounds";
+    EXPECT_EQ(holders, 1);
+    ASSERT_NE(copyVc->EngineSoundSource(), nullptr);
+    EXPECT_NE(copyVc->EngineSoundSource(), vc->EngineSoundSource());
+    EXPECT_EQ(copyVc->EngineSoundSource()->gameObject()->GetComponents<AudioSource>().size(), 2u);
 }
 
 TEST(VehicleRegistryTest, RegistersTheComponents) {
