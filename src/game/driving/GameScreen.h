@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
 
 namespace bl {
@@ -86,7 +87,12 @@ protected:
 
 private:
     bl::Task EngineStartSequence();
-    float m_startGuideTime = 0;
+    void StopEngineStart();
+    void SetWheelHold(bool held);
+
+    float m_startGuideTime = 0; // game time of the latest press, seconds
     bool m_startEngine = false;
     bl::TaskHandle m_StartEngineCo;
+    bl::Tween m_startEngineFade;
+    int m_shownSpeed = -1; // what SpeedText shows, so it is rewritten only on change
 };

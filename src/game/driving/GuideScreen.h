@@ -51,6 +51,8 @@ protected:
     // Replaces the singleton's creation step: the overlay is never registered as
     // the screen type's Instance.
     void Awake() override;
+    // Never registered, so never clears the screen type's Instance either.
+    void OnDestroy() override {}
 
 private:
     GuideType m_guideType = GuideType::Start;

@@ -15,9 +15,9 @@ public:
     std::string_view TypeName() const override { return "UISteeringWheel"; }
 
     bl::Ref<bl::RectTransform> rectTransform;
-    float steeringWheelMaximumsteerAngle = 270;   // degrees
-    float steeringWheelResetPosSpeed = 20;        // degrees per frame
-    float steeringWheelCenterDeadZoneRadius = 5;  // screen pixels
+    float steeringWheelMaximumsteerAngle = 270;  // degrees
+    float steeringWheelResetPosSpeed = 20;       // degrees per frame
+    float steeringWheelCenterDeadZoneRadius = 5; // screen pixels
 
     // The pointer (Input id) that turns the wheel; the HUD sets it before OnPress.
     int PointerId = 0;
@@ -28,6 +28,14 @@ public:
     void OnPress();
     void OnHold() {}
     void OnRelease();
+    bool IsPressed() const { return steeringWheelPressed; }
+
+    // The published value for an angle: angle / maximum in hundredths, rounded half
+    // to even (12.5 -> 0.12, 13.5 -> 0.14).
+    static float RoundedInput(float angle, float maximum);
+    // The finger's direction seen from the centre: the unsigned angle to screen up,
+    // 0..180 degrees (UI screen space).
+    static float FingerDirection(const bl::Vec2& center, const bl::Vec2& pointer);
 
 protected:
     void Start() override;
@@ -35,8 +43,13 @@ protected:
     void Update() override;
 
 private:
+    void WheelStep();
+    void RotateImage();
+    bool PointerPosition(bl::Vec2& out);
+
     bool steeringWheelPressed = false;
     bl::Vec2 steeringWheelCenter{0, 0}; // UI screen space (pixels, bottom-left)
     float steeringWheelTempAngle = 0;
     float steeringWheelNewAngle = 0;
+    bl::Vec2 m_lastPointer{0, 0};
 };
