@@ -1,9 +1,9 @@
 #include "App.h"
 
+#include "demos/Sandbox.h"
+#include "demos/UiGallery.h"
 #include "engine/content/EngineComponents.h"
-#include "engine/content/Sandbox.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/UiGallery.h"
 #include "game/ads/AdsComponents.h"
 #include "game/analytics/AnalyticsComponents.h"
 #include "game/core/GameCoreComponents.h"

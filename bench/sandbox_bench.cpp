@@ -11,7 +11,8 @@
 
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
-#include "engine/content/Sandbox.h"
+#include "demos/Sandbox.h"
+#include "engine/content/ContentComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "demos/UiGallery.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/UiGallery.h"
 
 using namespace bl;
 

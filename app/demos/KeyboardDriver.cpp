@@ -1,4 +1,4 @@
-#include "engine/content/KeyboardDriver.h"
+#include "demos/KeyboardDriver.h"
 
 #include <algorithm>
 
@@ -42,8 +42,10 @@ void KeyboardDriver::Update() {
     m_out.Brake = Ramp(m_out.Brake, Input::GetKey(Key::S), pedalRise, pedalFall, dt);
     m_out.Handbrake = Ramp(m_out.Handbrake, Input::GetKey(Key::Space), pedalRise * 2, pedalFall, dt);
     const int steerKeys = (Input::GetKey(Key::D) ? 1 : 0) - (Input::GetKey(Key::A) ? 1 : 0);
-    if (steerKeys != 0) m_out.Steer = Towards(m_out.Steer, float(steerKeys), steerSpeed * dt);
-    else m_out.Steer = Towards(m_out.Steer, 0.f, steerReturn * dt);
+    if (steerKeys != 0)
+        m_out.Steer = Towards(m_out.Steer, float(steerKeys), steerSpeed * dt);
+    else
+        m_out.Steer = Towards(m_out.Steer, 0.f, steerReturn * dt);
     m_out.Boost = 0;
     *Target(*v) = m_out;
 }

@@ -16,10 +16,10 @@ public:
     std::string_view TypeName() const override { return "KeyboardDriver"; }
 
     Ref<VehicleController> vehicle; // none = the controller on this object
-    float pedalRise = 3.f;   // per second while a pedal key is held
-    float pedalFall = 6.f;   // per second after it is released
-    float steerSpeed = 2.5f; // steer units per second towards the held side
-    float steerReturn = 4.f; // per second back to centre with no steer key
+    float pedalRise = 3.f;          // per second while a pedal key is held
+    float pedalFall = 6.f;          // per second after it is released
+    float steerSpeed = 2.5f;        // steer units per second towards the held side
+    float steerReturn = 4.f;        // per second back to centre with no steer key
 
     // What was written on the last update.
     const DriverInput& Output() const { return m_out; }

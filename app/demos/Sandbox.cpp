@@ -1,8 +1,8 @@
-#include "engine/content/Sandbox.h"
+#include "demos/Sandbox.h"
 
+#include "demos/KeyboardDriver.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
-#include "engine/content/KeyboardDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFormat.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/traffic/TrafficController.h"
@@ -129,7 +130,8 @@ LoadResult BuildSandbox(Scene& scene) {
     GameObject* level = InstantiateTemplate(kSandboxLevel);
     GameObject* bus = level ? InstantiateTemplate(kSandboxBus) : nullptr;
     SceneManager::SetActiveScene(&scene);
-    if (!level) return Fail(r, std::string(kSandboxLevel) + ".json", "the sandbox level could not be created"), r;
+    if (!level)
+        return Fail(r, std::string(kSandboxLevel) + ".json", "the sandbox level could not be created"), r;
     if (!bus) return Fail(r, std::string(kSandboxBus) + ".json", "the sandbox bus could not be created"), r;
     Transform* start = level->transform()->Find("StartPos");
     if (!start) return Fail(r, std::string(kSandboxLevel) + ".json", "the level has no \"StartPos\""), r;
@@ -141,7 +143,8 @@ LoadResult BuildSandbox(Scene& scene) {
     if (VehicleSim* sim = vehicle->Sim()) sim->Teleport(start->Position(), start->Rotation());
     start->gameObject()->SetActive(false);
     auto* driver = bus->AddComponent<KeyboardDriver>();
-    if (auto* traffic = GameObject::FindObjectOfType<TrafficController>()) traffic->SetCenterPoint(bus->transform());
+    if (auto* traffic = GameObject::FindObjectOfType<TrafficController>())
+        traffic->SetCenterPoint(bus->transform());
 
     Transform* camTarget = bus->transform()->Find("CameraTarget");
     Transform* rearTarget = bus->transform()->Find("BackwardCameraTarget");
@@ -191,6 +194,15 @@ LoadResult BuildSandbox(Scene& scene) {
 
 } // namespace
 
-void RegisterSandboxScene() { SceneManager::RegisterBuilder(kSandboxScene, BuildSandbox); }
+void RegisterSandboxScene() {
+    SceneManager::RegisterBuilder(kSandboxScene, BuildSandbox);
+    ComponentRegistry::Get().Register<KeyboardDriver>("KeyboardDriver", [](FieldSet<KeyboardDriver>& f) {
+        f.Field("vehicle", &KeyboardDriver::vehicle)
+            .Field("pedalRise", &KeyboardDriver::pedalRise)
+            .Field("pedalFall", &KeyboardDriver::pedalFall)
+            .Field("steerSpeed", &KeyboardDriver::steerSpeed)
+            .Field("steerReturn", &KeyboardDriver::steerReturn);
+    });
+}
 
 } // namespace bl

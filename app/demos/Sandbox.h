@@ -5,17 +5,13 @@
 // the top-right corner (M toggles the full-screen map). Run: busline --scene Sandbox.
 namespace bl {
 
-class ComponentRegistry;
-
 inline constexpr const char* kSandboxScene = "Sandbox";
 inline constexpr const char* kSandboxWorld = "World_01";
 inline constexpr const char* kSandboxLevel = "Level/Level_001";
 inline constexpr const char* kSandboxBus = "cars/Bus_01";
 
-// Registers the "Sandbox" scene builder with the SceneManager.
+// Registers the "Sandbox" scene builder with the SceneManager, and KeyboardDriver
+// with the component registry (so a copied sandbox bus keeps its driver).
 void RegisterSandboxScene();
-
-// FallZone, KeyboardDriver, WheelVisual.
-void RegisterContentComponents(ComponentRegistry& registry);
 
 } // namespace bl

@@ -1,4 +1,4 @@
-#include "engine/ui/UiGallery.h"
+#include "demos/UiGallery.h"
 
 #include <string>
 

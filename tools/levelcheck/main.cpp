@@ -14,7 +14,6 @@
 
 #include "App.h"
 #include "engine/content/LevelValidator.h"
-#include "engine/content/Sandbox.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"

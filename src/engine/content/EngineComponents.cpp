@@ -3,7 +3,7 @@
 #include "engine/anim/AnimComponents.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
-#include "engine/content/Sandbox.h"
+#include "engine/content/ContentComponents.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics2d/Physics2DComponents.h"

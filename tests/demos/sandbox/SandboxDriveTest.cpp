@@ -4,9 +4,10 @@
 
 #include <cmath>
 
-#include "ContentHarness.h"
+#include "demos/KeyboardDriver.h"
+#include "demos/Sandbox.h"
+#include "engine/content/ContentHarness.h"
 #include "engine/content/FallZone.h"
-#include "engine/content/KeyboardDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -14,9 +15,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/minimap/MiniMap.h"
-#include "engine/render/Camera.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/spline/PathMesh.h"
 #include "engine/spline/Spline.h"
 #include "engine/traffic/TrafficController.h"
@@ -162,7 +163,8 @@ TEST_F(SandboxDriveTest, DrivingTheRouteEntersTheFinishTrigger) {
     auto* pilot = m_bus->gameObject()->AddComponent<RouteAutopilot>();
     pilot->route = GameObject::Find("Level_001/Route")->GetComponent<Spline>();
 
-    for (int i = 0; i < 60 * 60 && probe->busEntries == 0; ++i) m_engine->Step(1.f / 60.f);
+    for (int i = 0; i < 60 * 60 && probe->busEntries == 0; ++i)
+        m_engine->Step(1.f / 60.f);
     EXPECT_EQ(probe->busEntries, 1) << "bus ended at " << BusPos().x << ", " << BusPos().z;
     EXPECT_EQ(GameObject::FindObjectOfType<FallZone>()->EnteredCount(), 0);
 }
@@ -176,7 +178,8 @@ TEST_F(SandboxDriveTest, DrivingOffTheMapEdgeEntersTheFallZone) {
     Teleport({-2, 1.2f, 224}, Quat(1, 0, 0, 0));
     m_engine->Run(30);
     Input::InjectKeyDown(Key::W);
-    for (int i = 0; i < 60 * 30 && !fallen; ++i) m_engine->Step(1.f / 60.f);
+    for (int i = 0; i < 60 * 30 && !fallen; ++i)
+        m_engine->Step(1.f / 60.f);
     EXPECT_EQ(fallen, m_bus->gameObject());
     EXPECT_LT(BusPos().y, -10.f);
 }

@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "ContentHarness.h"
+#include "demos/Sandbox.h"
+#include "engine/content/ContentHarness.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
@@ -36,12 +37,15 @@ struct Image8 {
         Vec3 sum(0);
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x, ++n) sum += At(x, y);
+            for (int x = x0; x < x1; ++x, ++n)
+                sum += At(x, y);
         return n ? sum / float(n) : sum;
     }
 };
 
-float Dist(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+float Dist(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 
 TEST(SandboxScreenshot, BusOnTheRoadAndMinimapInTheCorner) {
     Window window;
@@ -85,14 +89,17 @@ TEST(SandboxScreenshot, BusOnTheRoadAndMinimapInTheCorner) {
             const Vec3 sp = cam->WorldToScreenPoint(bus->transform()->TransformPoint(local));
             ASSERT_GT(sp.z, 0.f);
             const Vec3 c = img.Mean(int(sp.x) - 3, int(sp.y) - 3, int(sp.x) + 3, int(sp.y) + 3);
-            EXPECT_GT(Dist(c, Vec3(sky)), 0.25f) << "bus pixel at " << sp.x << "," << sp.y << " looks like sky";
+            EXPECT_GT(Dist(c, Vec3(sky)), 0.25f)
+                << "bus pixel at " << sp.x << "," << sp.y << " looks like sky";
         }
         // The sun is behind the camera's left: the bus's shadow falls on the road to
         // its right, which is darker there than the open road to its left.
-        const Vec3 shade = cam->WorldToScreenPoint(bus->transform()->TransformPoint(Vec3(-2.0f, -1.1f, -2.0f)));
+        const Vec3 shade =
+            cam->WorldToScreenPoint(bus->transform()->TransformPoint(Vec3(-2.0f, -1.1f, -2.0f)));
         const Vec3 open = cam->WorldToScreenPoint(bus->transform()->TransformPoint(Vec3(2.6f, -1.1f, -2.0f)));
         const auto luma = [](const Vec3& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
-        EXPECT_LT(luma(img.Mean(int(shade.x) - 3, int(shade.y) - 3, int(shade.x) + 3, int(shade.y) + 3)) + 0.05f,
+        EXPECT_LT(luma(img.Mean(int(shade.x) - 3, int(shade.y) - 3, int(shade.x) + 3, int(shade.y) + 3)) +
+                      0.05f,
                   luma(img.Mean(int(open.x) - 3, int(open.y) - 3, int(open.x) + 3, int(open.y) + 3)))
             << "no bus shadow on the road";
 
@@ -114,7 +121,8 @@ TEST(SandboxScreenshot, BusOnTheRoadAndMinimapInTheCorner) {
         EXPECT_GT(Dist(inside, Vec3(sky)), 0.15f) << "the minimap shows the ground, not sky";
         // The map has detail (roads, buildings), not one flat colour.
         float spread = 0;
-        for (int i = 0; i < 8; ++i) spread = std::max(spread, Dist(img.At(mx0 + i * (mx1 - mx0) / 8, (my0 + my1) / 2), inside));
+        for (int i = 0; i < 8; ++i)
+            spread = std::max(spread, Dist(img.At(mx0 + i * (mx1 - mx0) / 8, (my0 + my1) / 2), inside));
         EXPECT_GT(spread, 0.1f);
     }
     SceneManager::Reset();

@@ -4,7 +4,6 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/content/EngineComponents.h"
-#include "engine/content/Sandbox.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
 #include "engine/minimap/MiniMap.h"
@@ -21,7 +20,9 @@
 
 namespace contenttest {
 
-inline void RegisterAll() { bl::RegisterEngineComponents(bl::ComponentRegistry::Get()); }
+inline void RegisterAll() {
+    bl::RegisterEngineComponents(bl::ComponentRegistry::Get());
+}
 
 // The build's asset folder (authored files are copied there next to the generated sounds).
 inline void UseBuildAssets() {
