@@ -31,11 +31,25 @@ public:
     std::shared_ptr<bl::AudioClip> GetClipByName(const std::string& clipName);
     void PlayButtonSound();
 
+    // The pool's steps: a free (disabled) source is taken, played, and given back
+    // once it has stopped; past `emptySourceCount` sources the idle ones are dropped.
+    bl::AudioSource* PlaySource(const std::shared_ptr<bl::AudioClip>& clip, bool loop,
+                                const bl::Vec3& position, float volume);
+    bl::AudioSource* GetOneEmptySource();
+    bl::Task DisableSource(bl::Ref<bl::AudioSource> source);
+    void DestroyEmptySource();
+
+    bl::Ref<bl::AudioSource> baseSource;
+    std::vector<bl::Ref<bl::AudioSource>> audioSourceList;
+    // std::less<> so a lookup by name never builds a temporary string.
+    std::map<std::string, std::shared_ptr<bl::AudioClip>, std::less<>> audioClipDic;
+
 protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
+    void EnsureBaseSource();
     static inline bl::Ref<AudioManager> s_instance;
 };

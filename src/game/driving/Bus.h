@@ -9,11 +9,14 @@
 #include "game/core/GameConfigs.h"
 
 namespace bl {
+class OnScreenControls;
 class VehicleController;
+struct Collision;
 struct DriverInput;
 } // namespace bl
 class BusCamera;
 class CarLight;
+class GuideScreen;
 
 class Bus : public bl::Behaviour {
 public:
@@ -44,7 +47,34 @@ public:
     float GetInput(float last, bool on) const;
     void FeedVPC();
 
+    void OnCollisionEnter(const bl::Collision& collision) override;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
 private:
-    // Private state is the driving helper's to add (ramps, slow start, hits).
+    void OnHited();
+    void HideLights();
+    bl::Task EnableShiftingSoundLater();
+    bl::Task SetupLightsNextFrame();
+    // The tutorial overlay of the HUD, or null where there is no HUD (tests, tools).
+    static GuideScreen* Guide();
+    static float WheelInput();
+
+    float m_lastHitTime = 0; // game time, seconds
+    float throttleInput = 0, brakeInput = 0, handbrakeInput = 0;
+    float steeringWheelInput = 0;
+    // Other steering sources of the input sum; nothing sets them in this game.
+    float leftInput = 0, rightInput = 0, gyroInput = 0, joystickInput = 0;
+    float boostInput = 1;
+    bool m_hasMoved = false;
     bool m_startSlowMove = false;
+    float m_maxSpeed = 0; // km/h, the controller's own limit
+    bool m_StartEngineBrake = false;
+    // Who owns `inputs` when it is the shared record: a record that went away with
+    // its owner is never written.
+    bl::Ref<bl::OnScreenControls> m_inputsOwner;
+    bl::TaskHandle m_shiftSoundTask;
 };
