@@ -10,6 +10,12 @@
 #include <SDL.h>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/EventPump.h"
@@ -17,20 +23,19 @@
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
-#include "engine/core/Random.h"
-#include "engine/core/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/core/GamePlay.h"
 #include "services/adsdk/UiAdPresenter.h"
 #include "services/hub/Services.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
 
 // A scene the app cannot run without failed to load: report it and stop.
 struct FatalLoad {
@@ -59,6 +64,8 @@ int RunGame(const AppOptions& o) {
     if (o.verbose) bl::Log::SetMinLevel(bl::LogLevel::Debug);
     if (!o.assets.empty()) bl::Paths::SetAssetRoot(o.assets);
     if (o.seed >= 0) bl::Random::Seed(static_cast<std::uint32_t>(o.seed));
+    // Runs that must repeat keep the generator as seeded here.
+    GamePlay::SeedFromClock = !o.headless && o.seed < 0;
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
@@ -96,7 +103,8 @@ int RunGame(const AppOptions& o) {
         // when it was asked for (screenshots, CI).
         const char* driver = SDL_GetCurrentVideoDriver();
         const char* wanted = std::getenv("SDL_VIDEODRIVER");
-        if (driver && std::string_view(driver) == "offscreen" && !(wanted && std::string_view(wanted) == "offscreen")) {
+        if (driver && std::string_view(driver) == "offscreen" &&
+            !(wanted && std::string_view(wanted) == "offscreen")) {
             std::cerr << "busline: no display found (set DISPLAY or WAYLAND_DISPLAY)\n"
                          "hint: run with --headless, or with SDL_VIDEODRIVER=offscreen for screenshots\n";
             return bl::kExitNoDisplay;
@@ -104,7 +112,8 @@ int RunGame(const AppOptions& o) {
         gles = std::make_unique<bl::GlesRenderer>(bl::GlesRendererOptions{window->MsaaSamples(), 2048});
         std::string error;
         if (!gles->Initialize(&error)) {
-            std::cerr << "busline: the renderer could not start: " << error << "\nhint: run with --headless\n";
+            std::cerr << "busline: the renderer could not start: " << error
+                      << "\nhint: run with --headless\n";
             return bl::kExitNoDisplay;
         }
         renderSystem.SetRenderer(gles.get());
@@ -119,12 +128,13 @@ int RunGame(const AppOptions& o) {
     }
 
     FatalLoad fatal;
-    auto onFail = bl::SceneManager::LoadFailed().Connect([&](const std::string& name, const bl::LoadResult& r) {
-        if (name == kBootScene || name == "Main") {
-            fatal.failed = true;
-            fatal.message = r.ToString();
-        }
-    });
+    auto onFail =
+        bl::SceneManager::LoadFailed().Connect([&](const std::string& name, const bl::LoadResult& r) {
+            if (name == kBootScene || name == "Main") {
+                fatal.failed = true;
+                fatal.message = r.ToString();
+            }
+        });
 
     // Sandbox ads draw their overlays with the UI toolkit in the persistent scene.
     bl::svc::ads::InstallUiAdPresenter();
@@ -139,6 +149,14 @@ int RunGame(const AppOptions& o) {
         return 1;
     }
 
+    Autopilot* autopilot = nullptr;
+    if (o.autopilot) {
+        bl::GameObject* bot = bl::GameObject::Create("Autopilot");
+        autopilot = bot->AddComponent<Autopilot>();
+        autopilot->Attempts = o.attempts;
+        autopilot->Report = [](const std::string& line) { std::cout << line << std::endl; };
+    }
+
     // Headless runs and fixed-step runs give every frame the same duration so they
     // repeat exactly; a window run measures real frame time (capped, so a stall in
     // a debugger does not fast-forward the game).
@@ -151,6 +169,7 @@ int RunGame(const AppOptions& o) {
         if (o.frames >= 0 && frame >= o.frames) break;
         if (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds) break;
         if (window && window->QuitRequested()) break;
+        if (autopilot && autopilot->Done()) break;
         float dt = fixedDt;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -165,10 +184,11 @@ int RunGame(const AppOptions& o) {
             return 1;
         }
         bool finalFrame = (o.frames >= 0 && frame >= o.frames) ||
-                    (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds);
+                          (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds);
         if (finalFrame && !o.screenshot.empty()) {
             if (!gles) {
-                std::cerr << "busline: --screenshot needs a renderer; drop --headless (SDL_VIDEODRIVER=offscreen needs no display)\n";
+                std::cerr << "busline: --screenshot needs a renderer; drop --headless "
+                             "(SDL_VIDEODRIVER=offscreen needs no display)\n";
                 status = 1;
             } else if (!bl::SaveScreenshot(*gles, o.screenshot)) {
                 std::cerr << "busline: could not write the screenshot " << o.screenshot << "\n";
@@ -179,7 +199,8 @@ int RunGame(const AppOptions& o) {
         }
         if (window) window->SwapBuffers();
     }
-    bl::Log::Infof("busline: stopped after {} frames, {:.2f} s of game time", frame, bl::Time::TimeSinceStart());
+    bl::Log::Infof("busline: stopped after {} frames, {:.2f} s of game time", frame,
+                   bl::Time::TimeSinceStart());
     bl::AudioSystem::Shutdown();
     return status;
 }

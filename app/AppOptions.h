@@ -12,12 +12,14 @@ struct AppOptions {
     std::string screenshot; // PNG written after the last frame
     int windowWidth = 1280, windowHeight = 720;
     bool fullscreen = false;
-    std::string device;     // device preset name
+    std::string device; // device preset name
     std::string remoteConfig;
     std::string analyticsUrl;
     std::string assets;
     long seed = -1;
     bool verbose = false;
+    bool autopilot = false; // a bot plays through the touch path
+    int attempts = 0;       // stop after this many ended attempts (0: no limit)
 };
 
 // The scene the engine opens first; it holds the boot object.

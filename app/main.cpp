@@ -11,25 +11,37 @@ int main(int argc, char** argv) {
                  "Without options it opens a window and boots into the game."};
     cli.set_version_flag("--version", "busline 0.1");
     std::string window;
-    cli.add_flag("--headless", o.headless, "Run without a window, renderer or audio device (tests, bots, benchmarks)");
+    cli.add_flag("--headless", o.headless,
+                 "Run without a window, renderer or audio device (tests, bots, benchmarks)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")->check(CLI::NonNegativeNumber);
-    cli.add_option("--fixed-dt", o.fixedDt, "Give every frame this duration in seconds (default headless: 1/60)")
+    cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--fixed-dt", o.fixedDt,
+                   "Give every frame this duration in seconds (default headless: 1/60)")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--profile", o.profile,
-                   "Profile database (default: $XDG_DATA_HOME/busline/profile.db, ~/.local/share/busline/profile.db)");
+    cli.add_option(
+        "--profile", o.profile,
+        "Profile database (default: $XDG_DATA_HOME/busline/profile.db, ~/.local/share/busline/profile.db)");
     cli.add_option("--scene", o.scene, "Open this scene instead of the boot scene (e.g. UiGallery, Sandbox)");
-    cli.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame to FILE and exit (use with --frames)");
+    cli.add_option("--screenshot", o.screenshot,
+                   "Write a PNG of the last frame to FILE and exit (use with --frames)");
     cli.add_option("--window", window, "Window size WxH in pixels (default 1280x720)");
     cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_option("--device", o.device, "Device preset: desktop, phone, phone-notch (2436x1125), tablet");
-    cli.add_option("--remote-config", o.remoteConfig, "Remote configuration source: an http:// URL or a JSON file");
-    cli.add_option("--analytics-url", o.analyticsUrl, "Collector URL; when set, analytics events are uploaded");
+    cli.add_option("--remote-config", o.remoteConfig,
+                   "Remote configuration source: an http:// URL or a JSON file");
+    cli.add_option("--analytics-url", o.analyticsUrl,
+                   "Collector URL; when set, analytics events are uploaded");
     cli.add_option("--assets", o.assets, "Asset folder (default: the build's assets)");
     cli.add_option("--seed", o.seed, "Seed of the shared random generator");
     cli.add_flag("-v,--verbose", o.verbose, "Debug log lines");
+    cli.add_flag("--autopilot", o.autopilot,
+                 "A bot plays through the on-screen controls; each ended attempt prints one JSON line");
+    cli.add_option("--attempts", o.attempts, "Stop after N ended attempts (with --autopilot)")
+        ->check(CLI::PositiveNumber);
 
-    auto* events = cli.add_subcommand("events", "Print the recorded analytics events as JSON lines, oldest first");
+    auto* events =
+        cli.add_subcommand("events", "Print the recorded analytics events as JSON lines, oldest first");
     std::string eventsProfile;
     events->add_option("--profile", eventsProfile, "Profile database (default: the user's profile)");
 
@@ -41,7 +53,8 @@ int main(int argc, char** argv) {
     if (*events) return PrintEvents(eventsProfile.empty() ? o.profile : eventsProfile, std::cout);
     if (!window.empty()) {
         std::smatch m;
-        if (!std::regex_match(window, m, std::regex(R"((\d+)x(\d+))")) || std::stoi(m[1]) < 64 || std::stoi(m[2]) < 64) {
+        if (!std::regex_match(window, m, std::regex(R"((\d+)x(\d+))")) || std::stoi(m[1]) < 64 ||
+            std::stoi(m[2]) < 64) {
             std::cerr << "busline: --window expects WxH, for example 1280x720\n";
             return 64;
         }

@@ -1,0 +1,58 @@
+#pragma once
+// A bot that plays the game through the same touch path as a player: it injects
+// pointer events at the buttons and the wheel as a finger would (never writing to
+// the bus or the controller), steers along the level's route, reverses out when
+// stuck, and presses on at the result screens. Each ended attempt is reported as
+// one JSON line: {"level":L,"result":"success"|"fail","seconds":S,"resets":R}.
+#include <functional>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Math.h"
+
+class Autopilot : public bl::Behaviour {
+public:
+    std::string_view TypeName() const override { return "Autopilot"; }
+
+    // Stop (Done() true) after this many ended attempts; 0 = never.
+    int Attempts = 0;
+    // Where the JSON lines go (the app prints them on standard output).
+    std::function<void(const std::string&)> Report;
+
+    bool Done() const { return Attempts > 0 && m_ended >= Attempts; }
+    int Ended() const { return m_ended; }
+
+    // Pointer ids: one finger for the wheel, another for buttons (multi-touch).
+    static constexpr int WheelFinger = 1;
+    static constexpr int ButtonFinger = 2;
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    enum class Phase { Waiting, Driving, Reversing, Result };
+    void Drive();
+    void ReleaseWheel();
+    bool TapObjectWithAction(bl::GameObject* root, const char* method);
+    void Tap(const bl::Vec2& uiPoint);
+    float WheelAngleFor(float steer) const;
+
+    Phase m_phase = Phase::Waiting;
+    int m_ended = 0;
+    bool m_holding = false;
+    bool m_tapPending = false;
+    bl::Vec2 m_tapPoint{0, 0};
+    float m_fingerAngle = 0; // degrees clockwise from up, around the wheel's centre
+    double m_readyTime = 0;
+    double m_pressTime = 0;
+    double m_stuckSince = -1;
+    double m_reverseUntil = 0;
+    double m_nextButtonTime = 0;
+    bool m_resultReported = false;
+    bool m_wasReady = false;
+    int m_lastLevel = 0;
+    bool m_lastSuccess = false;
+    double m_endTime = 0;
+    int m_endResets = 0;
+};
