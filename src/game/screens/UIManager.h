@@ -58,5 +58,9 @@ protected:
 
 private:
     void ClearPopup();
+    // Creates `prefab` under `layer`; null (logged) when either is missing.
+    bl::GameObject* Create(const std::shared_ptr<bl::Template>& prefab, bl::RectTransform* layer,
+                           const char* what);
+    static void SetShown(bl::Component* screen, bool shown);
     static inline bl::Ref<UIManager> s_instance;
 };

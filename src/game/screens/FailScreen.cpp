@@ -1,0 +1,139 @@
+#include "game/screens/FailScreen.h"
+
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTweens.h"
+#include "game/ads/Ads.h"
+#include "game/analytics/GAWrapper.h"
+#include "game/core/GamePlay.h"
+#include "game/driving/AudioManager.h"
+#include "game/framework/RandomTools.h"
+#include "game/screens/VideoButton.h"
+
+namespace {
+
+int CurrentLevel() {
+    GamePlay* game = GamePlay::Instance();
+    return game ? game->CurrentLevel() : 0;
+}
+
+void RestartLevel() {
+    if (GamePlay* game = GamePlay::Instance()) game->Restart();
+}
+
+void PlayButtonSound() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
+}
+
+} // namespace
+
+void FailScreen::Start() {
+    if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
+    // The blocker only covers the screen while it opens; left up it would make
+    // the buttons of a screen without countdown unreachable.
+    if (TouchMask) TouchMask->SetActive(false);
+    if (!CanRevive) return;
+    StartCountdown();
+}
+
+void FailScreen::OnDestroy() {
+    m_seq.Kill();
+    UISingletonScreen<FailScreen>::OnDestroy();
+}
+
+void FailScreen::StartCountdown() {
+    if (CountdownProgress) CountdownProgress->FillAmount = 1;
+    if (CountdownText) CountdownText->SetText(std::to_string(CountdownSeconds));
+    if (BtnNoThank) {
+        BtnNoThank->SetActive(false);
+        // The video button may not have had its own first look yet; ask it now, so
+        // "no video ready" is decided by the ads of this moment.
+        if (VideoButton) VideoButton->UpdateVideoButton(true);
+        if (!VideoButton || !VideoButton->IsEnable()) BtnNoThank->SetActive(true);
+    }
+    Invoke(
+        "ShowNoThank", [this] { ShowNoThank(); }, NoThankDelay);
+    PlayScale();
+
+    m_seq = bl::Tweens::NewSequence();
+    for (int n = CountdownSeconds - 1; n >= 0; --n) {
+        const float fill = float(n) / float(CountdownSeconds);
+        m_seq.Append(CountdownProgress
+                         ? bl::UiTweens::Fill(CountdownProgress, fill, 1).SetEase(bl::Ease::Linear)
+                         : bl::Tweens::Delay(1));
+        m_seq.AppendCallback([this, n] {
+            if (CountdownText) CountdownText->SetText(std::to_string(n));
+            PlayScale();
+        });
+    }
+    // Bound to the screen: once it is gone the countdown stops without calling back.
+    m_seq.SetTarget(gameObject()).OnComplete([this] { OnCountDownFinish(); });
+}
+
+void FailScreen::PlayScale() {
+    if (CountdownAnim) CountdownAnim->Play("Scale", -1, 0);
+}
+
+void FailScreen::OnClickVideoRevive() {
+    // One answer per screen: a second press (or a press after "No thanks") would
+    // ask for another video and restart or revive twice.
+    if (m_break) return;
+    PlayButtonSound();
+    m_break = true;
+    m_seq.Kill();
+    const int level = CurrentLevel();
+    GAWrapper::PE_VideoReviveClick(true, level);
+    auto onVideo = [level](bool isReqSucc, bool isRewarded, Advertiser) {
+        if (!isReqSucc || !isRewarded) {
+            RestartLevel();
+            return;
+        }
+        GAWrapper::PE_VideoRevive(level);
+        GAWrapper::RE_VideRevive();
+        if (GamePlay* game = GamePlay::Instance()) game->Revive();
+    };
+    if (Ads* ads = Ads::Instance())
+        ads->ShowRewardedVideo(onVideo, AdPlacement::Revive);
+    else
+        onVideo(false, false, Advertiser::AdMob);
+}
+
+void FailScreen::OnClickNoThanks() {
+    if (m_break) return;
+    PlayButtonSound();
+    GAWrapper::PE_VideoReviveClick(false, CurrentLevel());
+    m_break = true;
+    m_seq.Kill();
+    Restart(true);
+}
+
+void FailScreen::ShowNoThank() {
+    if (BtnNoThank) BtnNoThank->SetActive(true);
+}
+
+void FailScreen::OnCountDownFinish() {
+    if (!m_break) Restart(true);
+}
+
+void FailScreen::Restart(bool needAds) {
+    const int level = CurrentLevel();
+    if (GamePlay* game = GamePlay::Instance()) game->SetScore(0);
+    Ads* ads = Ads::Instance();
+    if (!needAds || !ads || !ads->CanPlayInterstitial(level)) {
+        RestartLevel();
+        return;
+    }
+    bl::Log::Info("Play ads");
+    ads->ShowInterstitial([level](bool isReqSucc, bool, Advertiser) {
+        if (isReqSucc) {
+            if (Ads* live = Ads::Instance()) live->PlayedInterstitialAds(level);
+            GAWrapper::PE_FailPageInterstitialOnClickRestart(level);
+        }
+        RestartLevel();
+    });
+}

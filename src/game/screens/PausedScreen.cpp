@@ -1,0 +1,17 @@
+#include "game/screens/PausedScreen.h"
+
+#include "engine/core/Time.h"
+
+void PausedScreen::Awake() {
+    UISingletonScreen<PausedScreen>::Awake();
+    bl::Time::SetTimeScale(0);
+}
+
+void PausedScreen::OnDestroy() {
+    UISingletonScreen<PausedScreen>::OnDestroy();
+    bl::Time::SetTimeScale(1);
+}
+
+void PausedScreen::OnPointerClick(const bl::PointerEventData&) {
+    bl::GameObject::Destroy(gameObject());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The pause screen: game time stands still while it is open; a tap anywhere on it
+// closes it and lets time run at the normal rate again.
+#include "engine/ui/PointerEvents.h"
+#include "game/core/UISingletonScreen.h"
+
+class PausedScreen : public UISingletonScreen<PausedScreen>, public bl::IPointerClickHandler {
+public:
+    std::string_view TypeName() const override { return "PausedScreen"; }
+
+    void OnPointerClick(const bl::PointerEventData& e) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,18 @@
+#include "game/screens/ResultScoreUI.h"
+
+#include <string>
+
+#include "engine/ui/Text.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/core/User.h"
+
+void ResultScoreUI::Refresh() {
+    GamePlay* game = GamePlay::Instance();
+    if (ScoreText) ScoreText->SetText(std::to_string(game ? game->Score() : 0));
+    if (BestScoreText)
+        BestScoreText->SetText("Best score: " + std::to_string(GGame::Game::User().BestScore.Value()));
+    const bool record = game && game->IsNewRecord;
+    if (BestScoreText) BestScoreText->gameObject()->SetActive(!record);
+    if (NewRecord) NewRecord->SetActive(record);
+}

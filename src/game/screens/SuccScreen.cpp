@@ -1,0 +1,34 @@
+#include "game/screens/SuccScreen.h"
+
+#include <spdlog/fmt/fmt.h>
+
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/core/GamePlay.h"
+#include "game/driving/AudioManager.h"
+#include "game/framework/RandomTools.h"
+
+void SuccScreen::Start() {
+    if (LevelText)
+        if (GamePlay* game = GamePlay::Instance())
+            LevelText->SetText(fmt::format("LEVEL {0}", game->CurrentLevel()));
+    if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
+}
+
+void SuccScreen::ClickNextLevel() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
+    NextLevel();
+}
+
+void SuccScreen::NextLevel() {
+    // The next level empties Popup, which removes this screen at the end of the
+    // frame; a second press in that frame (two fingers) must not start a second load.
+    if (gameObject()->IsDestroying()) return;
+    if (GamePlay* game = GamePlay::Instance()) game->NextLevel();
+}
+
+void SuccScreen::CoinFlyEnd() {
+    if (TouchMask) TouchMask->SetActive(false);
+    NextLevel();
+}
