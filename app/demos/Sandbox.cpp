@@ -196,7 +196,9 @@ LoadResult BuildSandbox(Scene& scene) {
 
 void RegisterSandboxScene() {
     SceneManager::RegisterBuilder(kSandboxScene, BuildSandbox);
-    ComponentRegistry::Get().Register<KeyboardDriver>("KeyboardDriver", [](FieldSet<KeyboardDriver>& f) {
+    ComponentRegistry& registry = ComponentRegistry::Get();
+    if (registry.Find("KeyboardDriver")) return;
+    registry.Register<KeyboardDriver>("KeyboardDriver", [](FieldSet<KeyboardDriver>& f) {
         f.Field("vehicle", &KeyboardDriver::vehicle)
             .Field("pedalRise", &KeyboardDriver::pedalRise)
             .Field("pedalFall", &KeyboardDriver::pedalFall)

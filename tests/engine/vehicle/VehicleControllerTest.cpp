@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -282,9 +283,12 @@ TEST_F(VehicleControllerTest, GearShiftSoundPlaysWhenAnAudibleShiftCompletes) {
 }
 
 TEST_F(VehicleControllerTest, ACopiedVehicleKeepsOneSetOfSoundSources) {
-    RegisterVehicleComponents(ComponentRegistry::Get());
+    ComponentRegistry& r = ComponentRegistry::Get();
+    if (!r.Find("Rigidbody")) RegisterPhysicsComponents(r);
+    if (!r.Find("VehicleController")) RegisterVehicleComponents(r);
     GameObject* copy = GameObject::Instantiate(bus);
-    Frames(2);
+    copy->transform()->SetPosition({10, 1.05f, 0});
+    Frames(60);
     auto* copyVc = copy->GetComponent<VehicleController>();
     ASSERT_NE(copyVc, nullptr);
     int holders = 0;
@@ -294,6 +298,7 @@ TEST_F(VehicleControllerTest, ACopiedVehicleKeepsOneSetOfSoundSources) {
     ASSERT_NE(copyVc->EngineSoundSource(), nullptr);
     EXPECT_NE(copyVc->EngineSoundSource(), vc->EngineSoundSource());
     EXPECT_EQ(copyVc->EngineSoundSource()->gameObject()->GetComponents<AudioSource>().size(), 2u);
+    EXPECT_TRUE(copyVc->EngineSoundSource()->IsPlaying()) << "the copy's engine idles like the original's";
 }
 
 TEST(VehicleRegistryTest, RegistersTheComponents) {
