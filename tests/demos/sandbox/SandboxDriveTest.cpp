@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "App.h"
 #include "demos/KeyboardDriver.h"
 #include "demos/Sandbox.h"
 #include "engine/content/ContentHarness.h"
@@ -67,7 +68,7 @@ protected:
 class SandboxDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        contenttest::RegisterAll();
+        RegisterAllComponents(); // the shipped world names game components too
         contenttest::UseBuildAssets();
         SceneManager::Reset();
         Input::Reset();

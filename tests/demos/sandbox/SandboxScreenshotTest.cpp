@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "App.h"
 #include "demos/Sandbox.h"
 #include "engine/content/ContentHarness.h"
 #include "engine/core/Engine.h"
@@ -58,7 +59,7 @@ TEST(SandboxScreenshot, BusOnTheRoadAndMinimapInTheCorner) {
     auto renderer = CreateGlesRenderer({}, &error);
     ASSERT_TRUE(renderer) << error;
 
-    contenttest::RegisterAll();
+    RegisterAllComponents(); // the shipped world names game components too
     contenttest::UseBuildAssets();
     SceneManager::Reset();
     Input::Reset();
