@@ -21,6 +21,7 @@
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneFormat.h"
 #include "engine/scene/SceneManager.h"
+#include "game/core/Level.h"
 
 namespace {
 
@@ -43,11 +44,16 @@ int main(int argc, char** argv) {
     bool build = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--assets" && i + 1 < argc) bl::Paths::SetAssetRoot(argv[++i]);
-        else if (a == "--table" && i + 1 < argc) table = argv[++i];
-        else if (a == "--no-build") build = false;
-        else if (a == "-h" || a == "--help") return Usage("checks the level table and the levels it names"), 0;
-        else return Usage(("unknown argument '" + a + "'").c_str());
+        if (a == "--assets" && i + 1 < argc)
+            bl::Paths::SetAssetRoot(argv[++i]);
+        else if (a == "--table" && i + 1 < argc)
+            table = argv[++i];
+        else if (a == "--no-build")
+            build = false;
+        else if (a == "-h" || a == "--help")
+            return Usage("checks the level table and the levels it names"), 0;
+        else
+            return Usage(("unknown argument '" + a + "'").c_str());
     }
     bl::Log::SetMinLevel(bl::LogLevel::Warn);
 
@@ -62,20 +68,40 @@ int main(int argc, char** argv) {
         std::set<std::pair<std::string, int>> done;
         for (const auto& row : rows) {
             if (row.World.empty() || !done.insert({row.World, row.Num}).second) continue;
+            const std::string at = "/LevelDatas/" + std::to_string(&row - rows.data());
+            if (!bl::SceneManager::Exists(row.World)) {
+                std::cout << table << ": " << at << "/World: level " << row.LevelID
+                          << " names the world scene '" << row.World << "', which does not exist\n";
+                ++problems;
+                continue;
+            }
             bl::LoadResult world = bl::SceneManager::LoadSceneNow(row.World, bl::LoadSceneMode::Single);
             Print(world, problems);
             if (!world.Ok()) continue;
             const std::string level = bl::LevelTemplatePath(row.Num);
             if (auto t = bl::Resources::Load<bl::Template>(level)) {
                 bl::LoadResult r;
-                if (!bl::SceneFormat::Instantiate(*t, nullptr, &r) && r.Ok())
+                bl::GameObject* root = bl::SceneFormat::Instantiate(*t, nullptr, &r);
+                if (!root && r.Ok())
                     r.errors.push_back({t->file, "/", "the template could not be instantiated"});
+                // What the game needs to play it, named with the table row that uses it.
+                const std::string missing = root ? Level::MissingPart(root) : "";
+                if (!missing.empty())
+                    r.errors.push_back({t->file, "/",
+                                        "level " + std::to_string(row.LevelID) + " (table row " +
+                                            std::to_string(&row - rows.data()) + ") has no " + missing});
                 Print(r, problems);
+            } else {
+                std::cout << table << ": " << at << "/Num: level " << row.LevelID
+                          << " names the level template '" << level << "', which cannot be loaded\n";
+                ++problems;
             }
             engine.Step(1.f / 60.f); // wakes the objects: Start-time checks log here
         }
     }
-    if (problems == 0) std::cout << "levelcheck: " << rows.size() << " level(s) OK\n";
-    else std::cout << "levelcheck: " << problems << " problem(s)\n";
+    if (problems == 0)
+        std::cout << "levelcheck: " << rows.size() << " level(s) OK\n";
+    else
+        std::cout << "levelcheck: " << problems << " problem(s)\n";
     return problems == 0 ? 0 : 1;
 }

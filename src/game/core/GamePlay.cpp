@@ -368,16 +368,8 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
     // when it is unloaded.
     bl::LoadResult result;
     bl::GameObject* levelObject = bl::SceneFormat::Instantiate(*levelTemplate, nullptr, &result);
+    const std::string missing = ::Level::MissingPart(levelObject);
     ::Level* level = levelObject ? levelObject->GetComponent<::Level>() : nullptr;
-    std::string missing;
-    if (!level)
-        missing = "a Level component on its root";
-    else if (!level->StartPos)
-        missing = "Level.StartPos";
-    else if (!level->EndPoints)
-        missing = "Level.EndPoints (the finish)";
-    else if (!level->Spline)
-        missing = "Level.Spline (the route)";
     if (!levelObject || !missing.empty()) {
         if (levelObject) bl::GameObject::Destroy(levelObject);
         FailLoad(where + ": level template '" + templatePath + "' " +

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/spline/Spline.h"
+#include "game/core/FinishPoint.h"
 
 void Level::Start() {
     // The start marker is only for the level designer.
@@ -14,4 +15,13 @@ void Level::SetPathPos(int i, const bl::Vec3& pos) {
     p.x = pos.x;
     p.z = pos.z;
     Spline->SetPointPosition(i, p);
+}
+
+std::string Level::MissingPart(const bl::GameObject* root) {
+    const Level* level = root ? root->GetComponent<Level>() : nullptr;
+    if (!level) return "a Level component on its root";
+    if (!level->StartPos) return "Level.StartPos (the bus start)";
+    if (!level->EndPoints) return "Level.EndPoints (a FinishPoint)";
+    if (!level->Spline) return "Level.Spline (the route)";
+    return "";
 }
