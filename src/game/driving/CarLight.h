@@ -2,10 +2,11 @@
 // A group of lamp objects (meshes, lights) switched on and off together.
 #include <vector>
 
-#include "engine/core/Behaviour.h"
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
-class CarLight : public bl::Behaviour {
+class CarLight : public bl::Component {
 public:
     std::string_view TypeName() const override { return "CarLight"; }
 
