@@ -29,7 +29,8 @@ RunResult Busline(const std::string& args, const std::string& prefix = "") {
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    while (size_t n = fread(buf.data(), 1, buf.size(), p))
+        r.output.append(buf.data(), n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -51,8 +52,11 @@ protected:
 TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
     RunResult r = Busline("--headless -v --seconds 3 --profile " + profile);
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("OnSceneLoaded: Boot, Single"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("OnSceneLoaded: Main, Single"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene loaded: Boot (Single)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("scene loaded: Main (Single)"), std::string::npos) << r.output;
+    // The game controller writes its own line for the world it adds, and only it.
+    EXPECT_NE(r.output.find("OnSceneLoaded: World_01, Additive"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("OnSceneLoaded: Main"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("180 frames"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(profile)) << "the profile is created on first run";
 }
@@ -67,7 +71,8 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
     // A copy of the asset folder whose "Main" is damaged.
     fs::path assets = dir / "assets";
     fs::copy(fs::path(BUSLINE_REPO_DIR) / "assets", assets, fs::copy_options::recursive);
-    std::ofstream(assets / "scenes" / "Main.json") << R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})";
+    std::ofstream(assets / "scenes" / "Main.json")
+        << R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})";
     RunResult r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find("Main.json"), std::string::npos) << r.output;
@@ -75,7 +80,8 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
 }
 
 TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {
-    RunResult r = Busline("--frames 5 --profile " + profile, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    RunResult r =
+        Busline("--frames 5 --profile " + profile, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
 }
@@ -95,21 +101,22 @@ TEST_F(BootTest, AnalyticsUrlFlagReachesTheCollector) {
     int port = collector.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     std::thread serve([&] { collector.listen_after_bind(); });
-    RunResult r = Busline("--headless --seconds 2 --profile " + profile + " --analytics-url http://127.0.0.1:" +
-                          std::to_string(port));
+    RunResult r = Busline("--headless --seconds 2 --profile " + profile +
+                          " --analytics-url http://127.0.0.1:" + std::to_string(port));
     collector.stop();
     serve.join();
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_GE(inits.load(), 1) << "the client starts its session with the collector named on the command line\n"
-                               << r.output;
+    EXPECT_GE(inits.load(), 1)
+        << "the client starts its session with the collector named on the command line\n"
+        << r.output;
     EXPECT_TRUE(signedRequest.load());
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {
     RunResult help = Busline("--help");
     EXPECT_EQ(help.status, 0);
-    for (const char* flag : {"--headless", "--frames", "--seconds", "--fixed-dt", "--profile", "--scene", "--screenshot",
-                             "--window", "--device", "--remote-config", "--analytics-url"})
+    for (const char* flag : {"--headless", "--frames", "--seconds", "--fixed-dt", "--profile", "--scene",
+                             "--screenshot", "--window", "--device", "--remote-config", "--analytics-url"})
         EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
     RunResult bad = Busline("--no-such-flag");
     EXPECT_NE(bad.status, 0);

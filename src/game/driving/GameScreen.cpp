@@ -199,7 +199,9 @@ bl::Task GameScreen::EngineStartSequence() {
                 .SetEase(bl::Ease::Linear)
                 .SetTarget(engineAudio.Get());
         bl::Tween fade = m_startEngineFade;
-        co_await bl::Until([fade] { return !fade.IsActive(); });
+        // A polled loop, not Until with a capturing lambda: g++ 12 destroys a lambda
+        // temporary inside a co_await expression twice.
+        while (fade.IsActive()) co_await bl::NextFrame();
         if (engineAudio) engineAudio->Stop();
     } else {
         co_await bl::Seconds(0.9f);

@@ -1,0 +1,173 @@
+// The game layer's cost, headless: a level of the real "Main" scene with the bus
+// driven by the autopilot (HUD, wheel, cameras, the game controller, the bus), side
+// by side with the engine's Sandbox frame of the same world (bus, camera, minimap,
+// traffic, no game code). Also: heap allocations per steady driving frame, and the
+// work a level reset does outside its designed waits.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "App.h"
+#include "demos/Sandbox.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PersistentStore.h"
+#include "engine/ui/UISystem.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/driving/GameScreen.h"
+#include "game/screens/UIManager.h"
+#include "support/AllocationCounter.h"
+
+namespace {
+
+using namespace bl;
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+
+std::unique_ptr<Engine> FreshEngine() {
+    Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
+    Resources::ClearCache();
+    SceneManager::Reset();
+    Input::Reset();
+    auto engine = std::make_unique<Engine>();
+    engine->System<InputSystem>();
+    engine->System<RenderSystem>().SetScreenSize(1280, 720);
+    engine->System<UISystem>();
+    RegisterAllComponents();
+    RegisterBuiltScenes();
+    return engine;
+}
+
+// The game as the app runs it, with the autopilot driving level 1.
+struct Game {
+    std::unique_ptr<Engine> engine;
+
+    bool Open() {
+        PersistentStore::SetCurrent(PersistentStore::InMemory());
+        GGame::Game::Reset();
+        GamePlay::SeedFromClock = false;
+        engine = FreshEngine();
+        if (!SceneManager::LoadSceneNow("Main").Ok()) return false;
+        GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        return Settle();
+    }
+    bool Driving() const {
+        GamePlay* g = GamePlay::Instance();
+        UIManager* ui = UIManager::Instance();
+        return g && g->IsStageReady() && g->GameState == GameState::Gaming && ui && ui->GameScreen &&
+               ui->GameScreen->EngineStarted();
+    }
+    // Steps until the bus is being driven again (after a start, a reset or a win),
+    // and a little more so the drive is under way.
+    bool Settle() {
+        for (int i = 0; i < 60 * 60 && !Driving(); ++i)
+            engine->Step(kDt);
+        engine->Run(90, kDt);
+        return Driving();
+    }
+};
+
+struct SandboxRun {
+    std::unique_ptr<Engine> engine;
+    bool Open() {
+        engine = FreshEngine();
+        if (!SceneManager::LoadSceneNow(kSandboxScene).Ok()) return false;
+        engine->Run(30, kDt);
+        Input::InjectKeyDown(Key::W);
+        engine->Run(90, kDt);
+        return true;
+    }
+};
+
+void BM_GameLevelFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Open()) return state.SkipWithError("the game did not reach a drivable level");
+    for (auto _ : state) {
+        if (!game.Driving()) { // a won or failed attempt: not a driving frame
+            state.PauseTiming();
+            game.Settle();
+            state.ResumeTiming();
+        }
+        game.engine->Step(kDt);
+    }
+}
+
+void BM_SandboxFrame(benchmark::State& state) {
+    SandboxRun run;
+    if (!run.Open()) return state.SkipWithError("the Sandbox did not load");
+    for (auto _ : state)
+        run.engine->Step(kDt);
+}
+
+// Heap allocations over 600 steady driving frames (the goal is none).
+void BM_GameAllocationsPerFrame(benchmark::State& state) {
+    Game game;
+    if (!game.Open()) return state.SkipWithError("the game did not reach a drivable level");
+    long allocations = 0, frames = 0;
+    for (auto _ : state) {
+        if (!game.Driving()) game.Settle();
+        test::AllocationCounter counter;
+        for (int i = 0; i < 600 && game.Driving(); ++i, ++frames)
+            game.engine->Step(kDt);
+        allocations += counter.Stop();
+    }
+    state.counters["allocs_per_frame"] = frames ? double(allocations) / double(frames) : 0.0;
+}
+
+// A level reset (the HUD's reset button) until the level is playable again, minus
+// what the same number of steady frames costs: the reset's own work (world unload
+// and load, level and bus creation, HUD and hints set-up).
+void BM_LevelResetWork(benchmark::State& state) {
+    Game game;
+    if (!game.Open()) return state.SkipWithError("the game did not reach a drivable level");
+    auto steady = [&] {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 120; ++i)
+            game.engine->Step(kDt);
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / 120.0;
+    };
+    double workMs = 0, worstMs = 0;
+    long resets = 0;
+    for (auto _ : state) {
+        const double frameMs = steady();
+        GamePlay* g = GamePlay::Instance();
+        const auto t0 = Clock::now();
+        g->ResetGame(false);
+        g->EnterGameState();
+        int frames = 0;
+        while (!g->IsStageReady() && frames < 600) {
+            game.engine->Step(kDt);
+            ++frames;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - t0).count() - frames * frameMs;
+        workMs += std::max(0.0, ms);
+        worstMs = std::max(worstMs, ms);
+        ++resets;
+        state.PauseTiming();
+        game.Settle();
+        state.ResumeTiming();
+    }
+    state.counters["reset_work_ms"] = resets ? workMs / double(resets) : 0.0;
+    state.counters["reset_work_worst_ms"] = worstMs;
+}
+
+BENCHMARK(BM_GameLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_GameAllocationsPerFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelResetWork)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
