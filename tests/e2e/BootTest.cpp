@@ -54,9 +54,12 @@ TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("scene loaded: Boot (Single)"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scene loaded: Main (Single)"), std::string::npos) << r.output;
-    // The game controller writes its own line for the world it adds, and only it.
+    // The game controller writes its own line for each scene, once: the engine no
+    // longer writes one of that wording.
+    const auto mainLine = r.output.find("OnSceneLoaded: Main, Single");
+    EXPECT_NE(mainLine, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("OnSceneLoaded: Main, Single", mainLine + 1), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("OnSceneLoaded: World_01, Additive"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("OnSceneLoaded: Main"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("180 frames"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(profile)) << "the profile is created on first run";
 }
