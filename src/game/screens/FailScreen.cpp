@@ -43,7 +43,8 @@ void FailScreen::Start() {
 
 void FailScreen::OnDestroy() {
     m_seq.Kill();
-    UISingletonScreen<FailScreen>::OnDestroy();
+    // A screen opened in the frame this one is removed is the open one now.
+    if (Instance() == this) UISingletonScreen<FailScreen>::OnDestroy();
 }
 
 void FailScreen::StartCountdown() {
@@ -88,19 +89,30 @@ void FailScreen::OnClickVideoRevive() {
     m_seq.Kill();
     const int level = CurrentLevel();
     GAWrapper::PE_VideoReviveClick(true, level);
-    auto onVideo = [level](bool isReqSucc, bool isRewarded, Advertiser) {
-        if (!isReqSucc || !isRewarded) {
-            RestartLevel();
-            return;
-        }
-        GAWrapper::PE_VideoRevive(level);
-        GAWrapper::RE_VideRevive();
-        if (GamePlay* game = GamePlay::Instance()) game->Revive();
-    };
     if (Ads* ads = Ads::Instance())
-        ads->ShowRewardedVideo(onVideo, AdPlacement::Revive);
+        ads->ShowRewardedVideo([level](bool isReqSucc, bool isRewarded,
+                                       Advertiser) { OnReviveVideo(level, isReqSucc, isRewarded); },
+                               AdPlacement::Revive);
     else
-        onVideo(false, false, Advertiser::AdMob);
+        OnReviveVideo(level, false, false);
+}
+
+void FailScreen::OnReviveVideo(int level, bool isReqSucc, bool isRewarded) {
+    if (!isReqSucc || !isRewarded) {
+        RestartLevel();
+        return;
+    }
+    GAWrapper::PE_VideoRevive(level);
+    GAWrapper::RE_VideRevive();
+    if (GamePlay* game = GamePlay::Instance()) game->Revive();
+}
+
+void FailScreen::OnRestartInterstitial(int level, bool isReqSucc) {
+    if (isReqSucc) {
+        if (Ads* ads = Ads::Instance()) ads->PlayedInterstitialAds(level);
+        GAWrapper::PE_FailPageInterstitialOnClickRestart(level);
+    }
+    RestartLevel();
 }
 
 void FailScreen::OnClickNoThanks() {
@@ -129,11 +141,6 @@ void FailScreen::Restart(bool needAds) {
         return;
     }
     bl::Log::Info("Play ads");
-    ads->ShowInterstitial([level](bool isReqSucc, bool, Advertiser) {
-        if (isReqSucc) {
-            if (Ads* live = Ads::Instance()) live->PlayedInterstitialAds(level);
-            GAWrapper::PE_FailPageInterstitialOnClickRestart(level);
-        }
-        RestartLevel();
-    });
+    ads->ShowInterstitial(
+        [level](bool isReqSucc, bool, Advertiser) { OnRestartInterstitial(level, isReqSucc); });
 }

@@ -40,6 +40,11 @@ public:
     void OnCountDownFinish();
     void Restart(bool needAds);
 
+    // What the rewarded video's and the interstitial's answers do for `level`.
+    // They need no screen: the screen may be gone by the time an ad closes.
+    static void OnReviveVideo(int level, bool isReqSucc, bool isRewarded);
+    static void OnRestartInterstitial(int level, bool isReqSucc);
+
     // A button has been pressed: the countdown's end no longer restarts the level.
     bool IsBroken() const { return m_break; }
     bool IsCounting() const { return m_seq.IsActive(); }

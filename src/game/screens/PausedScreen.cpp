@@ -8,6 +8,8 @@ void PausedScreen::Awake() {
 }
 
 void PausedScreen::OnDestroy() {
+    // A pause screen opened in the frame this one is removed owns the pause now.
+    if (Instance() != this) return;
     UISingletonScreen<PausedScreen>::OnDestroy();
     bl::Time::SetTimeScale(1);
 }

@@ -16,6 +16,11 @@ void SuccScreen::Start() {
     if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
 }
 
+void SuccScreen::OnDestroy() {
+    // A screen opened in the frame this one is removed is the open one now.
+    if (Instance() == this) UISingletonScreen<SuccScreen>::OnDestroy();
+}
+
 void SuccScreen::ClickNextLevel() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
     NextLevel();

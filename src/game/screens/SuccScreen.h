@@ -40,6 +40,7 @@ public:
 
 protected:
     void Start() override;
+    void OnDestroy() override;
 
 private:
     int m_baseCoin = 0;

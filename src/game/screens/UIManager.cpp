@@ -114,8 +114,12 @@ void UIManager::ResetGameScreen(int levelNum, float progress, int score) {
 
 void UIManager::ShowLoadingMessage(const std::string& message) {
     if (!LoadingScreen) return;
-    bl::Transform* child = LoadingScreen->transform()->Find("Message");
-    bl::Text* text = child ? child->gameObject()->GetComponent<bl::Text>() : nullptr;
+    bl::Text* text = nullptr;
+    for (bl::Text* t : LoadingScreen->GetComponentsInChildren<bl::Text>(true))
+        if (t->gameObject()->name == "Message") {
+            text = t;
+            break;
+        }
     if (!text) {
         bl::Log::Warnf("UIManager: the loading screen has no Message text for \"{}\"", message);
         return;
