@@ -46,6 +46,10 @@ bool UISteeringWheel::PointerPosition(bl::Vec2& out) {
 }
 
 void UISteeringWheel::Start() {
+    TakeCenter();
+}
+
+void UISteeringWheel::TakeCenter() {
     if (rectTransform) {
         const bl::Vec3 p = rectTransform->Position();
         steeringWheelCenter = {p.x, p.y};
@@ -61,6 +65,10 @@ void UISteeringWheel::OnEnable() {
 void UISteeringWheel::OnPress() {
     if (GamePlay* gp = GamePlay::Instance(); gp && !gp->CanTurn) return;
     steeringWheelPressed = true;
+    // The wheel does not move during a press, but the screen may have changed size
+    // (or the safe area moved it) since Start; the HUD's press test uses the live
+    // rect, so the steering centre must agree with it.
+    TakeCenter();
     bl::Vec2 p;
     PointerPosition(p);
     steeringWheelTempAngle = FingerDirection(steeringWheelCenter, p);

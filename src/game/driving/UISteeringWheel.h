@@ -44,6 +44,7 @@ protected:
 
 private:
     void WheelStep();
+    void TakeCenter();
     void RotateImage();
     bool PointerPosition(bl::Vec2& out);
 
