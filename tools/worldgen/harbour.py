@@ -941,8 +941,8 @@ def world():
         # on pier A, under the cranes and clear of the pier road
         container_block("PierAStacks", -49, -39.5, 90, 110, rows_along_x=False, max_tiers=2, fill=0.9),
         container_block("PierAStacks2", -49, -39.5, 124, 146, rows_along_x=False, max_tiers=2, fill=0.9),
-        # apron west of the pier, beyond the second level's corner
-        container_block("WestApron", -152, -100, 28.5, 37, rows_along_x=True, max_tiers=2),
+        # apron behind the second level's start, so the first view is of open water
+        container_block("WestApron", -158, -122, 28.5, 37, rows_along_x=True, max_tiers=2),
         rtg("YardGantry_0", 40, -16.5, along_x=True, colour=C["yellowSteel"]),
         rtg("YardGantry_1", -40, -12, along_x=True, colour=C["yellowSteel"]),
     ]
