@@ -1,0 +1,171 @@
+// The real "Main" scene in process, driven by injected touches: what a player's
+// fingers do reaches the game controller through the UI, and a revive puts the
+// player back on the road.
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Paths.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/Resources.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/store/PersistentStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenSpace.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/core/Level.h"
+#include "game/driving/Bus.h"
+#include "game/driving/GameScreen.h"
+#include "game/driving/GuideScreen.h"
+#include "game/screens/FailScreen.h"
+#include "game/screens/UIManager.h"
+
+using namespace bl;
+
+namespace {
+
+constexpr int kWheelFinger = 1;
+constexpr int kOtherFinger = 2;
+
+class GameLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() / ("busline-loop-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+        Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
+        Resources::ClearCache();
+        SceneManager::Reset();
+        Input::Reset();
+        PersistentStore::SetCurrent(PersistentStore::Open(m_dir / "profile.db"));
+        GGame::Game::Reset();
+        GamePlay::SeedFromClock = false;
+        engine.System<InputSystem>();
+        engine.System<RenderSystem>().SetScreenSize(1280, 720);
+        engine.System<UISystem>();
+        RegisterAllComponents();
+        RegisterBuiltScenes();
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
+        game = GamePlay::Instance();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        hud = UIManager::Instance()->GameScreen.Get();
+        ASSERT_NE(hud, nullptr);
+    }
+    void TearDown() override {
+        SceneManager::Reset();
+        GGame::Game::Reset();
+        PersistentStore::SetCurrent(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    template <class F> bool StepUntil(F done, double seconds) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
+            engine.Step(1.0f / 60.0f);
+        return done();
+    }
+    static Vec2 PixelsOf(GameObject* go) {
+        return UiScreenToPointer(static_cast<RectTransform*>(go->transform())->WorldBounds().Center());
+    }
+    GameObject* ButtonFor(const char* method) {
+        for (Button* b : UIManager::Instance()->gameObject()->GetComponentsInChildren<Button>())
+            for (const auto& a : b->OnClickActions)
+                if (a.Method == method) return b->gameObject();
+        return nullptr;
+    }
+    void Tap(int finger, const Vec2& px) {
+        Input::InjectPointerDown(finger, px.x, px.y);
+        engine.Step(1.0f / 60.0f);
+        Input::InjectPointerUp(finger, px.x, px.y);
+        engine.Step(1.0f / 60.0f);
+    }
+    // Taps to start and waits until presses count.
+    void StartEngine() {
+        GameObject* tap = ButtonFor("GuideScreen.OnClickTapToStart");
+        ASSERT_NE(tap, nullptr);
+        Tap(kOtherFinger, PixelsOf(tap));
+        ASSERT_TRUE(StepUntil([&] { return hud->EngineStarted(); }, 5));
+    }
+    Vec2 WheelRingPixels() {
+        const Vec3 c = hud->SteeringWheelRectTransform->Position();
+        return UiScreenToPointer(Vec2(c.x, c.y + 0.6f * hud->SteeringWheelRadius));
+    }
+
+    Engine engine;
+    GamePlay* game = nullptr;
+    GameScreen* hud = nullptr;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(GameLoopTest, ASecondFingerUsesTheHudWithoutReleasingTheWheel) {
+    StartEngine();
+    const Vec2 ring = WheelRingPixels();
+    Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+    ASSERT_TRUE(game->IsHolding());
+    EXPECT_TRUE(game->IsHoldingWheel());
+
+    // The view button with another finger.
+    GameObject* view = ButtonFor("GameScreen.OnClickChangeView");
+    ASSERT_NE(view, nullptr);
+    Tap(kOtherFinger, PixelsOf(view));
+    EXPECT_EQ(game->BusView, BusView::Cab);
+    EXPECT_TRUE(game->IsHolding());
+
+    // A second finger on the open road (the touch pad) neither takes nor drops the wheel.
+    Tap(kOtherFinger, {640, 260});
+    EXPECT_TRUE(game->IsHolding());
+
+    Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_FALSE(game->IsHolding());
+    EXPECT_FALSE(game->IsHoldingWheel());
+}
+
+TEST_F(GameLoopTest, PressesBeforeTheEngineStartsDoNotDrive) {
+    const Vec2 ring = WheelRingPixels();
+    Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+    EXPECT_FALSE(game->IsHolding());
+    Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+}
+
+TEST_F(GameLoopTest, AReviveResumesPlayOnTheRoute) {
+    StartEngine();
+    Bus* bus = game->Bus.Get();
+    ASSERT_NE(bus, nullptr);
+    // Over the edge of the world: the fall zone takes the hearts.
+    bus->transform()->SetPosition({900, 5, 900});
+    ASSERT_TRUE(StepUntil([&] { return FailScreen::Instance() != nullptr; }, 15));
+    EXPECT_EQ(game->GameState, GameState::Result);
+    EXPECT_EQ(game->Heart(), 0);
+
+    game->Revive();
+    engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(game->GameState, GameState::Gaming);
+    EXPECT_EQ(game->Heart(), 3);
+    EXPECT_EQ(FailScreen::Instance(), nullptr);
+    EXPECT_TRUE(hud->gameObject()->ActiveInHierarchy());
+    // Upright, at rest, on the route (its start: the bus had not got far).
+    engine.Run(60);
+    const Vec3 p = bus->transform()->Position();
+    const Vec3 start = game->Level->StartPos->Position();
+    EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 6.f);
+    EXPECT_GT(bus->transform()->Up().y, 0.95f);
+    EXPECT_EQ(game->GameState, GameState::Gaming);
+    EXPECT_EQ(game->Heart(), 3);
+}
+
+} // namespace
