@@ -131,17 +131,20 @@ protected:
         const bl::Vec2 px = bl::UiScreenToPointer(p);
         bl::Input::InjectPointerUp(id, px.x, px.y);
     }
-    void Frames(int n) { engine->Run(n, Dt); }
+    void Frames(int n) { engine->Run(n, dt); }
     void Seconds(double s) {
         const double until = engine->GetClock().time + s - 1e-6;
         while (engine->GetClock().time < until)
-            engine->Step(Dt);
+            engine->Step(dt);
     }
     static bl::Vec2 Centre(const bl::RectTransform& rt) {
         const bl::Vec3 p = rt.Position();
         return {p.x, p.y};
     }
 
+    // The frame time of Frames and Seconds (a test with timing edges picks a
+    // duration that sums exactly).
+    float dt = Dt;
     std::unique_ptr<bl::Engine> engine;
     bl::UISystem* ui = nullptr;
     bl::GameObject* root = nullptr;
