@@ -177,6 +177,8 @@ def main():
         gear_teeth.append((lambda ca, sa: (lambda x, y: box(0, 0, 13, 10, 3)(
             (x - 64) * ca + (y - 64) * sa - 46, -(x - 64) * sa + (y - 64) * ca)))(ca, sa))
     png("gear", render([(subtract(union(circle(64, 64, 40), *gear_teeth), circle(64, 64, 17)), WHITE)]))
+    png("heart", render([(union(circle(44, 48, 26), circle(84, 48, 26),
+                                 polygon([(18.6, 58.5), (64, 110), (109.4, 58.5), (64, 46)])), WHITE)]))
     png("pause", render([(box(46, 64, 12, 38, 6), WHITE), (box(82, 64, 12, 38, 6), WHITE)]))
 
 
