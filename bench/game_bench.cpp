@@ -110,10 +110,12 @@ void BM_SandboxFrame(benchmark::State& state) {
         run.engine->Step(kDt);
 }
 
-// Heap allocations over 600 steady driving frames (the goal is none).
+// Heap allocations over 600 steady driving frames (the goal is none), once the
+// attempt's one-time work (hints appearing, first use of meshes) is behind it.
 void BM_GameAllocationsPerFrame(benchmark::State& state) {
     Game game;
     if (!game.Open()) return state.SkipWithError("the game did not reach a drivable level");
+    game.engine->Run(8 * 60, kDt);
     long allocations = 0, frames = 0;
     for (auto _ : state) {
         if (!game.Driving()) game.Settle();

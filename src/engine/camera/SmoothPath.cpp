@@ -20,17 +20,20 @@ void SmoothPath::SetWaypointPosition(int i, const Vec3& p) {
 const ArcLengthCurve& SmoothPath::Curve() const {
     const Mat4& m = transform()->LocalToWorldMatrix();
     if (m_dirty || m != m_builtFor) {
-        std::vector<Vec3> world;
-        world.reserve(waypoints.size());
-        for (auto& w : waypoints) world.push_back(Vec3(m * Vec4(w.position, 1)));
-        m_curve.Build(world, looped);
+        // A path on a moving object is rebuilt every frame: reuse the scratch list.
+        m_world.clear();
+        for (auto& w : waypoints)
+            m_world.push_back(Vec3(m * Vec4(w.position, 1)));
+        m_curve.Build(m_world, looped);
         m_builtFor = m;
         m_dirty = false;
     }
     return m_curve;
 }
 
-float SmoothPath::PathLength() const { return Curve().Length(); }
+float SmoothPath::PathLength() const {
+    return Curve().Length();
+}
 
 float SmoothPath::ParamAt(float t) const {
     auto& c = Curve();

@@ -27,15 +27,16 @@ public:
     void InvalidateDistanceCache() { m_dirty = true; }
 
     float PathLength() const;
-    Vec3 EvaluatePosition(float normalized) const;     // world
-    Vec3 EvaluateTangent(float normalized) const;      // world, unit
-    float EvaluateRoll(float normalized) const;        // degrees
-    Quat EvaluateOrientation(float normalized) const;  // facing along the tangent, rolled
+    Vec3 EvaluatePosition(float normalized) const;    // world
+    Vec3 EvaluateTangent(float normalized) const;     // world, unit
+    float EvaluateRoll(float normalized) const;       // degrees
+    Quat EvaluateOrientation(float normalized) const; // facing along the tangent, rolled
 
 private:
     const ArcLengthCurve& Curve() const;
     float ParamAt(float normalized) const;
     mutable ArcLengthCurve m_curve;
+    mutable std::vector<Vec3> m_world; // world positions of the waypoints, kept for reuse
     mutable bool m_dirty = true;
     mutable Mat4 m_builtFor{0.0f};
 };

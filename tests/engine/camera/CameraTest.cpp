@@ -3,6 +3,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Engine.h"
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -105,3 +106,25 @@ TEST_F(CameraTest, FollowBodyTrailsItsTarget) {
 }
 
 } // namespace
+
+// A dolly path that rides on a moving object (a bus's camera rig) is rebuilt every
+// frame; that must not touch the heap.
+TEST(CameraAllocationTest, DollyOnAMovingPathAllocatesNothing) {
+    Engine engine;
+    auto* pathGo = GameObject::Create("Path");
+    auto* path = pathGo->AddComponent<SmoothPath>();
+    path->waypoints = {{{0, 0, 0}, 0}, {{5, 1, 0}, 0}, {{10, 0, 5}, 0}};
+    auto* cam = GameObject::Create("Dolly")->AddComponent<VirtualCamera>();
+    cam->body = CameraBody::TrackedDolly;
+    cam->path = path;
+    cam->pathPosition = 0.5f;
+    engine.Run(10, kDt);
+    test::AllocationCounter allocs;
+    for (int i = 0; i < 120; ++i) {
+        pathGo->transform()->SetPosition({i * 0.1f, 0, 0});
+        engine.Step(kDt);
+    }
+    EXPECT_EQ(allocs.Stop(), 0);
+    EXPECT_NEAR(cam->State().position.x, path->EvaluatePosition(0.5f).x, 0.01f)
+        << "the dolly moved with its path";
+}
