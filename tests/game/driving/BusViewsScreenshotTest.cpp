@@ -1,0 +1,121 @@
+// Renders the shipped bus in the first world through the real camera brain and
+// checks what a player sees from the follow camera, the cab and the right door.
+#include <cmath>
+#include <filesystem>
+
+#include "DrivingTestSupport.h"
+#include "engine/camera/CameraBrain.h"
+#include "engine/camera/VirtualCamera.h"
+#include "engine/render/Camera.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneFormat.h"
+#include "game/driving/Bus.h"
+#include "game/driving/BusCamera.h"
+#include "game/driving/SmoothFollow.h"
+#include "support/OffscreenGl.h"
+
+using namespace bl;
+
+namespace {
+
+struct Shot {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    Vec3 At(int x, int y) const {
+        const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return Vec3(rgba[i], rgba[i + 1], rgba[i + 2]) / 255.f;
+    }
+    // Share of the pixels of a box (fractions of the frame, top-left origin) that
+    // pass `test`.
+    template <class Test> float Share(float x0, float y0, float x1, float y1, Test test) const {
+        int hit = 0, n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); y += 2)
+            for (int x = int(x0 * w); x < int(x1 * w); x += 2, ++n)
+                hit += test(At(x, y));
+        return n ? float(hit) / float(n) : 0.f;
+    }
+};
+
+// The bus body's yellow, lit or in shade: strong red and green, almost no blue
+// (the town's tan walls have far more blue).
+bool BusYellow(const Vec3& c) {
+    return c.r > 0.35f && c.g > 0.5f * c.r && c.b < 0.35f * c.r;
+}
+// The cab's dark grey dashboard and black steering wheel.
+bool CabDark(const Vec3& c) {
+    return c.r < 0.3f && c.g < 0.3f && c.b < 0.35f && std::abs(c.r - c.b) < 0.1f;
+}
+
+class BusViewsScreenshot : public drivingtest::Stage {
+protected:
+    void SetUp() override {
+        Stage::SetUp();
+        if (!gl.Open(960, 540)) GTEST_SKIP() << gl.error;
+        AddGamePlay();
+        AddSharedInput();
+        LoadResult world = SceneManager::LoadSceneNow("World_01", LoadSceneMode::Additive);
+        ASSERT_TRUE(world.Ok()) << world.ToString();
+
+        auto* cameraObject = GameObject::Create("Main Camera");
+        auto* camera = cameraObject->AddComponent<Camera>();
+        camera->FieldOfView = 55;
+        camera->FarClip = 400;
+        auto* brain = cameraObject->AddComponent<CameraBrain>();
+        brain->defaultBlend = 0; // cut, so each shot shows its camera alone
+        brain->onApplyLens = [camera](const CameraPose& p) { camera->FieldOfView = p.fieldOfView; };
+
+        GameObject* rigs = InstantiateTemplate("Cameras/FollowRigs");
+        ASSERT_NE(rigs, nullptr);
+        Transform* r = rigs->transform();
+        game->ForwardCamera = r->Find("ForwardCamera")->gameObject()->GetComponent<SmoothFollow>();
+        game->BackwardCamera = r->Find("BackwardCamera")->gameObject()->GetComponent<SmoothFollow>();
+        game->ForwardCM = r->Find("ForwardCamera/ForwardCM")->gameObject()->GetComponent<VirtualCamera>();
+        game->BackwardCM = r->Find("BackwardCamera/BackwardCM")->gameObject()->GetComponent<VirtualCamera>();
+
+        GameObject* level = InstantiateTemplate("Level/Level_001");
+        ASSERT_NE(level, nullptr);
+        Transform* start = level->transform()->Find("StartPos");
+        GameObject* busObject = InstantiateTemplate("cars/Bus_01");
+        ASSERT_NE(busObject, nullptr);
+        busObject->transform()->SetPositionAndRotation(start->Position(), start->Rotation());
+        bus = busObject->GetComponent<Bus>();
+        rig = bus->BusCamera.Get();
+        rig->Setup();
+        Seconds(1);
+    }
+    Shot Take(const char* file) {
+        Shot s;
+        EXPECT_TRUE(gl.renderer->ReadPixels(s.rgba, s.w, s.h));
+        SaveScreenshot(*gl.renderer, std::filesystem::current_path() / file);
+        return s;
+    }
+
+    test::OffscreenGl gl;
+    Bus* bus = nullptr;
+    BusCamera* rig = nullptr;
+};
+
+TEST_F(BusViewsScreenshot, FollowCabAndDoorViews) {
+    // Behind the bus: its yellow back in the lower middle, the road ahead above it.
+    const Shot follow = Take("bus_view_follow.png");
+    EXPECT_GT(follow.Share(0.45f, 0.45f, 0.55f, 0.65f, BusYellow), 0.5f);
+    EXPECT_LT(follow.Share(0.0f, 0.0f, 1.0f, 0.3f, BusYellow), 0.05f);
+
+    // From the driver's seat: the dashboard across the bottom, no bus body ahead.
+    rig->SetBusView(BusView::Cab);
+    Frames(2);
+    const Shot cab = Take("bus_view_cab.png");
+    EXPECT_GT(cab.Share(0.1f, 0.88f, 0.9f, 1.0f, CabDark), 0.6f);
+    EXPECT_LT(cab.Share(0.0f, 0.0f, 1.0f, 0.8f, BusYellow), 0.05f);
+
+    // The closing move: beside the right door, the bus's side fills the middle.
+    rig->SetBusView(BusView::Default);
+    rig->SetRightDoorCam();
+    Seconds(1.2);
+    ASSERT_EQ(rig->CameraState(), BusCamera::State::None);
+    const Shot door = Take("bus_view_door.png");
+    EXPECT_GT(door.Share(0.1f, 0.3f, 0.7f, 0.7f, BusYellow), 0.3f);
+}
+
+} // namespace
