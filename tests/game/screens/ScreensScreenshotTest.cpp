@@ -83,7 +83,9 @@ protected:
                 hi = std::max(hi, l);
             }
         EXPECT_GT(hi - lo, 0.45f) << path << " has no contrast";
-        if (lightOnDark) EXPECT_GT(hi, 0.9f) << path;
+        if (lightOnDark) {
+            EXPECT_GT(hi, 0.9f) << path;
+        }
     }
 
     bl::test::OffscreenGl gl;

@@ -133,11 +133,11 @@ TEST_F(UIManagerTest, ForwardsLevelAndScoreToTheHud) {
 }
 
 TEST_F(UIManagerTest, ASecondManagerRemovesItself) {
-    GameObject* other = GameObject::Create("OtherRoot");
+    bl::Ref<GameObject> other(GameObject::Create("OtherRoot"));
     other->AddComponent<UIManager>();
     EXPECT_EQ(UIManager::Instance(), manager);
     Frame();
-    EXPECT_FALSE(bl::Ref<GameObject>(other));
+    EXPECT_FALSE(other);
     EXPECT_EQ(UIManager::Instance(), manager);
 }
 

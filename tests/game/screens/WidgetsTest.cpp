@@ -134,7 +134,7 @@ TEST_F(WidgetsTest, TouchPadTakesEveryPressNothingElseTakes) {
     button->gameObject()->AddComponent<bl::Button>();
     Frame();
     // Transparent, yet hit everywhere: down, up and drag all reach it.
-    for (const bl::Vec2 p : {bl::Vec2(5, 5), bl::Vec2(1275, 715), bl::Vec2(200, 500)}) {
+    for (const bl::Vec2& p : {bl::Vec2(5, 5), bl::Vec2(1275, 715), bl::Vec2(200, 500)}) {
         bl::UiRaycastHit hit;
         ASSERT_TRUE(ui->Raycast(p, hit));
         EXPECT_EQ(bl::FindEventHandler<bl::IPointerDownHandler>(hit.Object), pad);
