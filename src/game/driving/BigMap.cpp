@@ -25,6 +25,9 @@ void BigMap::OnEnable() {
 }
 
 void BigMap::OnOpen() {
+    // Opening an open map would save the big zoom as the corner's and never give
+    // the corner map its own back.
+    if (gameObject()->ActiveSelf()) return;
     bl::MiniMap* map = Map();
     if (map) {
         m_zoom = map->Zoom();

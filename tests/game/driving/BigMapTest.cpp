@@ -47,6 +47,7 @@ TEST_F(BigMapTest, OpeningAndClosingSwapTheMapLayout) {
     map->OnCloseBigMap(); // the same frame as the opening tap
     EXPECT_TRUE(Open());
     EXPECT_TRUE(mini->IsFullScreen());
+    hud->OnOpenBigMap(); // already open: the corner map's settings stay saved
 
     Frames(6); // 0.1 s
     map->OnCloseBigMap();
