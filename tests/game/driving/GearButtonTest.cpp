@@ -36,8 +36,8 @@ TEST_F(GearButtonTest, OneSwitchPerTouchAtTouchDown) {
         int holdFrames;
         bl::Vec2 dragTo;
     };
-    for (const Case c : {Case{"tap", 0, {0, 0}}, Case{"held", 40, {0, 0}},
-                         Case{"dragged away", 5, {-500, 300}}, Case{"dragged around", 20, {30, -40}}}) {
+    for (const Case& c : {Case{"tap", 0, {0, 0}}, Case{"held", 40, {0, 0}},
+                          Case{"dragged away", 5, {-500, 300}}, Case{"dragged around", 20, {30, -40}}}) {
         SCOPED_TRACE(c.what);
         g_presses = 0;
         Down(at);
