@@ -94,10 +94,16 @@ void GamePlay::OnDestroy() {
 
 void GamePlay::Start() {
     if (m_duplicate) return;
+    // The full-screen map fills the height of the area the minimap lives in (the
+    // screen manager's root, or the safe area inside it on a notched phone), so it
+    // stays centred where the small map's layout puts it.
     UIManager* ui = UIManager::Instance();
     if (ui && MiniMap) {
-        if (auto* root = dynamic_cast<bl::RectTransform*>(ui->transform())) {
-            const bl::UiRect r = root->Rect();
+        bl::Transform* area = MiniMap->transform()->Parent();
+        auto* rect = dynamic_cast<bl::RectTransform*>(area ? area : ui->transform());
+        if (!rect) rect = dynamic_cast<bl::RectTransform*>(ui->transform());
+        if (rect) {
+            const bl::UiRect r = rect->Rect();
             MiniMap->SetFullScreenMapSize({r.Height, r.Height});
             MiniMap->SetFullScreenMapPosition({r.Width * 0.5f, r.Height * -0.5f, 0});
         }
