@@ -1,8 +1,8 @@
 #pragma once
 // A screen type of which the screen manager shows at most one: `Instance` is the
-// screen of type T created last, and none once any screen of that type has been
-// destroyed. There is no duplicate check; the screen manager tests Instance before
-// creating one. Derived screens that extend Awake/OnDestroy call these versions.
+// screen of type T created last, and none once that screen has been destroyed. There is no duplicate check;
+// the screen manager tests Instance before creating one. Derived screens that extend Awake/OnDestroy call
+// these versions.
 #include "engine/core/Object.h"
 #include "game/core/UIScreen.h"
 
@@ -13,7 +13,11 @@ public:
 
 protected:
     void Awake() override { s_instance = bl::Ref<T>(static_cast<T*>(this)); }
-    void OnDestroy() override { s_instance.Reset(); }
+    // A screen removed at the end of a frame must not clear a newer screen of its
+    // type that opened in the same frame.
+    void OnDestroy() override {
+        if (s_instance.Get() == static_cast<T*>(this)) s_instance.Reset();
+    }
 
 private:
     static inline bl::Ref<T> s_instance;

@@ -93,17 +93,20 @@ protected:
     void Awake() override {}
 };
 
-TEST_F(LaunchTest, DestroyingAnyScreenOfATypeClearsItsInstance) {
+TEST_F(LaunchTest, OnlyDestroyingTheLatestScreenOfATypeClearsItsInstance) {
     engine.CreateScene("UI");
     auto* older = GameObject::Create("Fail1")->AddComponent<FailScreen>();
     EXPECT_EQ(FailScreen::Instance(), older);
     auto* newer = GameObject::Create("Fail2")->AddComponent<FailScreen>();
     EXPECT_EQ(FailScreen::Instance(), newer);
 
+    // An old screen going at the end of a frame leaves the new one registered.
     GameObject::Destroy(older->gameObject());
     engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(FailScreen::Instance(), newer);
+    GameObject::Destroy(newer->gameObject());
+    engine.Step(1.0f / 60.0f);
     EXPECT_EQ(FailScreen::Instance(), nullptr);
-    EXPECT_NE(GameObject::Find("Fail2"), nullptr);
 
     GameObject::Create("Guide")->AddComponent<GuideScreen>();
     EXPECT_EQ(GuideScreen::Instance(), nullptr);
