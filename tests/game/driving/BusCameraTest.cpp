@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DrivingTestSupport.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/camera/SmoothPath.h"
 #include "engine/camera/VirtualCamera.h"
@@ -12,6 +13,7 @@
 #include "game/driving/Bus.h"
 #include "game/driving/BusCamera.h"
 #include "game/driving/SmoothFollow.h"
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -171,6 +173,26 @@ TEST_F(BusCameraTest, RightDoorMoveEndsAtItsStopAndStaysThere) {
         EXPECT_LE(std::abs(n - c.frames), c.slack) << "from " << c.from << ": " << n << " frames";
         EXPECT_EQ(rig->RightDoorCM->pathPosition, 0.5f);
     }
+}
+
+TEST_F(BusCameraTest, DrivingWhileTheCamerasSwapTouchesNoHeap) {
+    game->GameState = GameState::Gaming;
+    game->SetIsHolding(true);
+    wheel->input = 0.3f;
+    AudioSystem::Backend(); // made on the first sound of the process (a gear shift)
+    Seconds(1);             // warm up: the first gear shift, lamps, the path's scratch lists
+    rig->SetBackwardCamera();
+    Seconds(1);
+    rig->SetForwardCamera(true);
+    Seconds(1);
+    test::AllocationCounter allocs;
+    rig->SetBackwardCamera();
+    Seconds(2.5);
+    rig->SetForwardCamera(true);
+    game->SetIsHolding(false);
+    Seconds(2.5);
+    EXPECT_EQ(allocs.Stop(), 0);
+    EXPECT_EQ(Live(), game->ForwardCM.Get());
 }
 
 TEST(SmoothFollowTest, ResetAndFollowDampOnlyHeadingAndHeight) {
