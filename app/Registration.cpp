@@ -9,6 +9,7 @@
 #include "game/core/GameCoreComponents.h"
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/HudComponents.h"
+#include "game/driving/RouteComponents.h"
 #include "game/screens/ScreensComponents.h"
 #include "game/framework/ToolkitComponents.h"
 
@@ -22,6 +23,7 @@ void RegisterAllComponents() {
     RegisterToolkitComponents(r);
     RegisterDrivingComponents(r);
     RegisterHudComponents(r);
+    RegisterRouteComponents(r);
     RegisterScreensComponents(r);
     RegisterAdsComponents(r);
     RegisterAnalyticsComponents(r);
