@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/platform/ApplicationPause.h"
 #include "engine/platform/IPlatformEventSink.h"
 #include "engine/platform/Window.h"
 
@@ -71,6 +72,14 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
                 h = m_window->DrawableHeight();
             }
             sink.OnWindowResized(w, h);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ApplicationPause::SetFocused(false);
+        } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            ApplicationPause::SetFocused(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            ApplicationPause::SetMinimized(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            ApplicationPause::SetMinimized(false);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

@@ -1,0 +1,50 @@
+#include "engine/platform/ApplicationPause.h"
+
+namespace bl {
+
+namespace {
+struct State {
+    bool focused = true;
+    bool minimized = false;
+    bool paused = false;
+    Signal<bool> changed;
+};
+State& S() {
+    static State s;
+    return s;
+}
+void Update() {
+    State& s = S();
+    const bool paused = !s.focused || s.minimized;
+    if (paused == s.paused) return;
+    s.paused = paused;
+    s.changed.Emit(paused);
+}
+} // namespace
+
+bool ApplicationPause::IsPaused() {
+    return S().paused;
+}
+
+Connection ApplicationPause::Connect(std::function<void(bool paused)> listener) {
+    return S().changed.Connect(std::move(listener));
+}
+
+void ApplicationPause::SetFocused(bool focused) {
+    S().focused = focused;
+    Update();
+}
+
+void ApplicationPause::SetMinimized(bool minimized) {
+    S().minimized = minimized;
+    Update();
+}
+
+void ApplicationPause::Reset() {
+    State& s = S();
+    s.focused = true;
+    s.minimized = false;
+    s.paused = false;
+}
+
+} // namespace bl

@@ -1,0 +1,22 @@
+#pragma once
+// The player's A/B group, drawn at the first launch and kept for good in the
+// profile store under the test's name.
+#include <memory>
+#include <string>
+
+#include "game/core/IntAttrValue.h"
+
+class ABTest {
+public:
+    // Binds the group to the persisted key `name`; a player with a stored group
+    // keeps it, a new player gets a fresh draw (written at once). The shared
+    // random generator is seeded from the millisecond part of the current time.
+    void Init(const std::string& name);
+    // The same with the millisecond part (0-999) given, so the draw can be tested.
+    void Init(const std::string& name, int millisecond);
+    bool A() const { return m_value && m_value->Value() == 0; }
+    bool B() const { return m_value && m_value->Value() != 0; }
+
+private:
+    std::unique_ptr<IntAttrValue> m_value;
+};
