@@ -12,6 +12,7 @@
 #include "engine/spline/PathMesh.h"
 #include "engine/spline/SplineComponents.h"
 #include "engine/traffic/TrafficController.h"
+#include "engine/ui/ModelView.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/vehicle/VehicleComponents.h"
 
@@ -33,6 +34,7 @@ void RegisterEngineComponents(ComponentRegistry& r) {
     RegisterPhysics2DComponents(r);
     RegisterVehicleComponents(r);
     RegisterMiniMapComponents(r);
+    RegisterModelViewComponents(r);
     RegisterTrafficComponents(r);
     RegisterContentComponents(r);
 }

@@ -22,13 +22,16 @@ public:
         std::type_index type = std::type_index(typeid(void));
         std::function<Component*(GameObject&)> create;
         std::vector<FieldInfo> fields;
+        // Kept when a template is instantiated for display only (see MarkForDisplay).
+        bool display = false;
         const FieldInfo* FindField(std::string_view field) const;
     };
 
     static ComponentRegistry& Get();
 
     // `describe` declares the fields that files may set (FieldSet<T>::Field).
-    template <class T> void Register(std::string typeName, std::function<void(FieldSet<T>&)> describe = nullptr) {
+    template <class T>
+    void Register(std::string typeName, std::function<void(FieldSet<T>&)> describe = nullptr) {
         Entry e;
         e.name = typeName;
         e.type = std::type_index(typeid(T));
@@ -37,6 +40,12 @@ public:
         if (describe) describe(set);
         Add(std::move(e));
     }
+
+    // Marks a registered type as one that only draws (renderers). A template
+    // instantiated for display keeps these and leaves every other component out, so
+    // a model shown in a menu has no body, collider, vehicle, camera, sound or
+    // behaviour. Unknown names are reported.
+    void MarkForDisplay(std::string_view typeName);
 
     const Entry* Find(std::string_view typeName) const;
     const Entry* Find(std::type_index type) const;

@@ -19,14 +19,16 @@ using nlohmann::json;
 struct Builder {
     LoadContext& ctx;
     std::vector<std::pair<GameObject*, bool>> activeFlags; // parents before children
+    InstantiateOptions options{};
 
     GameObject* BuildObject(const json& j, const std::string& path, Transform* parent, Scene* scene) {
         if (!j.is_object()) {
             ctx.Error(path, "expected an object");
             return nullptr;
         }
-        static const std::set<std::string> known = {"name",  "active", "layer",      "tag",     "position",
-                                                    "rotation", "scale", "components", "children", "template"};
+        static const std::set<std::string> known = {"name",     "active",   "layer", "tag",
+                                                    "position", "rotation", "scale", "components",
+                                                    "children", "template"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key())) ctx.Error(path + "/" + it.key(), "unknown key '" + it.key() + "'");
 
@@ -45,7 +47,8 @@ struct Builder {
             go = parent ? GameObject::Create(name, parent) : GameObject::Create(name, scene);
             go->SetActive(false);
         }
-        if (j.contains("template") && j.contains("name") && j["name"].is_string()) go->name = j["name"].get<std::string>();
+        if (j.contains("template") && j.contains("name") && j["name"].is_string())
+            go->name = j["name"].get<std::string>();
 
         bool fromTemplate = j.contains("template");
         bool active = true;
@@ -126,6 +129,7 @@ struct Builder {
             ctx.Error(path + "/type", "unknown component type '" + type + "'");
             return;
         }
+        if (options.DisplayOnly && !entry->display) return;
         Component* c = entry->create(go);
         if (!c) {
             ctx.Error(path, "component '" + type + "' could not be created");
@@ -162,21 +166,24 @@ struct Builder {
         }
         // The template's own references resolve inside its own instance.
         LoadContext inner(t->file);
-        Builder b{inner, {}};
+        Builder b{inner, {}, options};
         GameObject* root = b.BuildObject(t->root, "", parent, scene);
         if (root) inner.roots = {root};
         inner.ResolveDeferred();
-        for (auto& e : inner.Result().errors) ctx.Error(path, e.ToString());
+        for (auto& e : inner.Result().errors)
+            ctx.Error(path, e.ToString());
         if (!root) return nullptr;
         // Inner flags are applied with ours; the instance root stays off until the end.
-        for (auto& f : b.activeFlags) activeFlags.push_back(f);
+        for (auto& f : b.activeFlags)
+            activeFlags.push_back(f);
         return root;
     }
 
     // Children first, so the whole tree wakes up once, when its root switches on.
     void ApplyActiveFlags(const std::vector<GameObject*>& roots) {
         for (auto it = activeFlags.rbegin(); it != activeFlags.rend(); ++it)
-            if (std::find(roots.begin(), roots.end(), it->first) == roots.end()) it->first->SetActive(it->second);
+            if (std::find(roots.begin(), roots.end(), it->first) == roots.end())
+                it->first->SetActive(it->second);
     }
     bool FlagOf(GameObject* go) const {
         for (auto& f : activeFlags)
@@ -187,6 +194,12 @@ struct Builder {
 
 void DiscardTree(GameObject* go) {
     if (go) GameObject::Destroy(go);
+}
+
+void SetLayerInTree(GameObject& go, int layer) {
+    go.layer = layer;
+    for (Transform* child : go.transform()->Children())
+        SetLayerInTree(*child->gameObject(), layer);
 }
 
 } // namespace
@@ -220,17 +233,24 @@ LoadResult BuildScene(const json& doc, const std::string& file, Scene& scene) {
     }
     ctx.ResolveDeferred();
     if (ctx.HasErrors()) {
-        for (GameObject* go : ctx.roots) DiscardTree(go);
+        for (GameObject* go : ctx.roots)
+            DiscardTree(go);
         return ctx.Result();
     }
     b.ApplyActiveFlags(ctx.roots);
-    for (GameObject* go : ctx.roots) go->SetActive(b.FlagOf(go));
+    for (GameObject* go : ctx.roots)
+        go->SetActive(b.FlagOf(go));
     return ctx.Result();
 }
 
 GameObject* Instantiate(const Template& t, Transform* parent, LoadResult* result) {
+    return Instantiate(t, parent, InstantiateOptions{}, result);
+}
+
+GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options,
+                        LoadResult* result) {
     LoadContext ctx(t.file);
-    Builder b{ctx, {}};
+    Builder b{ctx, {}, options};
     Scene* scene = parent ? parent->gameObject()->scene() : Engine::Current().ActiveScene();
     if (!scene) {
         scene = Engine::Current().CreateScene("Untitled");
@@ -245,6 +265,7 @@ GameObject* Instantiate(const Template& t, Transform* parent, LoadResult* result
         DiscardTree(root);
         return nullptr;
     }
+    if (options.Layer >= 0 && options.Layer < 32) SetLayerInTree(*root, options.Layer);
     b.ApplyActiveFlags({root});
     root->SetActive(b.FlagOf(root));
     return root;
@@ -256,6 +277,15 @@ GameObject* InstantiateTemplate(std::string_view path, Transform* parent) {
     auto t = Resources::Load<Template>(path);
     if (!t) return nullptr;
     return SceneFormat::Instantiate(*t, parent);
+}
+
+GameObject* InstantiateForDisplay(std::string_view path, Transform* parent, int layer) {
+    auto t = Resources::Load<Template>(path);
+    if (!t) return nullptr;
+    SceneFormat::InstantiateOptions options;
+    options.DisplayOnly = true;
+    options.Layer = layer;
+    return SceneFormat::Instantiate(*t, parent, options);
 }
 
 } // namespace bl

@@ -28,6 +28,15 @@ class Transform;
 
 namespace SceneFormat {
 
+struct InstantiateOptions {
+    // Keep only the components registered for display (ComponentRegistry::MarkForDisplay):
+    // the copy draws like the template but has no physics body, collider, vehicle
+    // simulation, camera, sound or behaviour. Nested templates follow the same rule.
+    bool DisplayOnly = false;
+    // Puts the copy and every descendant on this render layer; -1 keeps the file's.
+    int Layer = -1;
+};
+
 // Builds the objects of a scene document into `scene`. On error nothing stays in
 // the scene and the result names the file and JSON path.
 LoadResult BuildScene(const nlohmann::json& doc, const std::string& file, Scene& scene);
@@ -35,6 +44,8 @@ LoadResult BuildScene(const nlohmann::json& doc, const std::string& file, Scene&
 // Instantiates a template under `parent` (or as a root of the active scene).
 // Returns null, with `result` filled, when the template cannot be built.
 GameObject* Instantiate(const Template& t, Transform* parent = nullptr, LoadResult* result = nullptr);
+GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options,
+                        LoadResult* result = nullptr);
 
 // Parses a file into JSON, reporting syntax errors with the file and position.
 bool ParseFile(const std::string& file, nlohmann::json& out, LoadResult& result);
@@ -43,5 +54,7 @@ bool ParseFile(const std::string& file, nlohmann::json& out, LoadResult& result)
 
 // Convenience: Resources::Load<Template>(path) then Instantiate.
 GameObject* InstantiateTemplate(std::string_view path, Transform* parent = nullptr);
+// A display-only copy of the template at `path` on render `layer` (see InstantiateOptions).
+GameObject* InstantiateForDisplay(std::string_view path, Transform* parent, int layer);
 
 } // namespace bl
