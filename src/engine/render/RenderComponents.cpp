@@ -22,18 +22,15 @@ template <class S> struct ObjectReader {
     using Fn = std::function<bool(S&, const Json&, LoadContext&, const std::string&, GameObject&)>;
     std::vector<std::pair<std::string, Fn>> keys;
     template <class V> ObjectReader& Key(std::string name, V S::*member) {
-        keys.push_back({std::move(name), [member](S& s, const Json& j, LoadContext& ctx,
-                                                  const std::string& path, GameObject& go) {
-                            return FieldCodec<V>::Read(s.*member, j, ctx, path, go);
-                        }});
+        keys.push_back({std::move(name), [member](S& s, const Json& j, LoadContext& ctx, const std::string& path,
+                                                  GameObject& go) { return FieldCodec<V>::Read(s.*member, j, ctx, path, go); }});
         return *this;
     }
     bool Read(S& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) const {
         if (!j.is_object()) return ctx.Error(path, "expected an object"), false;
         bool ok = true;
         for (auto it = j.begin(); it != j.end(); ++it) {
-            auto k =
-                std::find_if(keys.begin(), keys.end(), [&](const auto& e) { return e.first == it.key(); });
+            auto k = std::find_if(keys.begin(), keys.end(), [&](const auto& e) { return e.first == it.key(); });
             if (k == keys.end()) {
                 ctx.Error(path + "/" + it.key(), "unknown field");
                 ok = false;
@@ -47,12 +44,9 @@ template <class S> struct ObjectReader {
 
 const char* BlendName(BlendMode b) {
     switch (b) {
-    case BlendMode::AlphaBlend:
-        return "alpha";
-    case BlendMode::Additive:
-        return "additive";
-    default:
-        return "opaque";
+    case BlendMode::AlphaBlend: return "alpha";
+    case BlendMode::Additive: return "additive";
+    default: return "opaque";
     }
 }
 
@@ -121,16 +115,11 @@ std::shared_ptr<Material> LoadMaterial(const std::string& path) {
         } else if (k == "lit" || k == "doubleSided" || k == "receiveShadows" || k == "fog" || k == "dither") {
             if (!v.is_boolean()) return fail(k, "expected true or false");
             const bool b = v.get<bool>();
-            if (k == "lit")
-                m->Lit = b;
-            else if (k == "doubleSided")
-                m->DoubleSided = b;
-            else if (k == "receiveShadows")
-                m->ReceiveShadows = b;
-            else if (k == "fog")
-                m->Fog = b;
-            else
-                m->SetDither(b);
+            if (k == "lit") m->Lit = b;
+            else if (k == "doubleSided") m->DoubleSided = b;
+            else if (k == "receiveShadows") m->ReceiveShadows = b;
+            else if (k == "fog") m->Fog = b;
+            else m->SetDither(b);
         } else if (k == "renderQueue") {
             if (!v.is_number_integer()) return fail(k, "expected an integer");
             m->RenderQueue = v.get<int>();
@@ -161,28 +150,23 @@ std::shared_ptr<Texture> LoadTexture(const std::string& path) {
 } // namespace
 
 template <> struct FieldCodec<ParticleColorKey> {
-    static bool Read(ParticleColorKey& out, const Json& j, LoadContext& ctx, const std::string& path,
-                     GameObject& go) {
-        static const auto reader = ObjectReader<ParticleColorKey>{}
-                                       .Key("time", &ParticleColorKey::Time)
-                                       .Key("color", &ParticleColorKey::Value);
+    static bool Read(ParticleColorKey& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) {
+        static const auto reader =
+            ObjectReader<ParticleColorKey>{}.Key("time", &ParticleColorKey::Time).Key("color", &ParticleColorKey::Value);
         return reader.Read(out, j, ctx, path, go);
     }
 };
 
 template <> struct FieldCodec<ParticleBurst> {
-    static bool Read(ParticleBurst& out, const Json& j, LoadContext& ctx, const std::string& path,
-                     GameObject& go) {
-        static const auto reader = ObjectReader<ParticleBurst>{}
-                                       .Key("time", &ParticleBurst::Time)
-                                       .Key("count", &ParticleBurst::Count);
+    static bool Read(ParticleBurst& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) {
+        static const auto reader =
+            ObjectReader<ParticleBurst>{}.Key("time", &ParticleBurst::Time).Key("count", &ParticleBurst::Count);
         return reader.Read(out, j, ctx, path, go);
     }
 };
 
 template <> struct FieldCodec<ParticleSettings> {
-    static bool Read(ParticleSettings& out, const Json& j, LoadContext& ctx, const std::string& path,
-                     GameObject& go) {
+    static bool Read(ParticleSettings& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) {
         using P = ParticleSettings;
         static const auto reader = ObjectReader<P>{}
                                        .Key("duration", &P::Duration)
@@ -207,8 +191,7 @@ template <> struct FieldCodec<ParticleSettings> {
 };
 
 template <> struct FieldCodec<Environment> {
-    static bool Read(Environment& out, const Json& j, LoadContext& ctx, const std::string& path,
-                     GameObject& go) {
+    static bool Read(Environment& out, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) {
         using E = Environment;
         static const auto reader = ObjectReader<E>{}
                                        .Key("ambientSky", &E::AmbientSky)
@@ -229,8 +212,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         f.Property<std::string>("primitive", &MeshRenderer::Primitive, &MeshRenderer::SetPrimitive);
         f.Property<Vec3>("size", &MeshRenderer::Size, &MeshRenderer::SetSize);
         f.Property<Color>("color", &MeshRenderer::FileColor, &MeshRenderer::SetFileColor);
-        f.Property<std::shared_ptr<Texture>>("texture", &MeshRenderer::FileTexture,
-                                             &MeshRenderer::SetFileTexture);
+        f.Property<std::shared_ptr<Texture>>("texture", &MeshRenderer::FileTexture, &MeshRenderer::SetFileTexture);
         f.Property<std::shared_ptr<Material>>("material", &MeshRenderer::SharedMaterial,
                                               &MeshRenderer::SetSharedMaterial);
         f.Field<bool>("castShadows", static_cast<bool MeshRenderer::*>(&Renderer::CastShadows));
@@ -262,8 +244,7 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         f.Field("cullingMask", &Camera::CullingMask);
         f.Field("depth", &Camera::Depth);
         f.Field("depthTexture", &Camera::DepthTexture);
-        f.Property<std::shared_ptr<Texture>>("targetTexture", &Camera::TargetTexture,
-                                             &Camera::SetTargetTexture);
+        f.Property<std::shared_ptr<Texture>>("targetTexture", &Camera::TargetTexture, &Camera::SetTargetTexture);
     });
     registry.Register<Light>("Light", [](FieldSet<Light>& f) {
         f.Field("color", &Light::LightColor);
@@ -272,8 +253,8 @@ void RegisterRenderComponents(ComponentRegistry& registry) {
         f.Field("shadowStrength", &Light::ShadowStrength);
         f.Field("shadowDistance", &Light::ShadowDistance);
     });
-    registry.Register<SceneLighting>(
-        "SceneLighting", [](FieldSet<SceneLighting>& f) { f.Field("settings", &SceneLighting::Settings); });
+    registry.Register<SceneLighting>("SceneLighting",
+                                     [](FieldSet<SceneLighting>& f) { f.Field("settings", &SceneLighting::Settings); });
 }
 
 } // namespace bl

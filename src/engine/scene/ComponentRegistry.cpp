@@ -11,8 +11,7 @@ Component* CopyRegistered(const Component& source, GameObject& target) {
     if (!e) return nullptr;
     Component* copy = e->create(target);
     if (!copy) return nullptr;
-    for (auto& f : e->fields)
-        f.copy(source, *copy);
+    for (auto& f : e->fields) f.copy(source, *copy);
     return copy;
 }
 
@@ -31,9 +30,7 @@ const FieldInfo* ComponentRegistry::Entry::FindField(std::string_view field) con
     return nullptr;
 }
 
-ComponentRegistry::ComponentRegistry() {
-    SetCloneHooks({&CopyRegistered, &RemapRegistered});
-}
+ComponentRegistry::ComponentRegistry() { SetCloneHooks({&CopyRegistered, &RemapRegistered}); }
 
 ComponentRegistry& ComponentRegistry::Get() {
     static ComponentRegistry r;
@@ -41,8 +38,7 @@ ComponentRegistry& ComponentRegistry::Get() {
 }
 
 void ComponentRegistry::Add(Entry e) {
-    if (m_byName.count(e.name))
-        Log::Warnf("component type '{}' registered twice; the later one wins", e.name);
+    if (m_byName.count(e.name)) Log::Warnf("component type '{}' registered twice; the later one wins", e.name);
     m_nameByType[e.type] = e.name;
     std::string name = e.name;
     m_byName[name] = std::move(e);
@@ -69,8 +65,7 @@ const ComponentRegistry::Entry* ComponentRegistry::Find(std::type_index type) co
 
 std::vector<std::string> ComponentRegistry::TypeNames() const {
     std::vector<std::string> out;
-    for (auto& [n, e] : m_byName)
-        out.push_back(n);
+    for (auto& [n, e] : m_byName) out.push_back(n);
     return out;
 }
 

@@ -30,8 +30,7 @@ public:
     static ComponentRegistry& Get();
 
     // `describe` declares the fields that files may set (FieldSet<T>::Field).
-    template <class T>
-    void Register(std::string typeName, std::function<void(FieldSet<T>&)> describe = nullptr) {
+    template <class T> void Register(std::string typeName, std::function<void(FieldSet<T>&)> describe = nullptr) {
         Entry e;
         e.name = typeName;
         e.type = std::type_index(typeid(T));

@@ -26,9 +26,8 @@ struct Builder {
             ctx.Error(path, "expected an object");
             return nullptr;
         }
-        static const std::set<std::string> known = {"name",     "active",   "layer", "tag",
-                                                    "position", "rotation", "scale", "components",
-                                                    "children", "template"};
+        static const std::set<std::string> known = {"name",  "active", "layer",      "tag",     "position",
+                                                    "rotation", "scale", "components", "children", "template"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key())) ctx.Error(path + "/" + it.key(), "unknown key '" + it.key() + "'");
 
@@ -47,8 +46,7 @@ struct Builder {
             go = parent ? GameObject::Create(name, parent) : GameObject::Create(name, scene);
             go->SetActive(false);
         }
-        if (j.contains("template") && j.contains("name") && j["name"].is_string())
-            go->name = j["name"].get<std::string>();
+        if (j.contains("template") && j.contains("name") && j["name"].is_string()) go->name = j["name"].get<std::string>();
 
         bool fromTemplate = j.contains("template");
         bool active = true;
@@ -170,20 +168,17 @@ struct Builder {
         GameObject* root = b.BuildObject(t->root, "", parent, scene);
         if (root) inner.roots = {root};
         inner.ResolveDeferred();
-        for (auto& e : inner.Result().errors)
-            ctx.Error(path, e.ToString());
+        for (auto& e : inner.Result().errors) ctx.Error(path, e.ToString());
         if (!root) return nullptr;
         // Inner flags are applied with ours; the instance root stays off until the end.
-        for (auto& f : b.activeFlags)
-            activeFlags.push_back(f);
+        for (auto& f : b.activeFlags) activeFlags.push_back(f);
         return root;
     }
 
     // Children first, so the whole tree wakes up once, when its root switches on.
     void ApplyActiveFlags(const std::vector<GameObject*>& roots) {
         for (auto it = activeFlags.rbegin(); it != activeFlags.rend(); ++it)
-            if (std::find(roots.begin(), roots.end(), it->first) == roots.end())
-                it->first->SetActive(it->second);
+            if (std::find(roots.begin(), roots.end(), it->first) == roots.end()) it->first->SetActive(it->second);
     }
     bool FlagOf(GameObject* go) const {
         for (auto& f : activeFlags)
@@ -198,8 +193,7 @@ void DiscardTree(GameObject* go) {
 
 void SetLayerInTree(GameObject& go, int layer) {
     go.layer = layer;
-    for (Transform* child : go.transform()->Children())
-        SetLayerInTree(*child->gameObject(), layer);
+    for (Transform* child : go.transform()->Children()) SetLayerInTree(*child->gameObject(), layer);
 }
 
 } // namespace
@@ -233,13 +227,11 @@ LoadResult BuildScene(const json& doc, const std::string& file, Scene& scene) {
     }
     ctx.ResolveDeferred();
     if (ctx.HasErrors()) {
-        for (GameObject* go : ctx.roots)
-            DiscardTree(go);
+        for (GameObject* go : ctx.roots) DiscardTree(go);
         return ctx.Result();
     }
     b.ApplyActiveFlags(ctx.roots);
-    for (GameObject* go : ctx.roots)
-        go->SetActive(b.FlagOf(go));
+    for (GameObject* go : ctx.roots) go->SetActive(b.FlagOf(go));
     return ctx.Result();
 }
 
@@ -247,8 +239,7 @@ GameObject* Instantiate(const Template& t, Transform* parent, LoadResult* result
     return Instantiate(t, parent, InstantiateOptions{}, result);
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options,
-                        LoadResult* result) {
+GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options, LoadResult* result) {
     LoadContext ctx(t.file);
     Builder b{ctx, {}, options};
     Scene* scene = parent ? parent->gameObject()->scene() : Engine::Current().ActiveScene();
