@@ -133,6 +133,7 @@ void Autopilot::Update() {
     if (!m_wasReady) {
         m_wasReady = true;
         m_readyTime = Now();
+        m_along = -1;
         m_nextButtonTime = Now() + 0.5;
         m_stuckSince = -1;
     }
@@ -169,9 +170,13 @@ void Autopilot::Drive() {
 
     // Pure pursuit: aim at a point ahead on the route (or backwards while reversing).
     const bl::Vec3 p = t->Position();
-    const float along = route->NearestDistance(p);
-    const float lookahead = 8.f + speed * 0.22f;
     const bool reversing = m_phase == Phase::Reversing;
+    // The nearest route point moves little between frames: search the whole route
+    // a few times a second and follow the bus's speed in between.
+    if (bl::Time::FrameCount() % 6 == 0 || m_along < 0) m_along = route->NearestDistance(p);
+    else m_along += (reversing ? -1.f : 1.f) * speed / 3.6f * bl::Time::DeltaTime();
+    const float along = m_along;
+    const float lookahead = 8.f + speed * 0.22f;
     bl::Vec3 target = route->EvaluatePositionAtDistance(std::min(route->Length(), along + lookahead));
     if (along + lookahead >= route->Length() && level->EndPoints)
         target = level->EndPoints->transform()->Position();

@@ -46,6 +46,7 @@ private:
     float m_fingerAngle = 0; // degrees clockwise from up, around the wheel's centre
     double m_readyTime = 0;
     double m_pressTime = 0;
+    float m_along = -1; // metres along the route, refreshed a few times a second
     double m_stuckSince = -1;
     double m_reverseUntil = 0;
     double m_nextButtonTime = 0;
