@@ -426,6 +426,9 @@ void GamePlay::Revive() {
 
 void GamePlay::TrackRouteProgress() {
     if (GameState != ::GameState::Gaming || !m_isStageReady || !Bus || !Level || !Level->Spline) return;
+    // A nearest-point search along the whole route is not free; a few times a second
+    // is plenty to know which route point a revive goes back to.
+    if (bl::Time::FrameCount() % 8 != 0) return;
     if (Bus->IsFallDead) return;
     const bl::Vec3 p = Bus->transform()->Position();
     const float d = Level->Spline->NearestDistance(p);
