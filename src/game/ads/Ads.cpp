@@ -11,6 +11,7 @@
 #include "game/ads/AdTask.h"
 #include "game/ads/AdsRemoteConfig.h"
 #include "game/ads/Logger.h"
+#include "game/analytics/GAWrapper.h"
 
 namespace {
 
@@ -54,27 +55,6 @@ bool ReadInt(std::string_view s, std::int64_t& out) {
     if (ec != std::errc() || end != s.data() + s.size()) return false;
     out = negative ? -static_cast<std::int64_t>(value) : value;
     return true;
-}
-
-// The analytics service's remote values that steer advertising, with their defaults
-// until the analytics wrapper serves them.
-bool RemoteShowAd() {
-    return true;
-}
-bool RemoteIsShowUIBanner() {
-    return false;
-}
-int RemoteInterstitialRuler() {
-    return 0;
-}
-int RemoteInterstitialStartLevel() {
-    return 3;
-}
-int RemoteInterstitialInterval() {
-    return 15;
-}
-int RemoteInterstitialLevel() {
-    return 1;
 }
 
 } // namespace
@@ -359,7 +339,7 @@ void Ads::ResetInterstitialIds(int param) {
 }
 
 bool Ads::IsShowUIBanner() const {
-    return RemoteIsShowUIBanner();
+    return GAWrapper::IsShowUIBanner();
 }
 
 void Ads::GetInterstitialConfig(int& ruler, int& startLevel, int& timeInterval, int& levelInterval) const {
@@ -369,14 +349,14 @@ void Ads::GetInterstitialConfig(int& ruler, int& startLevel, int& timeInterval, 
         levelInterval = 1;
         return;
     }
-    ruler = RemoteInterstitialRuler();
-    startLevel = RemoteInterstitialStartLevel();
-    timeInterval = RemoteInterstitialInterval();
-    levelInterval = RemoteInterstitialLevel();
+    ruler = GAWrapper::InterstitialRuler();
+    startLevel = GAWrapper::InterstitialStartLevel();
+    timeInterval = GAWrapper::InterstitialInterval();
+    levelInterval = GAWrapper::InterstitialLevel();
 }
 
 bool Ads::CanPlayInterstitial(int currentLevel) const {
-    if (!RemoteShowAd()) return false;
+    if (!GAWrapper::ShowAd()) return false;
     if (currentLevel == LastRewardVideoLevel) return false;
     int ruler = 0, startLevel = 0, timeInterval = 0, levelInterval = 0;
     GetInterstitialConfig(ruler, startLevel, timeInterval, levelInterval);

@@ -110,6 +110,8 @@ public:
     AdShowListPtr RewardedVideoAds(AdPlacement placement) const;
     const AdShowList& Tmp() const { return m_tmp; }
     std::size_t TasksInFlight() const { return m_tasks.size(); }
+    // Requests in flight, oldest first; a show request's task is the last one right after the call.
+    const std::vector<AdTaskPtr>& Tasks() const { return m_tasks; }
     // "AdMob_0,PylonAd_1": how log lines describe a list.
     static std::string Describe(const AdShowList& list);
 

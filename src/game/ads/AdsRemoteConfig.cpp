@@ -12,6 +12,7 @@
 #include "engine/platform/Device.h"
 #include "game/ads/Ads.h"
 #include "game/ads/Logger.h"
+#include "game/analytics/GAWrapper.h"
 #include "services/analytics/EventLogClient.h"
 #include "services/hub/Services.h"
 #include "services/remoteconfig/RemoteConfigClient.h"
@@ -293,6 +294,7 @@ std::string AdsRemoteConfig::GetConfigStr(std::string_view jsonText, AdPlacement
 
 void AdsRemoteConfig::ConfigGetEvent(bool remote, AdPlacement placement) {
     if (isFirebaseInitialized) SendFirebaseEvent(remote ? "remote ad config" : "local ad config");
+    if (Ads::DEBUG && GAWrapper::Inited) GAWrapper::DE_AdsConfig(remote, ToString(placement));
     Logger::Log(remote ? "got remote config" : "got local config");
 }
 
