@@ -10,6 +10,11 @@ int RunGame(const AppOptions& options);
 // `busline events`: prints the recorded analytics events as JSON lines.
 int PrintEvents(const std::string& profile, std::ostream& out);
 
+struct AdsSimOptions;
+// `busline ads-sim`: runs the waterfalls offline and prints their figures. Non-zero
+// when a request never called back.
+int RunAdsSim(const AdsSimOptions& options, const std::string& assets, bool verbose, std::ostream& out);
+
 // Registers every component type that scene and template files may name.
 void RegisterAllComponents();
 

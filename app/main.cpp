@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "App.h"
+#include "game/ads/AdsSimulator.h"
 
 int main(int argc, char** argv) {
     AppOptions o;
@@ -45,11 +46,21 @@ int main(int argc, char** argv) {
     std::string eventsProfile;
     events->add_option("--profile", eventsProfile, "Profile database (default: the user's profile)");
 
+    auto* adsSim = cli.add_subcommand(
+        "ads-sim", "Run ad requests through the mediation against the sandbox networks on a simulated clock");
+    AdsSimOptions sim;
+    adsSim->add_option("--remote-config", sim.RemoteConfig, "Remote configuration source: an http:// URL or a JSON file");
+    adsSim->add_option("--country", sim.Country, "Two-letter country code (default: the desktop's locale)");
+    adsSim->add_option("--requests", sim.Requests, "Requests per ad kind (default 1000)")->check(CLI::PositiveNumber);
+    adsSim->add_flag("--all-networks", sim.AllNetworks, "Create every network adapter, none disabled");
+    adsSim->add_option("--seed", sim.Seed, "Seed of the simulated networks (default 1)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return cli.exit(e);
     }
+    if (*adsSim) return RunAdsSim(sim, o.assets, o.verbose, std::cout);
     if (*events) return PrintEvents(eventsProfile.empty() ? o.profile : eventsProfile, std::cout);
     if (!window.empty()) {
         std::smatch m;
