@@ -25,6 +25,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
+#include "game/ads/Logger.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GamePlay.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -61,7 +62,10 @@ bool OpenProfile(const AppOptions& o) {
 } // namespace
 
 int RunGame(const AppOptions& o) {
-    if (o.verbose) bl::Log::SetMinLevel(bl::LogLevel::Debug);
+    if (o.verbose) {
+        bl::Log::SetMinLevel(bl::LogLevel::Debug);
+        Logger::Enable = true; // the ad layer's own channel ("[ads]...")
+    }
     if (!o.assets.empty()) bl::Paths::SetAssetRoot(o.assets);
     if (o.seed >= 0) bl::Random::Seed(static_cast<std::uint32_t>(o.seed));
     // Runs that must repeat keep the generator as seeded here.
