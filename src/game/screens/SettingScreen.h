@@ -1,0 +1,40 @@
+#pragma once
+// The settings screen (under the screen manager's Top layer): the sound and the
+// vibration switches, each with an "On"/"Off" animator and a picture.
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace bl {
+class Animator;
+class Image;
+class Texture;
+} // namespace bl
+
+class SettingScreen : public bl::Behaviour {
+public:
+    std::string_view TypeName() const override { return "SettingScreen"; }
+
+    bl::Ref<bl::Animator> VibratorAnim;
+    bl::Ref<bl::Animator> SoundAnim;
+    bl::Ref<bl::Image> VibratorImage;
+    std::shared_ptr<bl::Texture> VibratorOnSprite;
+    std::shared_ptr<bl::Texture> VibratorOffSprite;
+    bl::Ref<bl::Image> SoundImage;
+    std::shared_ptr<bl::Texture> SoundOnSprite;
+    std::shared_ptr<bl::Texture> SoundOffSprite;
+
+    void UpdateVibratorButton();
+    void UpdateSoundButton();
+    void ToggleSound();
+    void ToggleVibrator();
+    void OnClickSoundButton();
+    void OnClickVibratorButton();
+    void OnClickClose();
+
+protected:
+    void Start() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,137 @@
+#include "game/screens/SkinReward.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/scene/SceneFormat.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/ModelView.h"
+#include "game/ads/Ads.h"
+#include "game/analytics/GAWrapper.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/core/SkinManager.h"
+#include "game/core/User.h"
+#include "game/driving/AudioManager.h"
+#include "game/screens/VideoButton.h"
+
+void SkinReward::Awake() {
+    s_instance = this;
+}
+
+void SkinReward::OnDestroy() {
+    if (s_instance.Get() == this) s_instance.Reset();
+}
+
+bool SkinReward::OnLevelWon(int level, int rewardCarSkin, User& user, const SkinManager& skins,
+                            int busCount) {
+    if (level <= user.LastSkinRewardLevel.Value()) return false;
+    if (user.SkinRewardToPlayed.Value() > 0)
+        user.SkinRewardToPlayed.SetValue(user.SkinRewardToPlayed.Value() - 1);
+    if (user.SkinRewardToPlayed.Value() > 0 || level < FirstOfferLevel) return false;
+    const bool valid = rewardCarSkin >= 0 && rewardCarSkin < busCount &&
+                       rewardCarSkin < static_cast<int>(skins.SkinList.size());
+    if (!valid || skins.SkinList[static_cast<size_t>(rewardCarSkin)].IsUnlock ||
+        rewardCarSkin == user.CarSkin.Value())
+        return false;
+    user.LastSkinRewardLevel.SetValue(level);
+    user.SkinRewardToPlayed.SetValue(OfferInterval);
+    return true;
+}
+
+void SkinReward::Start() {
+    if (TouchMask) TouchMask->SetActive(false);
+    if (BtnNoThank) BtnNoThank->SetActive(false);
+    GamePlay* game = GamePlay::Instance();
+    m_skinId = game ? game->LevelData.RewardCarSkin : 0;
+    ShowModel();
+    if (VideoButton) VideoButton->UpdateVideoButton(true); // its own Start may come after ours
+    if (BtnNoThank && (!VideoButton || !VideoButton->IsEnable())) BtnNoThank->SetActive(true);
+    Invoke(
+        "ShowNoThank", [this] { ShowNoThank(); }, NoThankDelay);
+}
+
+void SkinReward::ShowModel() {
+    if (ModelView) CarSkinParent = ModelView->ModelRoot();
+    if (CarSkinParent)
+        for (bl::Transform* child : CarSkinParent->Children())
+            bl::GameObject::Destroy(child->gameObject());
+
+    const SkinManager& skins = GGame::Game::SkinManager();
+    if (Icon && m_skinId >= 0 && m_skinId < static_cast<int>(skins.SkinList.size()))
+        Icon->Sprite = skins.SkinList[static_cast<size_t>(m_skinId)].GetIconprite();
+
+    GamePlay* game = GamePlay::Instance();
+    const auto* buses = game && game->VehicleConfig ? &game->VehicleConfig->PlayerBuses : nullptr;
+    if (!buses || m_skinId < 0 || m_skinId >= static_cast<int>(buses->size()) || !(*buses)[m_skinId]) {
+        bl::Log::Warnf("SkinReward: no player bus {} to show", m_skinId);
+        return;
+    }
+    const bl::Template& bus = *(*buses)[static_cast<size_t>(m_skinId)];
+    // A display-only copy: no rigid body, no vehicle simulation, on the UI layer.
+    bl::GameObject* model = nullptr;
+    if (ModelView) {
+        model = ModelView->ShowModel(bus);
+    } else if (CarSkinParent) {
+        bl::SceneFormat::InstantiateOptions options;
+        options.DisplayOnly = true;
+        options.Layer = UiLayer;
+        model = bl::SceneFormat::Instantiate(bus, CarSkinParent.Get(), options);
+    }
+    m_model = model;
+    if (model && m_skinId == 1) model->transform()->SetLocalScale({1.2f, 1.2f, 1.2f});
+}
+
+void SkinReward::ShowNoThank() {
+    if (BtnNoThank && !m_closed) BtnNoThank->SetActive(true);
+}
+
+void SkinReward::OnClickGet() {
+    if (m_closed) return;
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
+    Ads* ads = Ads::Instance();
+    if (!ads) return;
+    ads->ShowRewardedVideo(
+        [self = bl::Ref<SkinReward>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            if (!self || !isReqSucc || !isRewarded || self->m_closed) return;
+            GamePlay* game = GamePlay::Instance();
+            const int level = game ? game->CurrentLevel() : 0;
+            if (Ads* a = Ads::Instance()) a->LastRewardVideoLevel = level;
+            GAWrapper::PE_CarSkinClick(level);
+            self->CancelInvoke("ShowNoThank");
+            if (self->BtnNoThank) self->BtnNoThank->SetActive(false);
+            if (self->TouchMask) self->TouchMask->SetActive(true);
+            User& user = GGame::Game::User();
+            user.CarSkin.SetValue(self->m_skinId);
+            // The won bus is owned and selected in the catalogue too, so the shop
+            // shows it as the current skin and never sells or offers it again.
+            SkinManager& skins = GGame::Game::SkinManager();
+            if (self->m_skinId >= 0 && self->m_skinId < static_cast<int>(skins.SkinList.size())) {
+                const int skinId = skins.SkinList[static_cast<size_t>(self->m_skinId)].SkinId;
+                skins.UnlockSkin(skinId);
+                skins.CurrentSkinId.SetValue(skinId);
+            }
+            self->NextLevel();
+        },
+        AdPlacement::CarSkin);
+}
+
+void SkinReward::OnClickNoThank() {
+    if (m_closed) return;
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
+    if (TouchMask) TouchMask->SetActive(true);
+    NextLevel();
+}
+
+void SkinReward::NextLevel() {
+    if (m_closed) return;
+    m_closed = true;
+    GamePlay* game = GamePlay::Instance();
+    if (!game) return;
+    // Shown as a popup of the screen manager it closes itself; as a scene the
+    // controller unloads it.
+    if (gameObject()->scene() && gameObject()->scene()->Name() == "SkinReward") {
+        game->CloseSkinReward();
+    } else {
+        bl::GameObject::Destroy(gameObject());
+    }
+}
