@@ -10,6 +10,7 @@
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/HudComponents.h"
 #include "game/driving/RouteComponents.h"
+#include "game/screens/RewardsComponents.h"
 #include "game/screens/ScreensComponents.h"
 #include "game/framework/ToolkitComponents.h"
 
@@ -25,6 +26,7 @@ void RegisterAllComponents() {
     RegisterHudComponents(r);
     RegisterRouteComponents(r);
     RegisterScreensComponents(r);
+    RegisterRewardsComponents(r);
     RegisterAdsComponents(r);
     RegisterAnalyticsComponents(r);
 }
