@@ -1,0 +1,51 @@
+#pragma once
+// The panel that reserves and backs the strip at the bottom of the screen where
+// the banner ad is drawn. The networks draw their banners above the game; this
+// panel is the game's own element under it, sized from the banner's height plus a
+// margin above and below, so the interface can be laid out around it. The
+// adapters resize it when a banner has loaded.
+//
+// Banner heights are screen pixels; the panel lives on a canvas that scales with
+// the screen, so its height is converted to that canvas's units before it is set.
+#include "engine/core/Behaviour.h"
+#include "engine/core/Object.h"
+
+namespace bl {
+class GameObject;
+class RectTransform;
+} // namespace bl
+
+class UIBanner : public bl::Behaviour {
+public:
+    static UIBanner* Instance() { return s_instance.Get(); }
+    std::string_view TypeName() const override { return "UIBanner"; }
+
+    // The canvas object that holds the panel, kept for the whole run; a second
+    // copy of the panel removes its own.
+    bl::Ref<bl::GameObject> BannerCanvas;
+    // The panel itself; its anchors and pivot are scene set-up.
+    bl::Ref<bl::RectTransform> Banner;
+
+    void Show();
+    void Hide();
+    // Device pixels per density-independent unit, as the first network reports it.
+    static float GetDeviceScale();
+    // Sets Ads::BannerHeight to 35 units (the height of the other networks'
+    // banners) and restarts the size routine. The parameter is not used.
+    void ResetSize(int pd);
+    // When the panel is active: waits one frame, then UpdateSize(). Else nothing.
+    void ResetSize();
+    // Height Ads::BannerHeight + scale x (top + bottom margin) pixels, centred on
+    // half that height above the bottom.
+    void UpdateSize();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    bl::Task SizeRoutine();
+    bl::TaskHandle m_sizeTask;
+    static inline bl::Ref<UIBanner> s_instance;
+};
