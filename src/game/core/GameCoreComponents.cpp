@@ -10,6 +10,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/spline/PathMesh.h"
 #include "engine/spline/Spline.h"
+#include "game/ads/UIBanner.h"
 #include "game/core/Env.h"
 #include "game/core/FinishPoint.h"
 #include "game/core/GameConfigs.h"
@@ -40,6 +41,7 @@ void RegisterGameCoreComponents(bl::ComponentRegistry& registry) {
         f.Field("GameCamera", &GamePlay::GameCamera)
             .Field("ResultParticle", &GamePlay::ResultParticle)
             .Field("Theme", &GamePlay::Theme)
+            .Field("UIBanner", &GamePlay::UIBanner)
             .Field("GameConfig", &GamePlay::GameConfig)
             .Field("VehicleConfig", &GamePlay::VehicleConfig)
             .Field("VpcCanvas", &GamePlay::VpcCanvas)
