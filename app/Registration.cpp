@@ -12,6 +12,7 @@
 #include "game/driving/RouteComponents.h"
 #include "game/screens/RewardsComponents.h"
 #include "game/screens/ScreensComponents.h"
+#include "game/screens/ShopComponents.h"
 #include "game/framework/ToolkitComponents.h"
 
 void RegisterAllComponents() {
@@ -27,6 +28,7 @@ void RegisterAllComponents() {
     RegisterRouteComponents(r);
     RegisterScreensComponents(r);
     RegisterRewardsComponents(r);
+    RegisterShopComponents(r);
     RegisterAdsComponents(r);
     RegisterAnalyticsComponents(r);
 }
