@@ -1,0 +1,53 @@
+#include "game/screens/CarSkinItemUI.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/ui/Image.h"
+#include "game/core/Game.h"
+#include "game/core/SkinManager.h"
+
+void CarSkinItemUI::Start() {
+    if (Anim) Anim->gameObject()->SetActive(false);
+}
+
+void CarSkinItemUI::Setup(const CarSkinInfo& data) {
+    Data = data;
+    RefreshIcon();
+    SetSelect(Data.SkinId == GGame::Game::SkinManager().CurrentSkinId.Value());
+    SetRandoming(false);
+}
+
+bool CarSkinItemUI::IsUnlocked() const {
+    const CarSkinInfo* row = GGame::Game::SkinManager().GetSkinInfo(Data.SkinId);
+    return row ? row->IsUnlock : Data.IsUnlock;
+}
+
+void CarSkinItemUI::RefreshIcon() {
+    if (!Icon) return;
+    Icon->Sprite = IsUnlocked() ? Data.GetIconprite() : UnlockSprite;
+}
+
+void CarSkinItemUI::SetSelect(bool selected) {
+    if (BgSelect) BgSelect->SetActive(selected);
+}
+
+void CarSkinItemUI::SetRandoming(bool on) {
+    if (BgRandoming) BgRandoming->SetActive(on);
+}
+
+bool CarSkinItemUI::IsSelected() const {
+    return BgSelect && BgSelect->ActiveSelf();
+}
+
+bool CarSkinItemUI::IsRandoming() const {
+    return BgRandoming && BgRandoming->ActiveSelf();
+}
+
+void CarSkinItemUI::PlayunlockAnim() {
+    if (!Anim) return;
+    Anim->gameObject()->SetActive(true);
+    Anim->Play("Play", -1, 0.f);
+}
+
+void CarSkinItemUI::OnClick() {
+    if (onClick) onClick(this);
+}
