@@ -15,9 +15,8 @@ namespace {
 using bl::svc::GAProgressionStatus;
 using bl::svc::GAResourceFlow;
 
-// Events sent before the services start (tools, tests without a profile) are dropped.
 bl::svc::GameAnalyticsClient* Client() {
-    return bl::svc::Services::Started() ? &bl::svc::Services::Analytics() : nullptr;
+    return GAWrapper::Client();
 }
 
 void Design(const std::string& id) {
@@ -57,6 +56,12 @@ constexpr GAProgressionStatus Fail = GAProgressionStatus::Fail;
 } // namespace
 
 GAWrapper::~GAWrapper() = default;
+
+// Events sent before the services start (tools, tests without a profile) are dropped.
+bl::svc::GameAnalyticsClient* GAWrapper::Client() {
+    if (s_client) return s_client;
+    return bl::svc::Services::Started() ? &bl::svc::Services::Analytics() : nullptr;
+}
 
 void GAWrapper::Awake() {
     if (s_instance && s_instance.Get() != this) {

@@ -13,6 +13,10 @@
 #include "engine/core/Signal.h"
 #include "game/analytics/ABTest.h"
 
+namespace bl::svc {
+class GameAnalyticsClient;
+}
+
 class GAWrapper : public bl::Behaviour {
 public:
     static GAWrapper* Instance() { return s_instance.Get(); }
@@ -133,6 +137,11 @@ public:
     static void RE_CoinRevive();
     static void RE_VideoSkip();
 
+    // The client events go to: by default the services' one (none before they start).
+    // Tests hand in their own, with a clock they control; null restores the default.
+    static void UseClient(bl::svc::GameAnalyticsClient* client) { s_client = client; }
+    static bl::svc::GameAnalyticsClient* Client();
+
     ~GAWrapper() override;
 
 protected:
@@ -141,6 +150,7 @@ protected:
 
 private:
     static inline bl::Ref<GAWrapper> s_instance;
+    static inline bl::svc::GameAnalyticsClient* s_client = nullptr;
     int m_remoteListener = -1;
     bl::Connection m_pauseConnection;
 };
