@@ -24,6 +24,8 @@
 #include "game/screens/FailScreen.h"
 #include "game/screens/SuccScreen.h"
 #include "game/screens/UIManager.h"
+#include "services/adsdk/Sandbox.h"
+#include "services/adsdk/UiAdPresenter.h"
 
 namespace {
 
@@ -61,6 +63,21 @@ void Autopilot::Tap(const bl::Vec2& uiPoint) {
     m_nextButtonTime = Now() + 0.4;
 }
 
+// An ad is closed the way a player closes it: with the overlay's close button once
+// it appears, and for a rewarded video only after its countdown has granted the
+// reward. Nothing else is pressed while an ad covers the game.
+bool Autopilot::HandleShownAd() {
+    bl::svc::ads::UiAdPresenter& overlay = bl::svc::ads::InstallUiAdPresenter();
+    const bl::svc::ads::AdId shown = overlay.CurrentFullscreen();
+    if (!shown) return false;
+    ReleaseWheel();
+    bl::Button* close = overlay.CloseButton();
+    if (!close || !close->IsActiveAndEnabled() || !close->IsInteractable()) return true;
+    if (bl::svc::ads::Sandbox::RewardRemaining(shown) > 0) return true;
+    Tap(CenterOf(close->gameObject()));
+    return true;
+}
+
 bool Autopilot::TapObjectWithAction(bl::GameObject* root, const char* method) {
     bl::Button* b = FindButton(root, method);
     if (!b) return false;
@@ -82,6 +99,7 @@ void Autopilot::Update() {
         m_tapPending = false;
         return;
     }
+    if (HandleShownAd()) return;
     if (Done()) {
         ReleaseWheel();
         return;

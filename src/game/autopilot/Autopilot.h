@@ -37,6 +37,8 @@ private:
     bool TapObjectWithAction(bl::GameObject* root, const char* method);
     void Tap(const bl::Vec2& uiPoint);
     float WheelAngleFor(float steer) const;
+    // True while a full-screen ad covers the game (the autopilot then only deals with it).
+    bool HandleShownAd();
 
     Phase m_phase = Phase::Waiting;
     int m_ended = 0;
