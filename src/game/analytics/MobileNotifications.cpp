@@ -1,5 +1,6 @@
 #include "game/analytics/MobileNotifications.h"
 
+#include <cstdio>
 #include <ctime>
 #include <iomanip>
 #include <sstream>
@@ -31,13 +32,18 @@ MobileNotifications::Test(std::chrono::system_clock::time_point now) {
     out << std::put_time(&local, TimePattern);
     const std::string text = bl::PersistentStore::Current().GetString(LastLoginTimeKey, out.str());
 
+    // The whole text must be the pattern: a date alone or trailing words do not count.
     std::tm parsed{};
-    std::istringstream in(text);
-    in >> std::get_time(&parsed, TimePattern);
-    if (in.fail() || (in >> std::ws, !in.eof())) {
+    int consumed = -1;
+    const int fields =
+        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &parsed.tm_year, &parsed.tm_mon,
+                    &parsed.tm_mday, &parsed.tm_hour, &parsed.tm_min, &parsed.tm_sec, &consumed);
+    if (fields != 6 || consumed != static_cast<int>(text.size())) {
         bl::Log::Warnf("notifications: stored \"{}\" \"{}\" is not a date; ignored", LastLoginTimeKey, text);
         return std::nullopt;
     }
+    parsed.tm_year -= 1900;
+    parsed.tm_mon -= 1;
     parsed.tm_isdst = -1;
     return std::chrono::system_clock::from_time_t(std::mktime(&parsed));
 }
