@@ -35,21 +35,7 @@ State g;
 
 // Events wait here until the next BeginFrame, so whatever arrives between two frames
 // (pumped, or injected by a test) is seen by the whole of the next frame.
-struct Event {
-    enum Type : std::uint8_t {
-        PointerDown,
-        PointerMove,
-        PointerUp,
-        KeyDown,
-        KeyRepeat,
-        KeyUp,
-        Scroll,
-        Resize,
-        Quit
-    } type;
-    int id = 0;
-    float x = 0, y = 0;
-};
+using Event = InputEvent;
 constexpr std::size_t kMaxQueued = 1024;
 std::vector<Event>& Queue() {
     static std::vector<Event> q = [] {
@@ -60,6 +46,8 @@ std::vector<Event>& Queue() {
     return q;
 }
 bool g_queueOverflowLogged = false;
+Input::EventObserver g_observer = nullptr;
+void* g_observerContext = nullptr;
 
 void Enqueue(Event e) {
     auto& q = Queue();
@@ -110,6 +98,7 @@ void Input::BeginFrame() {
     g.scroll = {0, 0};
     auto& q = Queue();
     for (const Event& e : q) {
+        if (g_observer) g_observer(g_observerContext, e);
         switch (e.type) {
         case Event::PointerDown:
             ApplyPointerDown(e.id, e.x, e.y);
@@ -166,6 +155,15 @@ void Input::InjectResize(int widthPx, int heightPx) {
 }
 void Input::InjectQuit() {
     Enqueue({Event::Quit, 0, 0, 0});
+}
+
+void Input::Inject(const InputEvent& e) {
+    Enqueue(e);
+}
+
+void Input::SetEventObserver(EventObserver observer, void* context) {
+    g_observer = observer;
+    g_observerContext = context;
 }
 
 void Input::Reset() {

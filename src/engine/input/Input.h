@@ -21,6 +21,26 @@ namespace bl {
 
 class IPlatformEventSink;
 
+// One input event as BeginFrame applies it (what a recording holds). Pointer
+// events: id and position in pixels; keys: id is the keycode; scroll: x, y;
+// resize: x, y are the drawable size in pixels.
+struct InputEvent {
+    enum Type : std::uint8_t {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        KeyDown,
+        KeyRepeat,
+        KeyUp,
+        Scroll,
+        Resize,
+        Quit
+    };
+    Type type = PointerDown;
+    int id = 0;
+    float x = 0, y = 0;
+};
+
 class Input {
 public:
     static constexpr int MouseId = 0;
@@ -43,6 +63,13 @@ public:
     static void InjectScroll(float dx, float dy);
     static void InjectResize(int widthPx, int heightPx);
     static void InjectQuit();
+    // Queues a recorded event exactly as it was (replays).
+    static void Inject(const InputEvent& e);
+
+    // Called with every event BeginFrame applies, in order, before it takes effect
+    // (input recording); null to stop. One observer at a time.
+    using EventObserver = void (*)(void* context, const InputEvent& e);
+    static void SetEventObserver(EventObserver observer, void* context);
 
     // Pointers that are held or were released this frame, in order of their press.
     static int PointerCount();
