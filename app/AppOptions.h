@@ -20,6 +20,9 @@ struct AppOptions {
     bool verbose = false;
     bool autopilot = false; // a bot plays through the touch path
     int attempts = 0;       // stop after this many ended attempts (0: no limit)
+    int level = 0;          // start at this level on a throwaway profile (0: the profile's level)
+    std::string record;     // write every input of the run to this file
+    std::string replay;     // play a recording back headless and compare its end
 };
 
 // The scene the engine opens first; it holds the boot object.
