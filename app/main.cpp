@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include "App.h"
+#include "RunSession.h"
 #include "game/ads/AdsSimulator.h"
 
 int main(int argc, char** argv) {
@@ -34,7 +35,14 @@ int main(int argc, char** argv) {
     cli.add_option("--analytics-url", o.analyticsUrl,
                    "Collector URL; when set, analytics events are uploaded");
     cli.add_option("--assets", o.assets, "Asset folder (default: the build's assets)");
-    cli.add_option("--seed", o.seed, "Seed of the shared random generator");
+    cli.add_option("--seed", o.seed, "Seed of every random generator the game uses, so a run repeats")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--level", o.level, "Start directly at level N on a throwaway profile (yours is not touched)")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--record", o.record,
+                   "Write every input the run receives (with its frame, the seed and the settings) to FILE");
+    cli.add_option("--replay", o.replay,
+                   "Play a recording back headless and check that it ends in the recorded state");
     cli.add_flag("-v,--verbose", o.verbose, "Debug log lines");
     cli.add_flag("--autopilot", o.autopilot,
                  "A bot plays through the on-screen controls; each ended attempt prints one JSON line");
@@ -72,5 +80,7 @@ int main(int argc, char** argv) {
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
+    RunSession session;
+    if (!session.Prepare(o, std::cerr)) return 64;
     return RunGame(o);
 }
