@@ -1,4 +1,5 @@
 #include "App.h"
+#include "RunSession.h"
 
 #include <csignal>
 #include <iostream>
@@ -67,7 +68,7 @@ int RunGame(const AppOptions& o) {
         Logger::Enable = true; // the ad layer's own channel ("[ads]...")
     }
     if (!o.assets.empty()) bl::Paths::SetAssetRoot(o.assets);
-    if (o.seed >= 0) bl::Random::Seed(static_cast<std::uint32_t>(o.seed));
+    if (o.seed >= 0) RunSession::SeedEveryGenerator(static_cast<std::uint32_t>(o.seed));
     // Runs that must repeat keep the generator as seeded here.
     GamePlay::SeedFromClock = !o.headless && o.seed < 0;
     std::signal(SIGINT, OnInterrupt);
@@ -174,6 +175,8 @@ int RunGame(const AppOptions& o) {
         if (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds) break;
         if (window && window->QuitRequested()) break;
         if (autopilot && autopilot->Done()) break;
+        RunSession* session = RunSession::Current();
+        if (session && session->Done(frame)) break;
         float dt = fixedDt;
         if (!fixedStep) {
             auto now = std::chrono::steady_clock::now();
@@ -181,7 +184,9 @@ int RunGame(const AppOptions& o) {
             last = now;
         }
         if (window) renderSystem.SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
+        if (session) dt = session->BeforeStep(frame, dt, renderSystem);
         engine.Step(dt);
+        if (session) session->AfterStep();
         ++frame;
         if (fatal.failed) {
             std::cerr << "busline: cannot load the scene 'Main':\n" << fatal.message << "\n";
@@ -205,6 +210,7 @@ int RunGame(const AppOptions& o) {
     }
     bl::Log::Infof("busline: stopped after {} frames, {:.2f} s of game time", frame,
                    bl::Time::TimeSinceStart());
+    if (RunSession* session = RunSession::Current()) status = session->Finish(frame, status);
     bl::AudioSystem::Shutdown();
     return status;
 }
