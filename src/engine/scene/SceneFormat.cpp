@@ -123,6 +123,9 @@ struct Builder {
         }
         std::string type = j["type"].get<std::string>();
         auto* entry = ComponentRegistry::Get().Find(type);
+        // A display copy needs only what draws; a type this program does not know
+        // (a tool that renders models without the game's code) cannot draw.
+        if (!entry && options.DisplayOnly) return;
         if (!entry) {
             ctx.Error(path + "/type", "unknown component type '" + type + "'");
             return;

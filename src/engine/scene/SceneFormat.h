@@ -32,6 +32,8 @@ struct InstantiateOptions {
     // Keep only the components registered for display (ComponentRegistry::MarkForDisplay):
     // the copy draws like the template but has no physics body, collider, vehicle
     // simulation, camera, sound or behaviour. Nested templates follow the same rule.
+    // Component types that are not registered at all are skipped too, so a tool
+    // can show a model whose template names the game's components.
     bool DisplayOnly = false;
     // Puts the copy and every descendant on this render layer; -1 keeps the file's.
     int Layer = -1;

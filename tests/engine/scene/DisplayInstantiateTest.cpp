@@ -51,7 +51,7 @@ protected:
         Write("cars/Wheel.json", R"({ "name": "Wheel", "components": [ {"type": "Chassis"} ],
             "children": [ { "name": "Tyre", "components": [ {"type": "Shell", "colour": "black"} ] } ] })");
         Write("cars/Bus.json", R"({ "name": "Bus", "layer": 2,
-            "components": [ {"type": "Chassis", "body": "./Body"} ],
+            "components": [ {"type": "Chassis", "body": "./Body"}, {"type": "GameOnlyDriver", "speed": 3} ],
             "children": [
               { "name": "Body", "components": [ {"type": "Shell", "colour": "yellow"} ] },
               { "name": "Cab", "active": false, "layer": 7, "children": [ { "name": "Seat" } ] },
@@ -94,6 +94,12 @@ TEST_F(DisplayInstantiateTest, KeepsOnlyDisplayComponentsEvenInNestedTemplatesAn
 }
 
 TEST_F(DisplayInstantiateTest, AnOrdinaryInstanceStillCarriesEverything) {
+    Write("cars/Bus.json", R"({ "name": "Bus", "layer": 2,
+        "components": [ {"type": "Chassis", "body": "./Body"} ],
+        "children": [
+          { "name": "Body", "components": [ {"type": "Shell", "colour": "yellow"} ] },
+          { "name": "Cab", "active": false, "layer": 7, "children": [ { "name": "Seat" } ] },
+          { "template": "cars/Wheel", "name": "WheelFL" } ] })");
     GameObject* bus = InstantiateTemplate("cars/Bus");
     ASSERT_NE(bus, nullptr);
     Chassis* chassis = bus->GetComponent<Chassis>();
@@ -104,7 +110,13 @@ TEST_F(DisplayInstantiateTest, AnOrdinaryInstanceStillCarriesEverything) {
     EXPECT_EQ(bus->transform()->Find("Cab")->gameObject()->layer, 7);
 }
 
-TEST_F(DisplayInstantiateTest, AMissingTemplateGivesNothing) {
+TEST_F(DisplayInstantiateTest, OnlyADisplayCopyToleratesComponentTypesThisProgramDoesNotKnow) {
+    EXPECT_NE(InstantiateForDisplay("cars/Bus", nullptr, 5), nullptr)
+        << "a model tool need not know the game's types";
+    LoadResult result;
+    EXPECT_EQ(SceneFormat::Instantiate(*Resources::Load<Template>("cars/Bus"), nullptr, &result), nullptr);
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_NE(result.errors[0].message.find("GameOnlyDriver"), std::string::npos);
     EXPECT_EQ(InstantiateForDisplay("cars/Nope", nullptr, 5), nullptr);
 }
 
