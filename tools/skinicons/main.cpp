@@ -1,0 +1,215 @@
+// skinicons: renders the shop's skin icons from the bus templates of the skin table.
+//
+//   skinicons <asset folder> <output folder> [size]
+//
+// For every row of <asset folder>/Table/skin.0.json it shows a display-only copy of
+// "cars/<Prefab>" (no physics, no game code needed) in a small studio: a three-
+// quarter front view under a fixed sun, framed to the model's bounds so long, short
+// and double-deck buses all fill the picture alike. The frame is drawn at twice
+// the icon size and box-filtered down, then written as <output folder>/<Icon>.png
+// (size x size, default 256). It uses the real GLES renderer through SDL, with the
+// "offscreen" video driver when no display is set, so it runs in CI.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <stb/stb_image_write.h>
+
+#include "engine/content/EngineComponents.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/IRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneFormat.h"
+
+namespace fs = std::filesystem;
+using namespace bl;
+
+namespace {
+
+constexpr int kSuperSample = 2;
+constexpr int kModelLayer = 5;
+// The studio backdrop: the colour of the shop's slots, so icons sit in them seamlessly.
+const Color kBackdrop{0.86f, 0.91f, 0.96f, 1};
+
+struct Row {
+    std::string prefab;
+    std::string icon;
+};
+
+bool ReadTable(const fs::path& file, std::vector<Row>& rows) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "skinicons: cannot read %s\n", file.string().c_str());
+        return false;
+    }
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (!doc.is_array()) {
+        std::fprintf(stderr, "skinicons: %s is not a JSON array\n", file.string().c_str());
+        return false;
+    }
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const auto& e = doc[i];
+        if (!e.is_object() || !e.contains("Prefab") || !e["Prefab"].is_string() || !e.contains("Icon") ||
+            !e["Icon"].is_string()) {
+            std::fprintf(stderr, "skinicons: %s: element %zu needs string members Prefab and Icon\n",
+                         file.string().c_str(), i);
+            return false;
+        }
+        rows.push_back({e["Prefab"].get<std::string>(), e["Icon"].get<std::string>()});
+    }
+    return true;
+}
+
+Bounds ModelBounds(GameObject* model) {
+    Bounds b;
+    for (Renderer* r : model->GetComponentsInChildren<Renderer>())
+        b.Encapsulate(r->WorldBounds());
+    return b;
+}
+
+// Places the camera on a fixed three-quarter direction at the distance where the
+// model's bounding sphere fills the frame with a small margin.
+void Frame(Camera& cam, const Bounds& b) {
+    const Vec3 centre = b.Center();
+    const float radius = glm::length(b.Extents());
+    const Vec3 dir = glm::normalize(Vec3(-0.8f, 0.6f, 0.85f)); // from the model towards the camera
+    const float halfFov = glm::radians(cam.FieldOfView * 0.5f);
+    const float distance = radius * 0.82f / std::sin(halfFov);
+    cam.transform()->SetPosition(centre + dir * distance);
+    cam.transform()->LookAt(centre);
+    cam.NearClip = std::max(0.05f, distance - radius * 2);
+    cam.FarClip = distance + radius * 2;
+}
+
+std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, int size) {
+    // Centre square of the frame, box-filtered by kSuperSample.
+    const int side = std::min(w, h);
+    const int x0 = (w - side) / 2, y0 = (h - side) / 2;
+    std::vector<uint8_t> out(size_t(size) * size * 4);
+    const float step = float(side) / float(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int acc[4] = {0, 0, 0, 0}, n = 0;
+            const int sx0 = x0 + int(x * step), sy0 = y0 + int(y * step);
+            const int sx1 = x0 + int((x + 1) * step), sy1 = y0 + int((y + 1) * step);
+            for (int sy = sy0; sy < std::max(sy1, sy0 + 1); ++sy)
+                for (int sx = sx0; sx < std::max(sx1, sx0 + 1); ++sx) {
+                    const uint8_t* p = &src[(size_t(sy) * w + sx) * 4];
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += p[c];
+                    ++n;
+                }
+            uint8_t* o = &out[(size_t(y) * size + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                o[c] = uint8_t(acc[c] / n);
+            o[3] = 255;
+        }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: skinicons <asset folder> <output folder> [size]\n");
+        return 2;
+    }
+    const fs::path assets = argv[1];
+    const fs::path outDir = argv[2];
+    const int size = argc > 3 ? std::clamp(std::atoi(argv[3]), 16, 1024) : 256;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+    std::vector<Row> rows;
+    if (!ReadTable(assets / "Table" / "skin.0.json", rows)) return 1;
+
+    Paths::SetAssetRoot(assets);
+    Engine engine;
+    RegisterEngineComponents(ComponentRegistry::Get());
+
+    Window window;
+    WindowConfig cfg;
+    cfg.Title = "skinicons";
+    cfg.Width = size * kSuperSample;
+    cfg.Height = size * kSuperSample;
+    cfg.VSync = false;
+    cfg.HighDpi = false;
+    if (!window.Open(cfg)) {
+        std::fprintf(stderr, "skinicons: no GLES 3 context: %s\n", window.Error().c_str());
+        return 1;
+    }
+    std::string error;
+    auto renderer = CreateGlesRenderer({}, &error);
+    if (!renderer) {
+        std::fprintf(stderr, "skinicons: no renderer: %s\n", error.c_str());
+        return 1;
+    }
+    auto& render = engine.System<RenderSystem>();
+    render.SetRenderer(renderer.get());
+    render.SetScreenSize(window.DrawableWidth(), window.DrawableHeight());
+
+    GameObject* sunGo = GameObject::Create("Sun");
+    sunGo->transform()->SetRotation(EulerToQuat(Vec3(48, 150, 0)));
+    Light* sun = sunGo->AddComponent<Light>();
+    sun->Intensity = 1.05f;
+    sun->ShadowStrength = 0.45f;
+    GameObject* lightingGo = GameObject::Create("Lighting");
+    auto* lighting = lightingGo->AddComponent<SceneLighting>();
+    lighting->Settings.FogEnabled = false;
+    lighting->Settings.AmbientSky = Color(0.7f, 0.74f, 0.82f, 1);
+    lighting->Settings.AmbientGround = Color(0.42f, 0.4f, 0.38f, 1);
+    GameObject* camGo = GameObject::Create("Camera");
+    camGo->tag = "MainCamera";
+    Camera* cam = camGo->AddComponent<Camera>();
+    cam->FieldOfView = 26;
+    cam->BackgroundColor = kBackdrop;
+    cam->CullingMask = 1u << kModelLayer;
+
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+    int failures = 0;
+    for (const Row& row : rows) {
+        GameObject* model = InstantiateForDisplay("cars/" + row.prefab, nullptr, kModelLayer);
+        if (!model) {
+            std::fprintf(stderr, "skinicons: cannot build the model cars/%s\n", row.prefab.c_str());
+            ++failures;
+            continue;
+        }
+        engine.Step(1.f / 60.f); // places the tree so its bounds are final
+        Frame(*cam, ModelBounds(model));
+        engine.Step(1.f / 60.f);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        if (!renderer->ReadPixels(pixels, w, h)) {
+            std::fprintf(stderr, "skinicons: cannot read the frame of %s\n", row.prefab.c_str());
+            return 1;
+        }
+        window.SwapBuffers();
+        const std::vector<uint8_t> icon = Downsample(pixels, w, h, size);
+        const fs::path file = outDir / (row.icon + ".png");
+        if (!stbi_write_png(file.string().c_str(), size, size, 4, icon.data(), size * 4)) {
+            std::fprintf(stderr, "skinicons: cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+        GameObject::Destroy(model);
+        engine.Step(1.f / 60.f);
+    }
+    render.SetRenderer(nullptr);
+    return failures ? 1 : 0;
+}
