@@ -108,6 +108,13 @@ void PylonAd::StartOnController(const AdTaskPtr& task, bl::Task routine) {
     if (controller) controller->StartTask(std::move(routine));
 }
 
+// The network reloads a placement only after a show has finished; one whose load
+// failed would otherwise stay unavailable for the rest of the run. A load of a
+// placement that is loading, loaded or on screen changes nothing.
+void PylonAd::LoadAgain(const std::string& placementId) {
+    if (!placementId.empty() && ads3::Advertisement::IsInitialized()) ads3::Advertisement::Load(placementId);
+}
+
 // ---------------------------------------------------------------- banners
 
 bool PylonAd::ShowBanner(const AdTaskPtr& task, int idIdx) {
@@ -115,6 +122,7 @@ bool PylonAd::ShowBanner(const AdTaskPtr& task, int idIdx) {
     m_bannerTask = task;
     if (!ads3::Advertisement::IsReady(placementId_banner)) {
         if (Ads::DEBUG) AdEvent(GAAdAction::FailedShow, GAAdType::Banner, placementId_banner);
+        LoadAgain(placementId_banner);
         m_bannerTask.reset();
         if (task) task->ReqNextAd();
         return false;
@@ -141,6 +149,7 @@ bool PylonAd::ShowInterstitial(const AdTaskPtr& task, int idIdx) {
     AdLog("[ShowInterstitial] Advertisement.IsReady: {}", ready);
     if (!ready) {
         AdEvent(GAAdAction::FailedShow, GAAdType::Interstitial, placementId_video);
+        LoadAgain(placementId_video);
         m_interstitialTask.reset();
         if (task) task->ReqNextAd();
         return false;
@@ -164,6 +173,7 @@ bool PylonAd::ShowRewardedVideo(const AdTaskPtr& task, int idIdx) {
     AdLog("[ShowRewardedVideo] Advertisement.IsReady: {}", ready);
     if (!ready) {
         AdEvent(GAAdAction::FailedShow, GAAdType::RewardedVideo, id);
+        LoadAgain(id);
         m_rewardedTask.reset();
         if (task) task->ReqNextAd();
         return false;

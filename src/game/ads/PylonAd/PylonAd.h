@@ -71,6 +71,7 @@ private:
     bl::Task ShowWatchdog(AdTaskPtr task, AdType kind, std::uint64_t serial);
     bl::Task BannerWatchdog(AdTaskPtr task);
     void StartOnController(const AdTaskPtr& task, bl::Task routine);
+    void LoadAgain(const std::string& placementId);
 
     // The placement the remembered rewarded task was shown on, and whether it started.
     std::string m_shownRewardedId;
