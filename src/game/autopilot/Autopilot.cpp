@@ -93,6 +93,15 @@ void Autopilot::ReleaseWheel() {
     m_holding = false;
 }
 
+// A stop on the route holds the bus until the finger is lifted, so lift it as a
+// player would; the next frame presses again.
+bool Autopilot::LiftForStopGuide() {
+    UIManager* ui = UIManager::Instance();
+    GuideScreen* guide = ui ? ui->GuideScreen.Get() : nullptr;
+    if (!guide && ui && ui->GameScreen) guide = ui->GameScreen->Guide.Get();
+    return guide && guide->StopCarByGuide && m_holding;
+}
+
 void Autopilot::Update() {
     if (m_tapPending) { // the button's release, one frame after its press
         bl::Input::InjectPointerUp(ButtonFinger, m_tapPoint.x, m_tapPoint.y);
@@ -247,7 +256,7 @@ void Autopilot::Drive() {
         return bl::UiScreenToPointer(centre + bl::Vec2(std::sin(a), std::cos(a)) * radius);
     };
 
-    if (!hold) {
+    if (!hold || LiftForStopGuide()) {
         ReleaseWheel();
         return;
     }

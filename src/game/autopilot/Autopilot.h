@@ -34,6 +34,7 @@ private:
     enum class Phase { Waiting, Driving, Reversing, Result };
     void Drive();
     void ReleaseWheel();
+    bool LiftForStopGuide();
     bool TapObjectWithAction(bl::GameObject* root, const char* method);
     void Tap(const bl::Vec2& uiPoint);
     float WheelAngleFor(float steer) const;
