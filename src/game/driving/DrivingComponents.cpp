@@ -11,6 +11,7 @@
 #include "game/driving/Bus.h"
 #include "game/driving/BusCamera.h"
 #include "game/driving/BusFallZone.h"
+#include "game/driving/BusStop.h"
 #include "game/driving/CameraShake.h"
 #include "game/driving/CarLight.h"
 #include "game/driving/CustomGravity.h"
@@ -79,4 +80,5 @@ void RegisterDrivingComponents(bl::ComponentRegistry& registry) {
         f.Field("vibratorTimeDelay", &VibratorAndroid::vibratorTimeDelay);
     });
     registry.Register<BusFallZone>("BusFallZone");
+    registry.Register<BusStop>("BusStop");
 }
