@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "AnalyticsFixture.h"
+#include "engine/core/Log.h"
 #include "game/analytics/ABTest.h"
 #include "game/analytics/Analysis.h"
 #include "game/analytics/MobileNotifications.h"
@@ -102,10 +103,12 @@ TEST_F(AnalysisTest, ASocialServiceThatCannotStartStillLetsTheLaunchGoOn) {
     bl::svc::Settings::ReloadAll();
     bl::svc::Services::Start({Profile(), "", ""});
     bl::Engine engine;
+    bl::LogCapture log;
     bl::GameObject::Create("Analysis")->AddComponent<Analysis>();
     EXPECT_TRUE(GGame::Game::IsAnalysisInited());
     auto& social = bl::svc::Services::Social();
     EXPECT_TRUE(Pump([&] { return social.AdvertiserTrackingEnabled(); }));
+    EXPECT_TRUE(log.Contains("Failed to Initialize the Facebook SDK"));
     EXPECT_FALSE(social.IsInitialized());
     EXPECT_EQ(social.ActivationCount(), 0);
 }

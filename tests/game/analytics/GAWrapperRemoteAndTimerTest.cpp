@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "AnalyticsFixture.h"
+#include "engine/core/Log.h"
 #include "services/remoteconfig/HttpLib.h"
 
 namespace {
@@ -79,7 +80,10 @@ TEST_F(GAWrapperRemoteTest, ValuesFromTheCollectorApplyAtTheNextRead) {
 
     StartClient({}, "http://127.0.0.1:" + std::to_string(port));
     bl::Engine engine;
+    bl::LogCapture log;
     bl::GameObject::Create("GAWrapper")->AddComponent<GAWrapper>();
+    EXPECT_EQ(log.Count("onCommandCenterUpdate"), 1) << "called once at creation";
+    EXPECT_EQ(log.Count("IsCommandCenterReady false"), 1);
     EXPECT_EQ(GAWrapper::InterstitialStartLevel(), 3);
     EXPECT_TRUE(GAWrapper::ShowAd());
     answer = true;
@@ -87,6 +91,8 @@ TEST_F(GAWrapperRemoteTest, ValuesFromTheCollectorApplyAtTheNextRead) {
     EXPECT_EQ(GAWrapper::InterstitialStartLevel(), 8);
     EXPECT_EQ(GAWrapper::InterstitialInterval(), 40);
     EXPECT_FALSE(GAWrapper::ShowAd());
+    EXPECT_EQ(log.Count("onCommandCenterUpdate"), 2) << "told again when the values arrive";
+    EXPECT_EQ(log.Count("IsCommandCenterReady false"), 1);
 
     m_client.reset();
     GAWrapper::UseClient(nullptr);
