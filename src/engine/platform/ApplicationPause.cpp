@@ -1,5 +1,7 @@
 #include "engine/platform/ApplicationPause.h"
 
+#include "engine/core/Log.h"
+
 namespace bl {
 
 namespace {
@@ -18,6 +20,7 @@ void Update() {
     const bool paused = !s.focused || s.minimized;
     if (paused == s.paused) return;
     s.paused = paused;
+    Log::Debug(paused ? "application paused" : "application resumed");
     s.changed.Emit(paused);
 }
 } // namespace
