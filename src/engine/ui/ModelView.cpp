@@ -57,6 +57,7 @@ void ModelView::EnsureParts() {
         cam->Depth = -10; // render-texture cameras draw first anyway; keep it off Camera::Main
         GameObject* models = GameObject::Create("Models", stage->transform());
         models->layer = Layer;
+        models->transform()->SetLocalRotation(EulerToQuat(ModelRotation));
         // The pose is set once: screens animate the camera afterwards (a slide).
         camGo->transform()->SetLocalPosition(CameraPosition);
         camGo->transform()->SetLocalRotation(EulerToQuat(CameraRotation));
@@ -165,6 +166,7 @@ void RegisterModelViewComponents(ComponentRegistry& r) {
             .Field("stagePosition", &ModelView::StagePosition)
             .Field("cameraPosition", &ModelView::CameraPosition)
             .Field("cameraRotation", &ModelView::CameraRotation)
+            .Field("modelRotation", &ModelView::ModelRotation)
             .Field("fieldOfView", &ModelView::FieldOfView)
             .Field("backgroundColor", &ModelView::BackgroundColor)
             .Field("superSample", &ModelView::SuperSample)

@@ -36,6 +36,8 @@ public:
     // The camera relative to the stage: position (metres) and Euler angles (degrees).
     Vec3 CameraPosition{0, 2.2f, -15};
     Vec3 CameraRotation{6, 0, 0};
+    // Turn of the models' parent, Euler degrees (a three-quarter view of what is shown).
+    Vec3 ModelRotation{0, 0, 0};
     float FieldOfView = 32; // vertical, degrees
     // Cleared to this first; a transparent colour lets the UI behind show through.
     Color BackgroundColor{0, 0, 0, 0};
