@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""Writes the skin shop's layout (assets/UI/ShopScreen.json) and its unlock effect
+animation (assets/UI/Shop/Anim/). The prices of the two pages are authored here:
+PAGE1_COSTS and PAGE2_COSTS, nine entries each (the ninth holds from then on).
+
+Design canvas 1280x720: the showroom on the left, the page of nine slots on the
+right with its arrows, page points and buy button, the wallet and close button at
+the top, all inside the safe area."""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+UI = os.path.dirname(HERE)
+
+PAGE1_COSTS = [100, 150, 200, 300, 400, 500, 650, 800, 1000]
+PAGE2_COSTS = [1000, 1200, 1400, 1600, 1800, 2000, 2400, 2800, 3200]
+PAGE_MARGIN = 700
+SLOT = 132
+GAP = 12
+SLOT_BG = "#34445F"   # locked slots show the white lock on it; icons bring their own backdrop
+
+
+def rt(size=None, pos=None, amin=None, amax=None, pivot=None, stretch=False):
+    c = {"type": "RectTransform"}
+    if stretch:
+        c.update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
+    if amin is not None:
+        c["anchorMin"] = amin
+    if amax is not None:
+        c["anchorMax"] = amax
+    if pivot is not None:
+        c["pivot"] = pivot
+    if size is not None:
+        c["sizeDelta"] = size
+    if pos is not None:
+        c["anchoredPosition"] = pos
+    return c
+
+
+def image(color, sprite=None, raycast=False, radius=None, **kw):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    if radius is not None:
+        c["shape"] = 1
+        c["cornerRadius"] = radius
+    c.update(kw)
+    return c
+
+
+def text(s, size, color="#FFFFFF", bold=True, align=4):
+    return {"type": "Text", "text": s, "fontSize": size, "fontStyle": 1 if bold else 0, "alignment": align,
+            "color": color, "raycastTarget": False}
+
+
+def button(actions, disabled_alpha=0.45):
+    return {"type": "Button", "colors": {"normal": [1, 1, 1, 1], "highlighted": [1, 1, 1, 1],
+                                         "pressed": [0.75, 0.75, 0.75, 1], "selected": [1, 1, 1, 1],
+                                         "disabled": [0.8, 0.8, 0.8, disabled_alpha], "fade": 0.08},
+            "onClick": actions}
+
+
+def obj(name, components, children=None, active=True):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def slot(i):
+    col, row = (i - 1) % 3, (i - 1) // 3
+    x = (col - 1) * (SLOT + GAP)
+    y = (1 - row) * (SLOT + GAP)
+    return obj("Item%d" % i, [
+        rt([SLOT, SLOT], [x, y]),
+        image(SLOT_BG, raycast=True, radius=18),
+        button([{"target": ".", "method": "CarSkinItemUI.OnClick"}]),
+        {"type": "CarSkinItemUI", "Icon": "./Icon", "UnlockSprite": "UI/Screens/lock", "BgSelect": "./Select",
+         "BgRandoming": "./Randoming", "Anim": "./UnlockFx"},
+    ], [
+        obj("Icon", [rt([SLOT - 8, SLOT - 8]), image("#FFFFFF", radius=14, preserveAspect=True)]),
+        obj("Randoming", [rt([SLOT, SLOT]), image("#FFD23F80", radius=18)], active=False),
+        obj("Select", [rt([SLOT, SLOT])], [
+            obj("Bar", [rt([SLOT - 8, 10], [0, 4], amin=[0.5, 0], amax=[0.5, 0], pivot=[0.5, 0]),
+                        image("#35D07F", radius=5)]),
+            obj("Tick", [rt([38, 38], [-8, -8], amin=[1, 1], amax=[1, 1], pivot=[1, 1]),
+                         image("#35D07F", radius=19)], [
+                obj("Mark", [rt([26, 26]), image("#FFFFFF", sprite="UI/Screens/tick", preserveAspect=True)])]),
+        ], active=False),
+        obj("UnlockFx", [rt([SLOT, SLOT]), image("#FFFFFF", radius=18),
+                         {"type": "Animator", "controller": "UI/Shop/Anim/UnlockFx"}]),
+    ])
+
+
+def buy_button(page):
+    cost = (PAGE1_COSTS if page == 0 else PAGE2_COSTS)[0]
+    method = "ShopScreen.OnClick100Buy" if page == 0 else "ShopScreen.OnClick1000Buy"
+    colour = "#2E9E4F" if page == 0 else "#2A6FD6"
+    return obj("BtnBuy%d" % (page + 1), [
+        rt([300, 84], [300, -292]),
+        image(colour, raycast=True, radius=24),
+        button([{"target": "ShopScreen", "method": method}]),
+    ], [
+        obj("Label", [rt([150, 84], [-68, 0]), text("RANDOM", 30)]),
+        obj("Coin", [rt([42, 42], [32, 0]), image("#FFFFFF", sprite="UI/Rewards/coin", preserveAspect=True)]),
+        obj("Cost", [rt([92, 84], [102, 0]), text(str(cost), 34)]),
+    ])
+
+
+def unavailable(page):
+    return obj("BtnBuy%dUnavailable" % (page + 1), [
+        rt([300, 84], [300, -292]),
+        image("#00000000", raycast=True),
+        button([{"target": "ShopScreen", "method": "ShopScreen.OnClickBuyUnavailable"}]),
+    ], active=False)
+
+
+def arrow(name, x, flip, method):
+    return obj(name, [
+        rt([64, 96], [300 + x, 14]),
+        image("#FFFFFF30", raycast=True, radius=16),
+        button([{"target": "ShopScreen", "method": method}]),
+    ], [obj("Chevron", [rt([40, 40]), image("#FFFFFF", sprite="UI/Screens/chevron", preserveAspect=True)])]
+        if not flip else
+        [{"name": "Chevron", "rotation": [0, 0, 180],
+          "components": [rt([40, 40]), image("#FFFFFF", sprite="UI/Screens/chevron", preserveAspect=True)]}])
+
+
+def layout():
+    page_w = 3 * SLOT + 2 * GAP
+    page = obj("Page", [rt([page_w, page_w], [0, 0])], [slot(i) for i in range(1, 10)])
+    shop = {
+        "name": "ShopScreen",
+        "components": [
+            rt(stretch=True),
+            image("#141B28", raycast=True),
+            {"type": "ShopScreen",
+             "TouchMask": "ShopScreen/TouchMask",
+             "PagePrefab": "ShopScreen/Safe/Pages/PageRoot/Page",
+             "PageRoot": "ShopScreen/Safe/Pages/PageRoot",
+             "BtnLastPage": "ShopScreen/Safe/BtnLastPage",
+             "BtnNextPage": "ShopScreen/Safe/BtnNextPage",
+             "PointOnColor": "#FFFFFF", "PointOffColor": "#FFFFFF55",
+             "PagePoints": ["ShopScreen/Safe/Points/Point1", "ShopScreen/Safe/Points/Point2"],
+             "BtnBuys": ["ShopScreen/Safe/BtnBuy1", "ShopScreen/Safe/BtnBuy2"],
+             "BtnBuyCostTexts": ["ShopScreen/Safe/BtnBuy1/Cost", "ShopScreen/Safe/BtnBuy2/Cost"],
+             "BtnBuyUnavailable": ["ShopScreen/Safe/BtnBuy1Unavailable", "ShopScreen/Safe/BtnBuy2Unavailable"],
+             "PageMargin": PAGE_MARGIN,
+             "Page1Costs": PAGE1_COSTS, "Page2Costs": PAGE2_COSTS,
+             "RandomTurnCount": 12, "RandomIntervalStart": 0.08, "RandomIntervalEnd": 0.5,
+             # Quick hops for most of the roll, then a marked slow-down over the last few.
+             "RandomIntervalCurve": [[0, 0], [0.5, 0.08], [0.75, 0.3], [0.92, 0.7], [1, 1]],
+             "CamX1": -16, "CamX2": 0, "CamX3": 16, "CamTime": 0.2,
+             "Showroom": "ShopScreen/Safe/Stage/Showroom"},
+        ],
+        "children": [
+            obj("Safe", [rt(stretch=True), {"type": "SafeArea"}], [
+                obj("Title", [rt([420, 70], [40, -24], amin=[0, 1], amax=[0, 1], pivot=[0, 1]),
+                              text("BUS SHOP", 46, align=3)]),
+                obj("Wallet", [rt([440, 120], [-110, 0], amin=[1, 1], amax=[1, 1], pivot=[1, 1])],
+                    [{"template": "UI/CoinUI", "name": "CoinUI"}]),
+                obj("BtnClose", [rt([76, 76], [-24, -22], amin=[1, 1], amax=[1, 1], pivot=[1, 1]),
+                                 image("#FFFFFF22", raycast=True, radius=38),
+                                 button([{"target": "ShopScreen", "method": "ShopScreen.OnClickClose"},
+                                         {"target": "ShopScreen", "method": "ShopScreen.Close"}])],
+                    [obj("Icon", [rt([40, 40]), image("#FFFFFF", sprite="UI/Icons/close", preserveAspect=True)])]),
+                obj("Stage", [rt([560, 470], [-300, -10]), image("#24324A", radius=28)], [
+                    obj("Showroom", [rt(stretch=True),
+                                     {"type": "ModelView", "cameraPosition": [0, 3.4, -25],
+                                      "cameraRotation": [6, 0, 0], "modelRotation": [0, 145, 0],
+                                      "fieldOfView": 28}]),
+                ]),
+                obj("Pages", [rt([page_w + 24, page_w + 24], [300, 14]), image("#FFFFFF", raycast=False),
+                              {"type": "Mask", "showMaskGraphic": False}], [
+                    obj("PageRoot", [rt([page_w, page_w], [0, 0])], [page]),
+                ]),
+                arrow("BtnLastPage", -(page_w // 2 + 52), True, "ShopScreen.OnClickLastPage"),
+                arrow("BtnNextPage", page_w // 2 + 52, False, "ShopScreen.OnClickNextPage"),
+                obj("Points", [rt([80, 20], [300, -230])], [
+                    obj("Point1", [rt([16, 16], [-16, 0]), image("#FFFFFF", radius=8)]),
+                    obj("Point2", [rt([16, 16], [16, 0]), image("#FFFFFF55", radius=8)]),
+                ]),
+                buy_button(0), buy_button(1), unavailable(0), unavailable(1),
+            ]),
+            obj("TouchMask", [rt(stretch=True), image("#00000000", raycast=True)], active=False),
+        ],
+    }
+    return shop
+
+
+def animations():
+    clip = {"name": "UnlockFx_Play", "wrap": "clamp", "curves": [
+        {"path": "", "property": "localScale.x", "keys": [[0, 0.6], [0.25, 1.25], [0.6, 1.45]]},
+        {"path": "", "property": "localScale.y", "keys": [[0, 0.6], [0.25, 1.25], [0.6, 1.45]]},
+        {"path": "", "property": "alpha", "keys": [[0, 0.95], [0.25, 0.7], [0.6, 0]]},
+        {"path": "", "property": "active", "keys": [[0, 1], [0.6, 0]]},
+    ]}
+    controller = {"layers": [{"name": "Base", "default": "Play",
+                              "states": [{"name": "Play", "clip": "UI/Shop/Anim/UnlockFx_Play"}]}]}
+    return clip, controller
+
+
+def main():
+    with open(os.path.join(UI, "ShopScreen.json"), "w") as f:
+        json.dump(layout(), f, indent=1)
+        f.write("\n")
+    clip, controller = animations()
+    with open(os.path.join(HERE, "Anim", "UnlockFx_Play.json"), "w") as f:
+        json.dump(clip, f, indent=1)
+        f.write("\n")
+    with open(os.path.join(HERE, "Anim", "UnlockFx.json"), "w") as f:
+        json.dump(controller, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
