@@ -1,18 +1,26 @@
-// levelcheck [--assets DIR] [--table PATH] [--no-build]
+// levelcheck [--assets DIR] [--table PATH] [--no-build] [--no-drive] [--level N] [--attempts K]
 //
 // Checks the level table (default "Table/LevelTable_LevelDatas_a") and every world
 // scene and level template its rows name: start marker, finish trigger, fall zone,
 // routes with at least two points, mesh colliders with triangles. Unless --no-build,
 // each world is then loaded and each level template instantiated in it, which also
-// reports unknown components, unknown fields and broken references.
-// Prints one line per problem (file: JSON path: message); exits 0 when clean, 1 when
-// problems were found, 2 on bad usage.
+// reports unknown components, unknown fields and broken references, and the level
+// is checked where it stands: ground with colliders under the whole route, nothing
+// solid across it, the route joining the start and the finish, and no solid where
+// the bus starts. Unless --no-drive, the autopilot then drives every level of the
+// table (or level N) headless, K attempts at most (default 2), and a table shows
+// per level: completed or not, game time, resets, collisions and falls.
+// Prints one line per problem (file: element: message); exits 0 when clean, 1 when
+// problems were found or a level could not be completed, 2 on bad usage.
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "App.h"
+#include "LevelDrive.h"
+#include "LevelGeometry.h"
 #include "engine/content/LevelValidator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,7 +34,9 @@
 namespace {
 
 int Usage(const char* why) {
-    std::cerr << "levelcheck: " << why << "\nusage: levelcheck [--assets DIR] [--table PATH] [--no-build]\n";
+    std::cerr << "levelcheck: " << why
+              << "\nusage: levelcheck [--assets DIR] [--table PATH] [--no-build] [--no-drive] [--level N] "
+                 "[--attempts K]\n";
     return 2;
 }
 
@@ -42,6 +52,9 @@ void Print(const bl::LoadResult& r, int& problems) {
 int main(int argc, char** argv) {
     std::string table = "Table/LevelTable_LevelDatas_a";
     bool build = true;
+    bool drive = true;
+    int onlyLevel = 0;
+    int attempts = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--assets" && i + 1 < argc)
@@ -50,6 +63,12 @@ int main(int argc, char** argv) {
             table = argv[++i];
         else if (a == "--no-build")
             build = false;
+        else if (a == "--no-drive")
+            drive = false;
+        else if (a == "--level" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            onlyLevel = std::atoi(argv[++i]);
+        else if (a == "--attempts" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            attempts = std::atoi(argv[++i]);
         else if (a == "-h" || a == "--help")
             return Usage("checks the level table and the levels it names"), 0;
         else
@@ -90,6 +109,20 @@ int main(int argc, char** argv) {
                     r.errors.push_back({t->file, "/",
                                         "level " + std::to_string(row.LevelID) + " (table row " +
                                             std::to_string(&row - rows.data()) + ") has no " + missing});
+                if (root) {
+                    engine.Step(1.f / 60.f); // colliders into the physics world
+                    for (const LevelProblem& p : CheckLevelGeometry(root)) {
+                        const bool inLevel = p.Element.rfind(root->name, 0) == 0;
+                        std::cout
+                            << (inLevel
+                                    ? t->file
+                                    : (bl::Paths::AssetRoot() / "scenes" / (row.World + ".json")).string())
+                            << ": " << (p.Element.empty() ? root->name : p.Element) << ": level "
+                            << row.LevelID << ": " << p.Message << "\n";
+                        ++problems;
+                    }
+                    bl::GameObject::Destroy(root);
+                }
                 Print(r, problems);
             } else {
                 std::cout << table << ": " << at << "/Num: level " << row.LevelID
@@ -99,9 +132,24 @@ int main(int argc, char** argv) {
             engine.Step(1.f / 60.f); // wakes the objects: Start-time checks log here
         }
     }
-    if (problems == 0)
+    int notCompleted = 0;
+    if (drive && build && problems == 0 && !rows.empty()) {
+        LevelDriveOptions options;
+        options.MaxAttempts = attempts;
+        for (const auto& row : rows)
+            if (onlyLevel == 0 || row.LevelID == onlyLevel) options.Levels.push_back(row.LevelID);
+        const auto results = DriveLevels(options);
+        std::cout << FormatDriveTable(results);
+        for (const auto& r : results)
+            if (!r.Completed) ++notCompleted;
+        if (notCompleted)
+            std::cout << "levelcheck: " << notCompleted << " level(s) the autopilot could not complete\n";
+    } else if (drive && problems > 0) {
+        std::cout << "levelcheck: levels not driven until the problems above are fixed\n";
+    }
+    if (problems == 0 && notCompleted == 0)
         std::cout << "levelcheck: " << rows.size() << " level(s) OK\n";
     else
         std::cout << "levelcheck: " << problems << " problem(s)\n";
-    return problems == 0 ? 0 : 1;
+    return problems == 0 && notCompleted == 0 ? 0 : 1;
 }
