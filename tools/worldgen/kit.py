@@ -385,6 +385,54 @@ def parking_bay(name, x, y, z, heading, side, offset=9.0):
     return obj(name, [cx, y, cz], [0, yaw_of(heading), 0], children=kids)
 
 
+def route_arrows(dense, y_at, spacing=45.0):
+    """Big arrows painted on the road: one soon after the start, then every `spacing`
+    metres and one before each bend, so the way ahead is readable from the cab."""
+    L = path_length(dense)
+    marks = [12.0]
+    d = 12.0 + spacing
+    while d < L - 20:
+        marks.append(d)
+        d += spacing
+    # before a bend: where the heading starts to swing within the next 10 m
+    pts = resample(dense, 2.0)
+    for i in range(5, len(pts) - 5):
+        a = norm((pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]))
+        b = norm((pts[i + 5][0] - pts[i + 4][0], pts[i + 5][1] - pts[i + 4][1]))
+        if a[0] * b[0] + a[1] * b[1] < 0.9:
+            at = max(0.0, i * 2.0 - 6.0)
+            if all(abs(at - m) > 18 for m in marks) and at < L - 15:
+                marks.append(at)
+    kids = []
+    for k, m in enumerate(sorted(marks)):
+        x, z, h = point_at(dense, m)
+        kids.append(obj("Arrow_%d" % k, [x, y_at(x, z) + ROAD_TOP + 0.07, z], [0, yaw_of(h) - 90, 0], comps=[
+            {"type": "MeshRenderer", "primitive": "Plane", "size": [6, 1, 2.2], "material": "materials/route_arrow",
+             "castShadows": False},
+            {"type": "BoxCollider", "size": [6, 3, 2.6], "isTrigger": True},
+            {"type": "Arrow"}]))
+    return obj("RouteArrows", children=kids)
+
+
+def pedestrians(paths):
+    """Walkers on closed sidewalk loops (out along one line, back along another)."""
+    kids = []
+    for i, (a, b, y, off) in enumerate(paths):
+        ax, az = a
+        bx, bz = b
+        d = norm((bx - ax, bz - az))
+        n = (-d[1] * off, d[0] * off)
+        L = math.hypot(bx - ax, bz - az)
+        k = max(2, int(L / 20))
+        out = [(ax + (bx - ax) * j / k, az + (bz - az) * j / k) for j in range(k + 1)]
+        back = [(p[0] + n[0], p[1] + n[1]) for p in reversed(out)]
+        pts = [[round(x, 3), y, round(z, 3)] for (x, z) in out + back]
+        kids.append(obj("Walk_%d" % i, comps=[{"type": "Spline", "points": pts, "closed": True},
+                                             {"type": "PedestriansPath"}]))
+    return obj("Pedestrians", comps=[{"type": "PedestriansManager", "Config": "Props/PedestriansConfig"}],
+               children=kids)
+
+
 def level_template(level, surfaces, start_height=1.2):
     name = "Level_%03d" % level.num
     dense = level.dense
@@ -407,11 +455,12 @@ def level_template(level, surfaces, start_height=1.2):
                                        round(z, 3)] for (x, z) in pts]},
         {"type": "MeshRenderer", "material": "materials/world_route", "castShadows": False},
         {"type": "PathMesh", "width": 3, "uvTile": 5, "sampleSpacing": 1},
+        {"type": "SplineArrow"},
     ])
     # the finish stands a few metres before the route's end, so the bus meets it square
     L = level.length()
     fx, fz, fd = point_at(dense, L - 3.0)
-    children = [start, route, finish_gate(fx, y_at(fx, fz), fz, fd, level.gate_width)]
+    children = [start, route, route_arrows(dense, y_at), finish_gate(fx, y_at(fx, fz), fz, fd, level.gate_width)]
     for i, d in enumerate(level.stops):
         x, z, h = point_at(dense, d)
         children.append(bus_stop("BusStop_%d" % i, x, y_at(x, z), z, h, 4.2))
@@ -543,3 +592,71 @@ def write_world(name, doc, levels, templates):
     for lv in levels:
         write(os.path.join(ASSETS, "Level", "Level_%03d.json" % lv.num), templates[lv.num])
         print("%s Level_%03d: route %.0f m %s" % (name, lv.num, lv.length(), lv.note))
+
+
+def lane_route(nodes, lane, radius, rings=(), ring_radius=13.5):
+    """A route along axis-aligned roads through `nodes` (road-centre points: start,
+    junctions, end), keeping `lane` metres right of each centre line. Corners are
+    rounded with `radius`; at a junction listed in `rings` the route goes round the
+    roundabout instead, with the island on its left."""
+    def heading(a, b):
+        return norm((b[0] - a[0], b[1] - a[1]))
+
+    legs = [heading(nodes[i], nodes[i + 1]) for i in range(len(nodes) - 1)]
+    r0 = right_of(legs[0])
+    corners = [(nodes[0][0] + r0[0] * lane, nodes[0][1] + r0[1] * lane)]
+    radii = []
+    for j in range(1, len(nodes) - 1):
+        c = nodes[j]
+        din, dout = legs[j - 1], legs[j]
+        rin, rout = right_of(din), right_of(dout)
+        if tuple(map(float, c)) in [tuple(map(float, r)) for r in rings]:
+            t = math.sqrt(ring_radius ** 2 - lane ** 2)
+            pin = (c[0] - din[0] * t + rin[0] * lane, c[1] - din[1] * t + rin[1] * lane)
+            pout = (c[0] + dout[0] * t + rout[0] * lane, c[1] + dout[1] * t + rout[1] * lane)
+            a0 = math.atan2(pin[1] - c[1], pin[0] - c[0])
+            a1 = math.atan2(pout[1] - c[1], pout[0] - c[0])
+            while a1 >= a0:
+                a1 -= 2 * math.pi
+            n = max(2, int(math.ceil((a0 - a1) / math.radians(24))))
+            corners.append(pin)
+            radii.append(4.0)
+            for k in range(1, n):
+                a = a0 - (a0 - a1) * k / n
+                corners.append((c[0] + ring_radius * math.cos(a), c[1] + ring_radius * math.sin(a)))
+                radii.append(ring_radius * 0.9)
+            corners.append(pout)
+            radii.append(4.0)
+        elif abs(din[0] * dout[0] + din[1] * dout[1]) > 0.99:
+            continue  # straight over the junction
+        else:
+            # where the incoming and outgoing lane lines cross
+            if abs(din[0]) < 1e-6:
+                corners.append((c[0] + rin[0] * lane, c[1] + rout[1] * lane))
+            else:
+                corners.append((c[0] + rout[0] * lane, c[1] + rin[1] * lane))
+            radii.append(radius)
+    rl = right_of(legs[-1])
+    corners.append((nodes[-1][0] + rl[0] * lane, nodes[-1][1] + rl[1] * lane))
+    return fillet_path(corners, radii)
+
+
+def roundabout(name, c, island, outer, asphalt, kerb, grass, centre_piece=None):
+    """A round junction: an asphalt disc a centimetre over the crossing roads (so the two
+    never fight for the same depth), a kerbed grass island with a collider, ring lines."""
+    x, z = c
+    kids = [obj("Disc", [x, ROAD_TOP - 0.09, z], comps=[mesh("Cylinder", [outer * 2, 0.2, outer * 2], asphalt,
+                                                              shadows=False)]),
+            obj("RingLine", [x, ROAD_TOP + 0.016, z], comps=[mesh("Cylinder", [island * 2 + 1.4, 0.02, island * 2 + 1.4],
+                                                                  "#E8E8E0", shadows=False)]),
+            obj("RingLineGap", [x, ROAD_TOP + 0.02, z], comps=[mesh("Cylinder", [island * 2 + 1.0, 0.02,
+                                                                             island * 2 + 1.0], asphalt,
+                                                                    shadows=False)]),
+            obj("Island", [x, 0.15, z], comps=[mesh("Cylinder", [island * 2, 0.3, island * 2], kerb),
+                                               {"type": "BoxCollider", "size": [island * 1.38, 0.3, island * 1.38]}],
+                children=[obj("Grass", [0, 0.16, 0], comps=[mesh("Cylinder", [island * 2 - 0.6, 0.04,
+                                                                             island * 2 - 0.6], grass,
+                                                                    shadows=False)])])]
+    if centre_piece:
+        kids.append(centre_piece)
+    return group(name, kids)

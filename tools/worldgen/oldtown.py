@@ -12,8 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from kit import (GROUND_LAYER, Level, Surface, box, check_levels, cyl, environment, fall_zone, fillet_path,
-                 ground_collider, group, mesh, obj, resample, shade, write_world)
+from kit import (Level, box, check_levels, cyl, environment, fall_zone, fillet_path, ground_collider, group,
+                 level_template, obj, pedestrians, resample, shade, write_world)
 from town import Town
 
 W = 7.0
@@ -215,6 +215,7 @@ def world(town):
             box("Spire", [0, 17, 0], [4, 4, 4], "#5E6B6E"),
             box("SpireTop", [0, 20, 0], [2, 2.4, 2], "#5E6B6E")]),
         box("Windows", [0, 2, 0], [22.06, 5, 24], "#3C4A58", shadows=False)]))
+    objects.append(pedestrians(town.walks))
     objects.append(traffic_obj)
     objects.append(fall_zone())
     return {"objects": objects}, loops
@@ -226,7 +227,6 @@ def main():
     town.keep_out.append((4.0, 46.5, 103.5, 146.5))
     surfaces = town.surfaces()
     doc, loops = world(town)
-    from kit import level_template
     templates = {lv.num: level_template(lv, surfaces) for lv in LEVELS}
     problems = check_levels("World_03", doc, LEVELS, templates, surfaces, loops)
     for p in problems:

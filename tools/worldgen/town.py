@@ -16,6 +16,7 @@ class Town:
         self.xroads = spec["xroads"]  # (name, z centre, width, x0, x1)
         self.zroads = spec["zroads"]  # (name, x centre, width, z0, z1)
         self.keep_out = []            # rectangles the fill must leave empty (routes' set pieces)
+        self.walks = []               # pedestrian loops: (from (x, z), to (x, z), height, width)
 
     # --- geometry ---------------------------------------------------------------------------------
     def road_rects(self):
@@ -88,7 +89,7 @@ class Town:
                                          s["zebra"], shadows=False))
         return group("Roads", roads), group("Markings", marks)
 
-    def sidewalks(self, block, cut):
+    def sidewalks(self, block, cut, skip=""):
         """Four raised strips round a block, stopped `cut` metres short of each corner."""
         s = self.s
         w = s["sidewalk"]
@@ -96,10 +97,12 @@ class Town:
         out = []
         h = 0.15
         strips = [
-            (x0 + cut, x1 - cut, z0, z0 + w), (x0 + cut, x1 - cut, z1 - w, z1),
-            (x0, x0 + w, z0 + cut, z1 - cut), (x1 - w, x1, z0 + cut, z1 - cut),
+            ("s", x0 + cut, x1 - cut, z0, z0 + w), ("n", x0 + cut, x1 - cut, z1 - w, z1),
+            ("w", x0, x0 + w, z0 + cut, z1 - cut), ("e", x1 - w, x1, z0 + cut, z1 - cut),
         ]
-        for (a, b, c, d) in strips:
+        for (side, a, b, c, d) in strips:
+            if side in skip:
+                continue
             if b - a < 2 or d - c < 2:
                 continue
             out.append(obj("Sidewalk", [(a + b) / 2, h / 2, (c + d) / 2], layer=GROUND_LAYER,
@@ -286,7 +289,7 @@ class Town:
             out.append(self.tree("YardTree_%d_%d" % key, cx, cz, 1.1))
         return out
 
-    def fill_houses(self, key, blk, cut):
+    def fill_houses(self, key, blk, cut, faces=("s", "n")):
         """Detached houses on plots facing the streets, lawns, hedges and garden trees."""
         s = self.s
         x0, x1, z0, z1 = blk
@@ -296,20 +299,32 @@ class Town:
         n = 0
         plot = s.get("plot", 16)
         setback = s.get("setback", 9)
-        for face in ("s", "n"):
-            t = x0 + sw + cut + plot / 2
-            while t < x1 - sw - cut - plot / 2 + 0.1:
-                cz = z0 + sw + setback if face == "s" else z1 - sw - setback
-                fp = (t - 6, t + 6, cz - 6, cz + 6)
+        for face in faces:
+            along_x = face in ("s", "n")
+            lo = (x0 if along_x else z0) + sw + cut + plot / 2
+            hi = (x1 if along_x else z1) - sw - cut - plot / 2 + 0.1
+            t = lo
+            while t < hi:
+                depth = {"s": z0 + sw + setback, "n": z1 - sw - setback, "w": x0 + sw + setback,
+                         "e": x1 - sw - setback}[face]
+                edge = {"s": z0 + sw, "n": z1 - sw, "w": x0 + sw, "e": x1 - sw}[face]
+                inward = 1 if face in ("s", "w") else -1
+                cx, cz = (t, depth) if along_x else (depth, t)
+                fp = (cx - 6, cx + 6, cz - 6, cz + 6)
                 if not self.blocked(*fp):
-                    out.append(self.detached_house("Home_%d_%d_%d" % (key[0], key[1], n), t, cz, face))
+                    out.append(self.detached_house("Home_%d_%d_%d" % (key[0], key[1], n), cx, cz, face))
+                    tp = edge + inward * 2.2
                     if self.rnd.random() < 0.7:
-                        tz = z0 + sw + 2.2 if face == "s" else z1 - sw - 2.2
-                        out.append(self.tree("GardenTree_%d_%d_%d" % (key[0], key[1], n), t + plot * 0.3, tz,
+                        tx, tz = (t + plot * 0.3, tp) if along_x else (tp, t + plot * 0.3)
+                        out.append(self.tree("GardenTree_%d_%d_%d" % (key[0], key[1], n), tx, tz,
                                              self.rnd.uniform(0.8, 1.1)))
-                    hz = z0 + sw + 0.6 if face == "s" else z1 - sw - 0.6
-                    out.append(box("Hedge", [t - plot * 0.12, 0.5, hz], [plot * 0.45, 1.0, 0.8], s["hedge"],
-                                   collider=True))
+                    hp = edge + inward * 0.6
+                    if along_x:
+                        out.append(box("Hedge", [t - plot * 0.12, 0.5, hp], [plot * 0.45, 1.0, 0.8], s["hedge"],
+                                       collider=True))
+                    else:
+                        out.append(box("Hedge", [hp, 0.5, t - plot * 0.12], [0.8, 1.0, plot * 0.45], s["hedge"],
+                                       collider=True))
                     n += 1
                 t += plot
         return out
@@ -342,6 +357,8 @@ class Town:
                 box("PoleL", [-1.5, 1.6, 0.9], [0.08, 1.8, 0.08], "#50555C"),
                 box("PoleR", [1.5, 1.6, 0.9], [0.08, 1.8, 0.08], "#50555C"),
             ], pos=[sx, 0.0, z1 - 7]))
+        # shoppers standing at the stalls
+        out += self.people("Shopper", [(x0 + 8 + i * ((x1 - x0 - 16) / 3) + 0.6, 0.0, z1 - 8.6, 0) for i in range(4)])
         return out
 
     def fill_park(self, key, blk, cut):
@@ -414,18 +431,23 @@ class Town:
                     n += 1
                 k += 1
                 t += step / 2
-        spots = []
         for i in range(people):
             face = self.rnd.choice("snwe")
             if face in "sn":
-                t = self.rnd.uniform(x0 + cut + 2, x1 - cut - 2)
-                pz = z0 + sw * 0.45 if face == "s" else z1 - sw * 0.45
-                spots.append((t, 0.15, pz, self.rnd.choice((90, -90))))
+                t0 = self.rnd.uniform(x0 + cut + 1, (x0 + x1) / 2)
+                t1 = min(x1 - cut - 1, t0 + self.rnd.uniform(20, 45))
+                pz = z0 + sw * 0.3 if face == "s" else z1 - sw * 0.3
+                a, b = (t0, pz), (t1, pz)
             else:
-                t = self.rnd.uniform(z0 + cut + 2, z1 - cut - 2)
-                px = x0 + sw * 0.45 if face == "w" else x1 - sw * 0.45
-                spots.append((px, 0.15, t, self.rnd.choice((0, 180))))
-        out += self.people("Walker_%d_%d" % key, spots)
+                t0 = self.rnd.uniform(z0 + cut + 1, (z0 + z1) / 2)
+                t1 = min(z1 - cut - 1, t0 + self.rnd.uniform(20, 45))
+                px = x0 + sw * 0.3 if face == "w" else x1 - sw * 0.3
+                a, b = (px, t0), (px, t1)
+            if math.hypot(b[0] - a[0], b[1] - a[1]) > 8:
+                inward = {"s": 1, "n": -1, "w": 1, "e": -1}[face]
+                # the return leg lies a little further from the kerb
+                off = sw * 0.28 * inward * (1 if face in "sn" else -1)
+                self.walks.append((a, b, 0.15, off))
         return out
 
     def build_blocks(self):
@@ -434,15 +456,17 @@ class Town:
         styles = s["block_styles"]
         fills = {"terrace": self.fill_terrace, "houses": self.fill_houses, "square": self.fill_square,
                  "park": self.fill_park, "lot": self.fill_lot}
+        for f in "snwe":
+            fills["houses_" + f] = (lambda k, b, c, f=f: self.fill_houses(k, b, c, faces=(f,)))
         blocks, walks, props = [], [], []
         items = sorted(self.blocks().items()) + sorted(s.get("extra_blocks", {}).items())
         for key, blk in items:
             style = styles.get(key, s["default_style"])
             if style == "none":
                 continue
-            walks += self.sidewalks(blk, cut)
+            walks += self.sidewalks(blk, cut, s.get("open_sides", {}).get(key, ""))
             blocks += fills[style](key, blk, cut)
-            if style in ("terrace", "houses", "lot", "park"):
+            if style != "square":
                 props += self.street_props(blk, key, cut, lamps=True, trees=(style in ("houses", "park")),
                                            people=s.get("people_per_block", 3))
         return group("Blocks", blocks), group("Sidewalks", walks), group("StreetProps", props)
