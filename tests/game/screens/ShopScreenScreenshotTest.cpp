@@ -50,7 +50,7 @@ TEST_F(ShopScreenshot, BothPagesMidRollAndTheShowroom) {
     shop->OnClick100Buy();
     Frames(40);
     Shoot("page1_roll");
-    Frames(400);
+    Frames(240); // the roll and the showroom change are over
     shop->OnClickNextPage();
     Frames(30);
     shop->OnClick1000Buy();
