@@ -253,36 +253,52 @@ def surface_height(surfaces, x, z):
     return max(hs) if hs else None
 
 
-def ramp_object(name, s, width_axis_size, color, thickness=0.6, stripe=None):
+def ramp_object(name, s, width, color, thickness=0.6, stripe=None, fill=None):
     """A sloped slab whose top runs from height y0 at the surface's first end to y1 at
-    the other (a pitched box with its collider)."""
+    the other (a pitched box with its collider), on stepped earth so it never floats."""
     a, b = s.ends
     run = b - a
     rise = s.y1 - s.y0
     length = math.hypot(run, rise)
-    ang = math.degrees(math.atan2(rise, run))
+    ang = math.degrees(math.atan(rise / run))
     mid_t = (a + b) / 2
     mid_y = (s.y0 + s.y1) / 2 - (thickness / 2) * math.cos(math.radians(ang))
+    off = (thickness / 2) * math.sin(math.radians(ang))
     kids = []
     if s.axis == "z":
         cx = (s.x0 + s.x1) / 2
-        pos = [cx, mid_y, mid_t + (thickness / 2) * math.sin(math.radians(ang))]
-        size = [width_axis_size, thickness, length]
+        pos = [cx, mid_y, mid_t + off]
+        size = [width, thickness, length]
         rot = [-ang, 0, 0]
         if stripe:
-            kids.append(box("Stripe", [0, thickness / 2 + 0.006, 0], [0.18, 0.02, length - 1], stripe,
-                            shadows=False))
+            kids.append(box("Stripe", [0, thickness / 2 + 0.006, 0], [0.18, 0.02, length - 1], stripe, shadows=False))
     else:
         cz = (s.z0 + s.z1) / 2
-        pos = [mid_t + (thickness / 2) * math.sin(math.radians(ang)), mid_y, cz]
-        size = [length, thickness, width_axis_size]
+        pos = [mid_t + off, mid_y, cz]
+        size = [length, thickness, width]
         rot = [0, 0, ang]
         if stripe:
-            kids.append(box("Stripe", [0, thickness / 2 + 0.006, 0], [length - 1, 0.02, 0.18], stripe,
-                            shadows=False))
-    return obj(name, pos, rot, layer=GROUND_LAYER, comps=[mesh("Box", size, color, shadows=False),
-                                                          {"type": "BoxCollider", "size": r3(size)}],
-               children=kids)
+            kids.append(box("Stripe", [0, thickness / 2 + 0.006, 0], [length - 1, 0.02, 0.18], stripe, shadows=False))
+    slab = obj(name, pos, rot, layer=GROUND_LAYER, comps=[mesh("Box", size, color, shadows=False),
+                                                          {"type": "BoxCollider", "size": r3(size)}], children=kids)
+    earth = []
+    if fill:
+        lo, hi = min(a, b), max(a, b)
+        t = lo
+        k = 0
+        while t < hi - 0.01:
+            seg = min(3.0, hi - t)
+            top = s.height(*((t + seg / 2, cz) if s.axis == "x" else (cx, t + seg / 2))) - 0.35
+            if top > 0.05:
+                if s.axis == "x":
+                    earth.append(box("Earth_%d" % k, [t + seg / 2, top / 2, cz], [seg + 0.02, top, width + 1.2], fill,
+                                     shadows=False))
+                else:
+                    earth.append(box("Earth_%d" % k, [cx, top / 2, t + seg / 2], [width + 1.2, top, seg + 0.02], fill,
+                                     shadows=False))
+            t += seg
+            k += 1
+    return group(name + "Ramp", [slab] + earth)
 
 
 # --- level templates ------------------------------------------------------------------------------

@@ -11,7 +11,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # (world, template number) in play order
 LEVELS = [("World_01", 1), ("World_02", 2), ("World_02", 3)] + \
          [("World_03", n) for n in range(4, 13)] + \
-         [("World_04", n) for n in range(13, 22)]
+         [("World_04", n) for n in range(13, 22)] + \
+         [("World_05", n) for n in range(22, 31)]
 SKINS = 18
 
 
