@@ -26,6 +26,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
+#include "game/ads/Ads.h"
 #include "game/ads/Logger.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GamePlay.h"
@@ -167,6 +168,13 @@ int RunGame(const AppOptions& o) {
     // a debugger does not fast-forward the game).
     const bool fixedStep = o.headless || o.fixedDt > 0;
     const float fixedDt = static_cast<float>(o.fixedDt > 0 ? o.fixedDt : 1.0 / 60.0);
+    // Interstitial pacing reads the local clock; a fixed-step run races ahead of it,
+    // so there the clock runs with the run's own time and the run stays repeatable.
+    if (fixedStep)
+        Ads::SetLocalClock([start = Ads::LocalClock::now()] {
+            return start + std::chrono::duration_cast<Ads::LocalClock::duration>(
+                               std::chrono::duration<double>(bl::Time::RealtimeSinceStartup()));
+        });
     auto last = std::chrono::steady_clock::now();
     long frame = 0;
     int status = 0;
