@@ -5,6 +5,9 @@
 #include "game/ads/Ads.h"
 
 void RegisterAdsComponents(bl::ComponentRegistry& registry) {
-    registry.Register<Ads>("Ads");
+    // Placements are AdPlacement values: 2 SkipReward, 3 Revive, 4 Coin, 5 CarSkin.
+    registry.Register<Ads>("Ads", [](bl::FieldSet<Ads>& f) {
+        f.Field("rewardedVideoPlacements", &Ads::rewardedVideoPlacements);
+    });
     RegisterAdAdapterComponents(registry);
 }
