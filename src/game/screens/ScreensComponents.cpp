@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "game/ads/BannerSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -170,6 +171,7 @@ void RegisterActions() {
 } // namespace
 
 void RegisterScreensComponents(bl::ComponentRegistry& registry) {
+    RegisterBannerSpace(registry);
     RegisterFields(registry);
     RegisterActions();
 }
