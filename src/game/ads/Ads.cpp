@@ -154,13 +154,21 @@ std::string Ads::Describe(const AdShowList& list) {
 // that has no adapter is dropped; repeated tokens give repeated entries.
 void Ads::ParseCfg(std::string_view cs) {
     m_tmp.clear();
+    m_parseFaults.clear();
+    auto fault = [this](std::string_view what) {
+        if (!m_parseFaults.empty()) m_parseFaults += ", ";
+        m_parseFaults += what;
+    };
     std::size_t start = 0;
     while (start <= cs.size()) {
         std::size_t comma = cs.find(',', start);
         if (comma == std::string_view::npos) comma = cs.size();
         const std::string_view token = cs.substr(start, comma - start);
         start = comma + 1;
-        if (token.empty()) continue;
+        if (token.empty()) {
+            fault("an empty item");
+            continue;
+        }
         Advertiser which;
         switch (std::tolower(static_cast<unsigned char>(token.front()))) {
         case 'a':
@@ -173,10 +181,12 @@ void Ads::ParseCfg(std::string_view cs) {
             which = Advertiser::PylonAd;
             break;
         default:
+            fault("\"" + std::string(token) + "\" names no network");
             continue;
         }
         std::int64_t number = 0;
         const std::int64_t index = ReadInt(token.substr(1), number) ? number - 1 : -1;
+        if (token.size() > 1 && index < 0) fault("\"" + std::string(token) + "\" read as unit 1");
         AdBase* adapter = Adapter(which);
         if (!adapter) continue;
         auto entry = std::make_shared<AdShow>();
@@ -186,8 +196,12 @@ void Ads::ParseCfg(std::string_view cs) {
     }
 }
 
-AdShowList Ads::BuildList(std::string_view cs, const std::vector<Advertiser>& disabled, bool bidding) {
+AdShowList Ads::BuildList(std::string_view cs, std::string_view key, const std::vector<Advertiser>& disabled,
+                          bool bidding) {
     ParseCfg(cs);
+    // A remote order with faults still serves with what it names correctly; say
+    // where the fault lies so the document can be fixed.
+    if (!m_parseFaults.empty()) bl::Log::Warnf("ad config {}: order \"{}\": {}", key, cs, m_parseFaults);
     AdShowList list;
     list.reserve(m_tmp.size());
     bool admobKept = false;
@@ -210,7 +224,7 @@ void Ads::SortBanner() {
     const std::string cfg = AdsRemoteConfig::GetBannerOrder();
     Logger::Log("SortBanner: " + cfg);
     if (IsBlank(cfg) || cfg == m_lastBannerCfg) return;
-    *m_bannerAds = BuildList(cfg, bannerDisabled, false);
+    *m_bannerAds = BuildList(cfg, AdsRemoteConfig::ad_banner, bannerDisabled, false);
     m_lastBannerCfg = cfg;
 }
 
@@ -218,7 +232,7 @@ void Ads::SortInterstitial() {
     const std::string cfg = AdsRemoteConfig::GetInterstitialOrder();
     Logger::Log("SortInterstitial: " + cfg);
     if (IsBlank(cfg) || cfg == m_lastInterstitialCfg) return;
-    *m_interstitialAds = BuildList(cfg, interstitialDisabled, InterBidding);
+    *m_interstitialAds = BuildList(cfg, AdsRemoteConfig::ad_inter, interstitialDisabled, InterBidding);
     m_lastInterstitialCfg = cfg;
 }
 
@@ -229,7 +243,8 @@ void Ads::SortRewardedVideo() {
         auto last = m_lastRewardedVideoCfg.find(placement);
         if (IsBlank(cfg) || (last != m_lastRewardedVideoCfg.end() && last->second == cfg)) continue;
         // A new list object: tasks already walking the old one keep it.
-        auto list = std::make_shared<AdShowList>(BuildList(cfg, rewardedVideoDisabled, RewardBidding));
+        auto list = std::make_shared<AdShowList>(BuildList(
+            cfg, AdsRemoteConfig::GetRemoteConfigKey(placement), rewardedVideoDisabled, RewardBidding));
         if (!m_rewardedVideoAds.count(placement)) m_rewardedVideoOrder.push_back(placement);
         m_rewardedVideoAds[placement] = std::move(list);
         m_lastRewardedVideoCfg[placement] = cfg;

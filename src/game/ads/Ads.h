@@ -109,6 +109,8 @@ public:
     // None when the placement has no list.
     AdShowListPtr RewardedVideoAds(AdPlacement placement) const;
     const AdShowList& Tmp() const { return m_tmp; }
+    // What the last ParseCfg skipped or read loosely; empty for a clean order.
+    const std::string& ParseFaults() const { return m_parseFaults; }
     std::size_t TasksInFlight() const { return m_tasks.size(); }
     // Requests in flight, oldest first; a show request's task is the last one right after the call.
     const std::vector<AdTaskPtr>& Tasks() const { return m_tasks; }
@@ -124,7 +126,9 @@ private:
                            AdPlacement placement);
     // Parses cs and keeps the entries of networks not in `disabled`; with `bidding`
     // only the first AdMob entry stays, at unit 0.
-    AdShowList BuildList(std::string_view cs, const std::vector<Advertiser>& disabled, bool bidding);
+    // `key` names the remote-config key in the log line about a faulty order.
+    AdShowList BuildList(std::string_view cs, std::string_view key, const std::vector<Advertiser>& disabled,
+                         bool bidding);
 
     std::vector<std::unique_ptr<AdBase>> m_ads;
     AdShowListPtr m_bannerAds;
@@ -133,6 +137,7 @@ private:
     std::vector<AdPlacement> m_rewardedVideoOrder; // placements in the order their lists were first stored
     AdShowListPtr m_admob;
     AdShowList m_tmp;
+    std::string m_parseFaults; // what the last ParseCfg skipped or read loosely
     std::vector<AdTaskPtr> m_tasks;
     std::string m_lastBannerCfg;
     std::string m_lastInterstitialCfg;

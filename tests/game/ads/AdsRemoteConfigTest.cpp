@@ -203,8 +203,13 @@ TEST_F(AdsRemoteConfigTest, OrderStringsWithJunkStillBuildTheUsableEntries) {
     AdsRemoteConfig::SetCountryOverride("TR");
     Remote({{"ad_inter", R"({"tr": "z9,,A2,f0,u-1,a99999,  ,f"})"}});
     Ads::InterBidding = false;
+    bl::LogCapture log;
     Ads* ads = MakeAds({Advertiser::AdMob, Advertiser::FBAd, Advertiser::PylonAd});
     EXPECT_EQ(Ads::Describe(*ads->InterstitialAds()), "AdMob_1,FBAd_0,PylonAd_0,AdMob_99998,FBAd_0");
+    EXPECT_TRUE(log.Contains("ad config ad_inter: order"));
+    EXPECT_TRUE(log.Contains("\"z9\" names no network"));
+    EXPECT_TRUE(log.Contains("an empty item"));
+    EXPECT_TRUE(log.Contains("\"u-1\" read as unit 1"));
     // A unit index past the adapter's ids is the adapter's "not loaded": passed on.
     std::vector<Outcome> got;
     ads->ShowInterstitial(Record(got));

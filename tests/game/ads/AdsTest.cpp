@@ -43,6 +43,8 @@ TEST_F(AdsTest, OrderStringsParseByTheGrammar) {
         ads->ParseCfg(c.order);
         EXPECT_EQ(Ads::Describe(ads->Tmp()), c.entries) << '"' << c.order << '"';
     }
+    ads->ParseCfg("a1,a2,f1,f2,u,a");
+    EXPECT_EQ(ads->ParseFaults(), "");
 }
 
 TEST_F(AdsTest, TokensOfNetworksWithoutAnAdapterAreDropped) {
