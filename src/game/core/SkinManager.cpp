@@ -118,15 +118,20 @@ std::vector<CarSkinInfo> SkinManager::ParseTable(std::string_view text, std::str
 }
 
 void SkinManager::Init() {
+    if (auto text = bl::Resources::Load<bl::TextAsset>(TablePath)) {
+        InitFromText(text->text, TablePath);
+    } else {
+        InitFromText("[]", TablePath);
+        TableErrors.insert(TableErrors.begin(), std::string(TablePath) + ": cannot be read");
+        bl::Log::Errorf("SkinManager: {}", TableErrors.front());
+    }
+}
+
+void SkinManager::InitFromText(std::string_view tableText, std::string_view file, bool checkFiles) {
     CurrentParking.Init();
 
-    SkinList.clear();
     TableErrors.clear();
-    if (auto text = bl::Resources::Load<bl::TextAsset>(TablePath)) {
-        SkinList = ParseTable(text->text, TablePath, TableErrors);
-    } else {
-        TableErrors.push_back(std::string(TablePath) + ": cannot be read");
-    }
+    SkinList = ParseTable(tableText, file, TableErrors, checkFiles);
     for (const auto& e : TableErrors)
         bl::Log::Errorf("SkinManager: {}", e);
 

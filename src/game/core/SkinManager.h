@@ -20,6 +20,8 @@ public:
     // merges it into IsUnlock (the first row is always owned), then stores
     // CurrentSkinId as max(stored, 1). Table faults are logged and skipped.
     void Init();
+    // The same from a table given as text (`file` names it in fault messages).
+    void InitFromText(std::string_view tableText, std::string_view file, bool checkFiles = true);
 
     // Records the unlock at once (repeats included), then marks the first row with
     // that id as owned; an id missing from the table changes no row.
