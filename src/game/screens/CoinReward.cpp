@@ -22,6 +22,10 @@ void PlayButtonSound() {
 
 void CoinReward::Awake() {
     s_instance = this;
+    if (ScreenAnim)
+        m_openAnim = ScreenAnim->ConnectEvent([this](const bl::AnimationEventInfo& e) {
+            if (e.functionName == "OnOpenAnimFinish") OnOpenAnimFinish();
+        });
 }
 
 void CoinReward::OnDestroy() {

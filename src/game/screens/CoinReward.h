@@ -27,7 +27,7 @@ public:
     bl::Ref<bl::Text> LevelText;
     bl::Ref<bl::Text> CoinText;
     bl::Ref<bl::GameObject> BtnNoThank;
-    bl::Ref<bl::Animator> ScreenAnim;
+    bl::Ref<bl::Animator> ScreenAnim; // its clip event "OnOpenAnimFinish" runs OnOpenAnimFinish
     bl::Ref<bl::Animator> Anim;
     bl::Ref<bl::GameObject> TouchMask;
     bl::Ref<::CoinUI> CoinUI;
@@ -59,5 +59,6 @@ private:
     bool m_paying = false;
     bool m_closed = false;
     bl::Connection m_flyEnd;
+    bl::Connection m_openAnim;
     static inline bl::Ref<CoinReward> s_instance;
 };
