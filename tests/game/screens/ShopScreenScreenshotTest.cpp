@@ -6,6 +6,7 @@
 #include "ShopFixture.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "support/OffscreenGl.h"
 
 namespace screens_test {
@@ -56,6 +57,30 @@ TEST_F(ShopScreenshot, BothPagesMidRollAndTheShowroom) {
     shop->OnClick1000Buy();
     Frames(45);
     Shoot("page2_roll");
+}
+
+// A notched phone in landscape: the shop's controls stay inside the safe area.
+TEST_F(ShopScreenshot, NotchedPhoneKeepsTheShopClearOfTheNotch) {
+    gl.renderer.reset();
+    gl.window.Close();
+    if (!gl.Open(1218, 563)) GTEST_SKIP() << gl.error;
+    ASSERT_TRUE(bl::Device::SelectPreset("phone-notch"));
+    ui->SetScreenSizeOverride(gl.w, gl.h);
+    const bl::PixelRect safe = bl::Device::SafeArea();
+    ASSERT_GT(safe.X, 0);
+    Player().Coins.SetValue(120);
+    ShopScreen* shop = OpenShop();
+    Frames(10);
+    Shoot("notch");
+    for (const char* path : {"Safe/BtnClose", "Safe/BtnBuy1", "Safe/BtnNextPage", "Safe/Stage", "Safe/Pages",
+                             "Safe/Wallet/CoinUI", "Safe/Title"}) {
+        auto* rt = dynamic_cast<bl::RectTransform*>(ShopObject(shop, path)->transform());
+        const bl::UiRect r = rt->WorldBounds();
+        EXPECT_GE(r.X, float(safe.X) - 0.5f) << path;
+        EXPECT_LE(r.X + r.Width, float(safe.X + safe.Width) + 0.5f) << path;
+        EXPECT_GE(r.Y, float(gl.h - (safe.Y + safe.Height)) - 0.5f) << path;
+        EXPECT_LE(r.Y + r.Height, float(gl.h - safe.Y) + 0.5f) << path;
+    }
 }
 
 } // namespace

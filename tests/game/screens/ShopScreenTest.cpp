@@ -187,11 +187,15 @@ TEST_F(ShopScreenTest, ARollPlanEndsOnTheWinnerAndNeverRepeatsASlot) {
             ASSERT_EQ(plan.size(), 13u);
             EXPECT_EQ(plan.back(), winner);
             std::set<int> seen(plan.begin(), plan.end());
-            if (candidates == 1) EXPECT_EQ(seen.size(), 1u);
-            for (size_t i = 1; i < plan.size() && candidates > 1; ++i)
+            if (candidates == 1) {
+                EXPECT_EQ(seen.size(), 1u);
+            }
+            for (size_t i = 1; i < plan.size() && candidates > 1; ++i) {
                 EXPECT_NE(plan[i], plan[i - 1]);
-            for (int s : plan)
+            }
+            for (int s : plan) {
                 EXPECT_TRUE(s >= 0 && s < candidates);
+            }
         }
     EXPECT_EQ(ShopScreen::PlanRoll(3, 1, 0).size(), 1u);
 }
