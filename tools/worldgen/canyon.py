@@ -24,7 +24,7 @@ X0, X1, Z0, Z1 = -300.0, 300.0, -120.0, 330.0
 MESA = (60.0, 150.0, 170.0, 250.0, 5.0)  # x0, x1, z0, z1, top height
 
 C = {
-    "sand": "#D8B98C", "sand2": "#CFAE7E", "road": "#5B5651", "dash": "#E2B93B", "edge": "#EDE6D6",
+    "sand": "#C9A173", "sand2": "#BF9868", "road": "#5B5651", "dash": "#E2B93B", "edge": "#EDE6D6",
     "rock": "#B5653A", "rock2": "#9C5530", "rock3": "#C98A5A", "rockDark": "#7A4128", "adobe": "#C98F62",
     "adobe2": "#D9A878", "adobe3": "#B87A50", "beam": "#6B4A2F", "cactus": "#5E7F45", "glass": "#3F4A52",
     "steel": "#6E6A66", "plank": "#8A6A48",
@@ -83,7 +83,8 @@ def roads_and_markings():
             cx = (x0 + x1) / 2
             t = z0 + 3
             while t < z1 - 3:
-                if not (32 < t < 48) and not (84 < t < 100) and not (232 < t < 248):
+                if not (32 < t < 48) and not (84 < t < 100) and not (232 < t < 248) and not (
+                        n == "MesaRoad" and GORGE[0] - 2 < t < GORGE[1] + 2):
                     marks.append(box("Dash", [cx, top, t], [0.16, 0.02, 3], C["dash"], shadows=False))
                 t += 8
             for sgn in (-1, 1):
@@ -108,7 +109,7 @@ def land():
                          shadows=False))
         gorge.append(box("Strata2", [(X0 + X1) / 2, -11, z + sgn * 0.02], [X1 - X0, 3.0, 0.04], C["rock3"],
                          shadows=False))
-        gorge.append(box("RimEdge", [(X0 + X1) / 2, 0.012, z - sgn * 0.4], [X1 - X0, 0.02, 0.8], C["rock3"],
+        gorge.append(box("RimEdge", [(X0 + X1) / 2, 0.002, z - sgn * 0.4], [X1 - X0, 0.02, 0.8], C["rock3"],
                          shadows=False))
     gorge.append(box("River", [(X0 + X1) / 2, -27, (g0 + g1) / 2], [X1 - X0, 0.2, g1 - g0], "#4F7F86", shadows=False))
     # boulders fallen into the gorge
@@ -125,11 +126,10 @@ def bridges():
     # the highway bridge: a steel deck on two girders and a pier in the gorge
     kids.append(box("HighwayGirders", [0, -0.9, (g0 + g1) / 2], [7.5, 1.6, g1 - g0 + 3], C["steel"], shadows=False))
     kids.append(box("HighwayPier", [0, -14, (g0 + g1) / 2], [3, 26, 3], C["rock3"], shadows=False))
-    kids.append(box("HighwayCurb", [0, 0.03, (g0 + g1) / 2], [9.2, 0.04, g1 - g0], C["edge"], shadows=False))
     # the mesa bridge: planks over timber trestles, no rails at all
     kids.append(box("MesaBridgeBeams", [90, -0.7, (g0 + g1) / 2], [7.6, 1.2, g1 - g0 + 3], C["beam"], shadows=False))
     for k in range(-3, 4):
-        kids.append(box("Plank", [90, ROAD_TOP + 0.008, (g0 + g1) / 2 + k * 2.2], [8.4, 0.02, 0.12], "#4E3A28",
+        kids.append(box("Plank", [90, ROAD_TOP + 0.012, (g0 + g1) / 2 + k * 2.2], [8.4, 0.02, 0.12], "#4E3A28",
                         shadows=False))
     for z in (g0 + 5, g1 - 5):
         kids.append(box("Trestle", [90, -12, z], [6, 22, 1.2], C["beam"], shadows=False))

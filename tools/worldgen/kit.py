@@ -291,10 +291,10 @@ def ramp_object(name, s, width, color, thickness=0.6, stripe=None, fill=None):
             top = s.height(*((t + seg / 2, cz) if s.axis == "x" else (cx, t + seg / 2))) - 0.35
             if top > 0.05:
                 if s.axis == "x":
-                    earth.append(box("Earth_%d" % k, [t + seg / 2, top / 2, cz], [seg + 0.02, top, width + 1.2], fill,
+                    earth.append(box("Earth_%d" % k, [t + seg / 2, top / 2, cz], [seg + 0.02, top, width + 0.4], fill,
                                      shadows=False))
                 else:
-                    earth.append(box("Earth_%d" % k, [cx, top / 2, t + seg / 2], [width + 1.2, top, seg + 0.02], fill,
+                    earth.append(box("Earth_%d" % k, [cx, top / 2, t + seg / 2], [width + 0.4, top, seg + 0.02], fill,
                                      shadows=False))
             t += seg
             k += 1

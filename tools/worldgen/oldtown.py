@@ -189,8 +189,8 @@ LEVELS = [
 
 
 def world(town):
-    objects = environment(sky=[0.62, 0.58, 0.52], ground=[0.38, 0.33, 0.27], fog=[0.86, 0.76, 0.62],
-                          fog_start=55, fog_end=240, sun_rot=[32, 118, 0], sun_color=[1.0, 0.84, 0.62],
+    objects = environment(sky=[0.7, 0.66, 0.6], ground=[0.44, 0.39, 0.32], fog=[0.86, 0.76, 0.62],
+                          fog_start=60, fog_end=250, sun_rot=[44, 124, 0], sun_color=[1.0, 0.84, 0.62],
                           intensity=1.15, shadow_strength=0.7)
     z0, z1 = CANAL
     land = [(X0, X1, Z0, z0), (X0, X1, z1, Z1)]

@@ -44,6 +44,7 @@ SPEC = {
     "block_styles": {(0, 0): "park", (1, 0): "park", (2, 0): "park", (0, 1): "park", (1, 1): "park",
                      (2, 1): "park", (1, 2): "lot", (2, 3): "park"},
     "open_sides": {(1, 2): "s"},
+    "no_dash_circles": [(x, z, RING_OUTER) for (x, z) in RINGS],
     "zebras": [("ElmDrive", 40), ("OakDrive", 120), ("SchoolRoad", 0), ("ParkRoad", -80)],
 }
 

@@ -68,7 +68,10 @@ class Town:
             t = lo + 4
             while t < hi - 4:
                 px, pz = (t, cz) if axis == "x" else (cx, t)
-                if not any(a - 3 <= px <= b + 3 and c - 3 <= pz <= d + 3 for (a, b, c, d) in others):
+                near_zebra = any(zr == n and abs(zt - t) < 4 for (zr, zt) in s.get("zebras", []))
+                near_ring = any(math.hypot(px - rx, pz - rz) < rr + 1 for (rx, rz, rr) in s.get("no_dash_circles", []))
+                if not near_zebra and not near_ring and not any(
+                        a - 3 <= px <= b + 3 and c - 3 <= pz <= d + 3 for (a, b, c, d) in others):
                     size = [3, 0.02, 0.16] if axis == "x" else [0.16, 0.02, 3]
                     marks.append(box("Dash", [px, ROAD_TOP + 0.006, pz], size, s["dash"], shadows=False))
                 t += 7
@@ -111,11 +114,11 @@ class Town:
             # a darker kerb stone along the street side
             if d - c < b - a:
                 kz = c + 0.1 if abs(c - z0) < 1e-6 else d - 0.1
-                out.append(box("KerbStone", [(a + b) / 2, h / 2 + 0.004, kz], [b - a, h, 0.2], s["kerb"],
+                out.append(box("KerbStone", [(a + b) / 2, h / 2 + 0.01, kz], [b - a, h, 0.2], s["kerb"],
                                shadows=False))
             else:
                 kx = a + 0.1 if abs(a - x0) < 1e-6 else b - 0.1
-                out.append(box("KerbStone", [kx, h / 2 + 0.004, (c + d) / 2], [0.2, h, d - c], s["kerb"],
+                out.append(box("KerbStone", [kx, h / 2 + 0.01, (c + d) / 2], [0.2, h, d - c], s["kerb"],
                                shadows=False))
         return out
 
@@ -161,7 +164,6 @@ class Town:
         for f in range(1, floors):
             y = -h / 2 + f * 3.2 + 1.2
             kids.append(box("Windows", [0, y, 0], [w + 0.06, 1.3, d + 0.06], s["glass"], shadows=False))
-            kids.append(box("Sill", [0, y - 0.75, 0], [w + 0.1, 0.12, d + 0.1], shade(wall, 0.82), shadows=False))
         # the shop floor: a darker band with a door or shop window
         kids.append(box("ShopFront", [0, -h / 2 + 1.4, 0], [w + 0.04, 2.6, d + 0.04], shade(wall, 0.7),
                         shadows=False))
