@@ -12,6 +12,7 @@
 #include "game/ads/AdsRemoteConfig.h"
 #include "game/ads/Logger.h"
 #include "game/analytics/GAWrapper.h"
+#include "game/screens/ToastMessage.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void Ads::OnDestroy() {
 void Ads::Init() {
     if (m_inited) return;
     m_inited = true;
-    // The toast utility the ad log's DEBUG switch uses exists only on Android.
+    ToastMessage::Instance().Init(); // the ad log's DEBUG switch shows its lines as toasts
     AdsRemoteConfig::Init();
 
     m_ads.clear();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "game/screens/ToastMessage.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ void Write(std::string_view message) {
         line.append("[ads]").append(message);
         bl::Log::Info(line);
     }
-    // DEBUG's toast is an Android view; on desktop it has nowhere to go.
+    if (Logger::DEBUG) ToastMessage::Instance().showToastOnUiThread(message);
 }
 
 } // namespace

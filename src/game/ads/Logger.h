@@ -1,8 +1,7 @@
 #pragma once
 // The ad layer's own log channel. Silent unless Enable is on: then each message is
 // written to the platform log as "[ads]" directly followed by its text (one level
-// for all three operations). DEBUG additionally shows each message as a toast on
-// Android; there is no such toast on desktop.
+// for all three operations). DEBUG additionally shows each message as a toast.
 #include <string_view>
 
 class Logger {
