@@ -6,6 +6,10 @@
 #include "game/core/ProfileKeys.h"
 
 void ABTest::Init(const std::string& name) {
+    if (!SeedFromClock) {
+        Init(name, 0);
+        return;
+    }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
                         .count();

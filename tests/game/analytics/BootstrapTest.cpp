@@ -4,6 +4,7 @@
 
 #include "AnalyticsFixture.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "game/analytics/ABTest.h"
 #include "game/analytics/Analysis.h"
 #include "game/analytics/MobileNotifications.h"
@@ -47,6 +48,18 @@ TEST_F(ABTestTest, FreshPlayersSplitEvenly) {
     }
     EXPECT_GT(b, 450);
     EXPECT_LT(b, 550);
+}
+
+TEST_F(ABTestTest, RunsThatMustRepeatDrawWithoutTheClock) {
+    ABTest::SeedFromClock = false;
+    ABTest expected;
+    expected.Init("ABTest_fixed", 0);
+    const float next = bl::Random::Value();
+    ABTest test;
+    test.Init("ABTest_run");
+    EXPECT_EQ(test.A(), expected.A());
+    EXPECT_EQ(bl::Random::Value(), next) << "the shared generator is left as a fixed seed leaves it";
+    ABTest::SeedFromClock = true;
 }
 
 TEST_F(ABTestTest, AnyStoredValueOtherThanZeroIsGroupB) {
