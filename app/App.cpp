@@ -28,6 +28,7 @@
 #include "engine/store/PersistentStore.h"
 #include "game/ads/Ads.h"
 #include "game/ads/Logger.h"
+#include "game/analytics/ABTest.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GamePlay.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -72,6 +73,7 @@ int RunGame(const AppOptions& o) {
     if (o.seed >= 0) RunSession::SeedEveryGenerator(static_cast<std::uint32_t>(o.seed));
     // Runs that must repeat keep the generator as seeded here.
     GamePlay::SeedFromClock = !o.headless && o.seed < 0;
+    ABTest::SeedFromClock = GamePlay::SeedFromClock;
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
