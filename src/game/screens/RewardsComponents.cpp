@@ -16,6 +16,7 @@
 #include "game/screens/SkinReward.h"
 #include "game/screens/SkipButton.h"
 #include "game/screens/SoundButton.h"
+#include "game/screens/SuccScreen.h"
 #include "game/screens/VibratorButton.h"
 #include "game/screens/VideoButton.h"
 
@@ -99,6 +100,7 @@ void RegisterActions() {
     UiActions::Register<SettingScreen>("SettingScreen", "OnClickClose", &SettingScreen::OnClickClose);
     UiActions::Register<SkipButton>("SkipButton", "OnClickSkip", &SkipButton::OnClickSkip);
     UiActions::Register<SkipButton>("SkipButton", "Hide", &SkipButton::Hide);
+    UiActions::Register<SuccScreen>("SuccScreen", "ClickCollect", &SuccScreen::ClickCollect);
 }
 
 } // namespace

@@ -27,9 +27,16 @@ void PlayButtonSound() {
 
 void SettingScreen::Start() {
     if (GamePlay* game = GamePlay::Instance()) game->OnOpenSettingScreen();
+    // At the first activation the switches' animators wake after this screen and
+    // would start in their default state; place them again now that they are live.
+    Refresh();
 }
 
 void SettingScreen::OnEnable() {
+    Refresh();
+}
+
+void SettingScreen::Refresh() {
     UpdateVibratorButton();
     UpdateSoundButton();
     User& user = GGame::Game::User();

@@ -37,4 +37,7 @@ protected:
     void Start() override;
     void OnEnable() override;
     void OnDestroy() override;
+
+private:
+    void Refresh();
 };
