@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/render/Texture.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePlay.h"
@@ -24,6 +25,22 @@ void SuccScreen::OnDestroy() {
 void SuccScreen::ClickNextLevel() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
     NextLevel();
+}
+
+void SuccScreen::ClickCollect() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
+    // A second press (two fingers, or in the frame the reward scene is queued)
+    // must not queue a second reward scene.
+    if (m_rewardOpened || gameObject()->IsDestroying()) return;
+    GamePlay* game = GamePlay::Instance();
+    if (!game) return;
+    if (!bl::SceneManager::Exists(CoinRewardScene)) {
+        NextLevel();
+        return;
+    }
+    m_rewardOpened = true;
+    if (TouchMask) TouchMask->SetActive(true);
+    game->ShowCoinReward();
 }
 
 void SuccScreen::NextLevel() {

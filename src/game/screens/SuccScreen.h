@@ -1,5 +1,6 @@
 #pragma once
-// The success screen: "LEVEL n", a happy face and the NEXT button to the next level.
+// The success screen: "LEVEL n", a happy face and the NEXT button that leads to the
+// level's coin reward and from there to the next level.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,10 +34,15 @@ public:
     bl::Ref<bl::Text> PassText;
 
     void ClickNextLevel();
+    // The NEXT button: the level's coins first (the "CoinReward" scene, whose close
+    // starts the next level); straight to the next level when that scene is missing.
+    void ClickCollect();
     void NextLevel();
     // A coin flight on this screen calls it when its last coin has landed.
     void CoinFlyEnd();
     void ClickVideo() {}
+
+    static constexpr const char* CoinRewardScene = "CoinReward";
 
 protected:
     void Start() override;
@@ -45,4 +51,5 @@ protected:
 private:
     int m_baseCoin = 0;
     int m_rewardCoin = 0;
+    bool m_rewardOpened = false;
 };

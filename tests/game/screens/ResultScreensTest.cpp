@@ -28,7 +28,8 @@ TEST_F(ResultScreensTest, SuccessScreenNamesTheLevelAndNextMovesOn) {
     EXPECT_NE(std::find(succ->EmojiSprites.begin(), succ->EmojiSprites.end(), succ->Emoji->Sprite),
               succ->EmojiSprites.end());
 
-    Tap(Child(succ->gameObject(), "Safe/Panel/BtnNext"));
+    succ->ClickNextLevel(); // the NEXT button leads to the coin reward first (CoinRewardTest)
+    Frame();
     EXPECT_EQ(game->GameState, GameState::Gaming);
     EXPECT_EQ(popup->ChildCount(), 0) << "entering Gaming emptied Popup";
     EXPECT_EQ(SuccScreen::Instance(), nullptr);
