@@ -22,6 +22,8 @@
 #include "game/driving/GuideScreen.h"
 #include "game/driving/UISteeringWheel.h"
 #include "game/screens/FailScreen.h"
+#include "game/screens/CoinReward.h"
+#include "game/screens/SkinReward.h"
 #include "game/screens/SuccScreen.h"
 #include "game/screens/UIManager.h"
 #include "services/adsdk/Sandbox.h"
@@ -85,6 +87,21 @@ bool Autopilot::TapObjectWithAction(bl::GameObject* root, const char* method) {
     return true;
 }
 
+bool Autopilot::PressRewardScreens() {
+    bl::GameObject* screen = nullptr;
+    const char* method = nullptr;
+    if (SkinReward* skin = SkinReward::Instance()) {
+        screen = skin->gameObject();
+        method = "SkinReward.OnClickNoThank";
+    } else if (CoinReward* coins = CoinReward::Instance()) {
+        screen = coins->gameObject();
+        method = "CoinReward.OnClickNoThank";
+    }
+    if (!screen) return false;
+    if (Now() >= m_nextButtonTime) TapObjectWithAction(screen, method);
+    return true;
+}
+
 void Autopilot::ReleaseWheel() {
     if (!m_holding) return;
     bl::Vec2 px{0, 0};
@@ -119,6 +136,7 @@ void Autopilot::Update() {
 
     if (game->GameState == GameState::Result) {
         ReleaseWheel();
+        if (PressRewardScreens()) return;
         if (m_phase != Phase::Result) {
             m_phase = Phase::Result;
             m_resultReported = false;
@@ -141,7 +159,7 @@ void Autopilot::Update() {
         if (shown && !Done() && Now() >= m_nextButtonTime) {
             if (m_lastSuccess) {
                 if (auto* s = SuccScreen::Instance())
-                    TapObjectWithAction(s->gameObject(), "SuccScreen.ClickNextLevel");
+                    TapObjectWithAction(s->gameObject(), "SuccScreen.ClickCollect");
             } else if (auto* f = FailScreen::Instance()) {
                 TapObjectWithAction(f->gameObject(), "FailScreen.OnClickNoThanks");
             }

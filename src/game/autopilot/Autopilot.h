@@ -36,6 +36,8 @@ private:
     void ReleaseWheel();
     bool LiftForStopGuide();
     bool TapObjectWithAction(bl::GameObject* root, const char* method);
+    // Takes the free coins and declines the bus on the reward screens; true while one is open.
+    bool PressRewardScreens();
     void Tap(const bl::Vec2& uiPoint);
     float WheelAngleFor(float steer) const;
     // True while a full-screen ad covers the game (the autopilot then only deals with it).
