@@ -28,6 +28,7 @@
 #include "game/core/GamePlay.h"
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/GameScreen.h"
+#include "game/driving/RouteComponents.h"
 #include "game/driving/GuideScreen.h"
 #include "game/driving/UISteeringWheel.h"
 #include "game/screens/UIManager.h"
@@ -42,6 +43,7 @@ inline void RegisterOnce() {
         bl::RegisterEngineComponents(r);
         RegisterGameCoreComponents(r);
         RegisterDrivingComponents(r);
+        RegisterRouteComponents(r); // the shipped worlds carry pedestrians and props
         return true;
     }();
     (void)done;
