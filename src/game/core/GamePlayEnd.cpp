@@ -12,11 +12,13 @@
 #include "game/analytics/GAWrapper.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/core/SkinManager.h"
 #include "game/core/User.h"
 #include "game/driving/AudioManager.h"
 #include "game/driving/Bus.h"
 #include "game/driving/BusCamera.h"
 #include "game/driving/GameScreen.h"
+#include "game/screens/SkinReward.h"
 #include "game/screens/UIManager.h"
 
 namespace {
@@ -49,6 +51,13 @@ bl::Task GamePlay::SuccessRoutine() {
         PlayClip("level_complete");
         co_await bl::Seconds(1.0f);
     }
+    // A level that rewards a locked bus offers it before the success screen, at the
+    // cadence SkinReward::OnLevelWon keeps in the profile.
+    const int busCount = VehicleConfig ? static_cast<int>(VehicleConfig->PlayerBuses.size()) : 0;
+    if (!IsSkipping && bl::SceneManager::Exists("SkinReward") &&
+        SkinReward::OnLevelWon(m_currentLevel, LevelData.RewardCarSkin, GGame::Game::User(),
+                               GGame::Game::SkinManager(), busCount))
+        ShowSkinReward();
     while (m_ShowSkinReward)
         co_await bl::NextFrame();
     Ads* ads = Ads::Instance();
