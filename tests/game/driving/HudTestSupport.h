@@ -30,6 +30,7 @@
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/HudComponents.h"
+#include "game/screens/RewardsComponents.h"
 #include "services/hub/Services.h"
 
 namespace hudtest {
@@ -41,6 +42,7 @@ inline void RegisterOnce() {
         RegisterGameCoreComponents(r);
         RegisterDrivingComponents(r);
         RegisterHudComponents(r);
+        RegisterRewardsComponents(r); // the HUD template carries the skip button
         return true;
     }();
     (void)done;
