@@ -39,6 +39,12 @@ TEST_F(SettingScreenTest, SwitchesPersistAndShowTheirState) {
     EXPECT_TRUE(s->VibratorAnim->IsInState("Off"));
     EXPECT_EQ(s->SoundImage->Sprite, s->SoundOffSprite);
     EXPECT_EQ(s->VibratorImage->Sprite, s->VibratorOffSprite);
+    Frames(20);
+    auto knobX = [&](const char* row) {
+        auto* knob = Child(s->gameObject(), std::string("Safe/Panel/") + row + "/Switch/Knob");
+        return dynamic_cast<bl::RectTransform*>(knob->transform())->AnchoredPosition().x;
+    };
+    EXPECT_FLOAT_EQ(knobX("Sound"), -30) << "the knob slid to off";
 
     GGame::Game::Reset(); // a restart reads the store again
     EXPECT_FALSE(GGame::Game::User().SoundEnable.Value());
@@ -52,6 +58,8 @@ TEST_F(SettingScreenTest, SwitchesPersistAndShowTheirState) {
     s = Open();
     EXPECT_TRUE(s->SoundAnim->IsInState("Off")) << "reopened at the stored state";
     EXPECT_FLOAT_EQ(s->SoundAnim->NormalizedTime(), 1);
+    Frame();
+    EXPECT_FLOAT_EQ(knobX("Sound"), -30);
 }
 
 TEST_F(SettingScreenTest, SoundToggleOnlyFlipsAFullOrSilentVolume) {
