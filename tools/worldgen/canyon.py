@@ -24,7 +24,7 @@ X0, X1, Z0, Z1 = -300.0, 300.0, -120.0, 330.0
 MESA = (60.0, 150.0, 170.0, 250.0, 5.0)  # x0, x1, z0, z1, top height
 
 C = {
-    "sand": "#C9A173", "sand2": "#BF9868", "road": "#5B5651", "dash": "#E2B93B", "edge": "#EDE6D6",
+    "sand": "#B58C60", "sand2": "#AB8458", "road": "#5B5651", "dash": "#E2B93B", "edge": "#EDE6D6",
     "rock": "#B5653A", "rock2": "#9C5530", "rock3": "#C98A5A", "rockDark": "#7A4128", "adobe": "#C98F62",
     "adobe2": "#D9A878", "adobe3": "#B87A50", "beam": "#6B4A2F", "cactus": "#5E7F45", "glass": "#3F4A52",
     "steel": "#6E6A66", "plank": "#8A6A48",
@@ -325,7 +325,7 @@ LEVELS = [
 def world():
     objects = environment(sky=[0.74, 0.66, 0.55], ground=[0.45, 0.36, 0.27], fog=[0.93, 0.83, 0.68],
                           fog_start=70, fog_end=340, sun_rot=[58, 35, 0], sun_color=[1.0, 0.93, 0.8],
-                          intensity=1.2, shadow_strength=0.72)
+                          intensity=1.0, shadow_strength=0.72)
     objects += land()
     roads, marks = roads_and_markings()
     objects += [roads, marks, bridges()] + mesa() + [buttes(), desert_props(), village(), walkers()]
