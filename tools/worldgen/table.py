@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the level table (assets/Table/LevelTable_LevelDatas_a.json): which world and
 level template each level number plays, and the bus skin offered after it.
-The order is the order of difficulty; the skins walk through all eighteen buses
-(indices into VehicleConfig.PlayerBuses) so every one is offered at least once."""
+The order is the order of difficulty; the offered skins walk through the seventeen
+buses a new player does not own (indices 1..17 into VehicleConfig.PlayerBuses; 0 is
+the starting bus), so each is offered at least once."""
 import json
 import os
 
@@ -19,7 +20,7 @@ SKINS = 18
 def main():
     rows = []
     for i, (world, num) in enumerate(LEVELS):
-        rows.append({"LevelID": i + 1, "World": world, "Num": num, "RewardCarSkin": (i + 1) % SKINS})
+        rows.append({"LevelID": i + 1, "World": world, "Num": num, "RewardCarSkin": 1 + i % (SKINS - 1)})
     path = os.path.join(ROOT, "assets", "Table", "LevelTable_LevelDatas_a.json")
     with open(path, "w") as f:
         f.write('{\n  "LevelDatas": [\n')
