@@ -182,3 +182,22 @@ TEST_F(SkinManagerTest, MissingModelOrIconIsAFault) {
 }
 
 } // namespace
+
+namespace {
+
+// The table the game ships: every element valid with its model and icon, at least
+// the two shop pages of skins, and the skin every profile starts with.
+TEST(SkinTable, ShippedTableHasNoFaults) {
+    PersistentStore::SetCurrent(PersistentStore::InMemory());
+    SkinManager skins;
+    skins.Init();
+    std::string faults;
+    for (const auto& e : skins.TableErrors)
+        faults += e + "\n";
+    EXPECT_TRUE(skins.TableErrors.empty()) << faults;
+    EXPECT_GE(skins.SkinList.size(), 18u);
+    EXPECT_NE(skins.GetSkinInfo(1), nullptr);
+    PersistentStore::SetCurrent(nullptr);
+}
+
+} // namespace
