@@ -6,7 +6,9 @@
 #include "engine/ui/Text.h"
 #include "game/ads/Ads.h"
 #include "game/analytics/GAWrapper.h"
+#include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/core/User.h"
 #include "game/driving/AudioManager.h"
 #include "game/screens/CoinFly.h"
 #include "game/screens/CoinUI.h"
@@ -29,6 +31,11 @@ void CoinReward::Awake() {
 }
 
 void CoinReward::OnDestroy() {
+    if (m_unflown > 0) {
+        IntAttrValue& coins = GGame::Game::User().Coins;
+        coins.SetValue(coins.Value() + m_unflown);
+        m_unflown = 0;
+    }
     if (s_instance.Get() == this) s_instance.Reset();
 }
 
@@ -89,6 +96,7 @@ void CoinReward::Pay(int coin) {
     // One payout per screen: a second finger on the other button in the same frame
     // must not pay twice.
     m_paying = true;
+    m_unflown = coin;
     if (TouchMask) TouchMask->SetActive(true);
     StartTask(FlyCoinsCo(coin));
 }
@@ -97,6 +105,7 @@ bl::Task CoinReward::FlyCoinsCo(int coin) {
     if (Anim) Anim->Play("Get");
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySound("Cash_Appear", 1);
     co_await bl::Seconds(FlyDelay);
+    m_unflown = 0;
     if (CoinFly) {
         CoinFly->FlyCoin(coin);
     } else {

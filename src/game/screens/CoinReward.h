@@ -58,6 +58,9 @@ private:
     int m_coin = 0;
     bool m_paying = false;
     bool m_closed = false;
+    // Chosen but not handed to the flight yet (the 0.45 s before it starts); a
+    // screen closed in that time still pays it.
+    int m_unflown = 0;
     bl::Connection m_flyEnd;
     bl::Connection m_openAnim;
     static inline bl::Ref<CoinReward> s_instance;

@@ -113,5 +113,16 @@ TEST_F(CoinFlyTest, AFlightCutShortCreditsWhatHasNotLandedOnce) {
     }
 }
 
+TEST_F(CoinFlyTest, AScreenClosedBeforeTheFlightStartsStillPays) {
+    StartGame();
+    OpenScene("CoinReward");
+    CoinReward::Instance()->OnClickNoThank();
+    Frames(5); // inside the "Get" animation, before the coins fly
+    EXPECT_EQ(Coins(), 0);
+    bl::GameObject::Destroy(CoinReward::Instance()->gameObject());
+    Frames(2);
+    EXPECT_EQ(Coins(), 300);
+}
+
 } // namespace
 } // namespace screens_test
