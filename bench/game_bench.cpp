@@ -1,14 +1,19 @@
 // The game layer's cost, headless: a level of the real "Main" scene with the bus
 // driven by the autopilot (HUD, wheel, cameras, the game controller, the bus), side
 // by side with the engine's Sandbox frame of the same world (bus, camera, minimap,
-// traffic, no game code). Also: heap allocations per steady driving frame, and the
-// work a level reset does outside its designed waits.
+// traffic, no game code) and with one tick of the level's bodies on a bare physics
+// world (the ratio is what the engine and the game cost on top of the physics).
+// Level 1 is in the town; level 9 is in the old town, the world with the most
+// renderers. Also: heap allocations per steady driving frame, and the work a level
+// reset does outside its designed waits.
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "BareWorld.h"
 
 #include "App.h"
 #include "demos/Sandbox.h"
@@ -18,13 +23,16 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
 #include "engine/ui/UISystem.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/driving/Bus.h"
 #include "game/driving/GameScreen.h"
 #include "game/screens/UIManager.h"
 #include "support/AllocationCounter.h"
@@ -53,8 +61,9 @@ std::unique_ptr<Engine> FreshEngine() {
 struct Game {
     std::unique_ptr<Engine> engine;
 
-    bool Open() {
+    bool Open(int level = 1) {
         PersistentStore::SetCurrent(PersistentStore::InMemory());
+        PersistentStore::Current().SetInt("LevelNum", level);
         GGame::Game::Reset();
         GamePlay::SeedFromClock = false;
         engine = FreshEngine();
@@ -90,17 +99,43 @@ struct SandboxRun {
     }
 };
 
+// The game level's frame and, in the same run, one tick of its bodies on a bare
+// world; the ratio of the two is the figure to watch (machine load cancels out).
 void BM_GameLevelFrame(benchmark::State& state) {
     Game game;
-    if (!game.Open()) return state.SkipWithError("the game did not reach a drivable level");
+    if (!game.Open(int(state.range(0))))
+        return state.SkipWithError("the game did not reach a drivable level");
+    double frameSeconds = 0;
+    long frames = 0;
     for (auto _ : state) {
         if (!game.Driving()) { // a won or failed attempt: not a driving frame
             state.PauseTiming();
             game.Settle();
             state.ResumeTiming();
         }
+        const auto t0 = Clock::now();
         game.engine->Step(kDt);
+        frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        ++frames;
     }
+    GamePlay* g = GamePlay::Instance();
+    VehicleController* vehicle = g && g->Bus ? g->Bus->Vehicle.Get() : nullptr;
+    if (!vehicle) return;
+    // Timing has stopped with the loop: this tick is measured by hand.
+    bench::BareWorld bare;
+    bare.CopyFrom(*vehicle);
+    const int ticks = 3000;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        bare.world.Step();
+        if ((i + 1) % 600 == 0) bare.Reset();
+    }
+    const double tickSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / ticks;
+    state.counters["frame_us"] = frameSeconds / double(frames) * 1e6;
+    state.counters["bare_tick_us"] = tickSeconds * 1e6;
+    state.counters["ratio"] = frameSeconds / double(frames) / tickSeconds;
+    state.counters["renderers"] = double(Renderer::LiveRenderers().size());
+    state.counters["colliders"] = double(bare.colliders);
 }
 
 void BM_SandboxFrame(benchmark::State& state) {
@@ -165,7 +200,7 @@ void BM_LevelResetWork(benchmark::State& state) {
     state.counters["reset_work_worst_ms"] = worstMs;
 }
 
-BENCHMARK(BM_GameLevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_GameLevelFrame)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_GameAllocationsPerFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelResetWork)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -4,14 +4,20 @@
 // vehicle, no objects, components or rendering). Their ratio is what the engine
 // costs on top of the physics. Both drive the bus up the main street at full
 // throttle and put it back on the start line every 10 s.
+#include <cstdio>
 #include <memory>
 #include <vector>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
+#include "BareWorld.h"
+
+#include "App.h"
+#include "demos/Sandbox.h"
 #include "engine/audio/AudioComponents.h"
 #include "engine/camera/CameraSystem.h"
-#include "demos/Sandbox.h"
 #include "engine/content/ContentComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -28,8 +34,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/RenderComponents.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -48,23 +54,13 @@ using namespace bl;
 
 constexpr int kResetFrames = 600;
 
+// Every component the game registers: the worlds also hold game components (route
+// arrows, walkers), which a scene of unknown types would refuse.
 void RegisterOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    auto& r = ComponentRegistry::Get();
-    RegisterCoreComponents(r);
-    RegisterAudioComponents(r);
-    RegisterRenderComponents(r);
-    RegisterUIComponents(r);
-    RegisterCameraComponents(r);
-    RegisterSplineComponents(r);
-    RegisterPathMeshComponents(r);
-    RegisterPhysicsComponents(r);
-    RegisterVehicleComponents(r);
-    RegisterMiniMapComponents(r);
-    RegisterTrafficComponents(r);
-    RegisterContentComponents(r);
+    RegisterAllComponents();
 }
 
 struct Sandbox {
@@ -84,7 +80,10 @@ struct Sandbox {
         engine->System<RenderSystem>().SetScreenSize(1280, 720);
         engine->System<UISystem>();
         RegisterSandboxScene();
-        if (!SceneManager::LoadSceneNow(kSandboxScene).Ok()) return false;
+        if (auto loaded = SceneManager::LoadSceneNow(kSandboxScene); !loaded.Ok()) {
+            std::fprintf(stderr, "Sandbox did not load: %s\n", loaded.ToString().c_str());
+            return false;
+        }
         bus = GameObject::FindObjectOfType<VehicleController>();
         if (!bus) return false;
         startPos = bus->transform()->Position();
@@ -100,59 +99,6 @@ struct Sandbox {
     }
 };
 
-// The sandbox's colliders copied onto a bare world at their world poses, and a bus
-// with the sandbox bus's settings. Kinematic traffic cars become static boxes.
-struct BareWorld {
-    PhysicsWorld world;
-    std::unique_ptr<VehicleSim> bus;
-    Vec3 startPos{0};
-    Quat startRot{1, 0, 0, 0};
-    int colliders = 0;
-
-    void CopyFrom(const Sandbox& s) {
-        for (const auto& scene : Engine::Current().Scenes())
-            for (GameObject* root : scene->GetRootGameObjects())
-                for (Collider* c : root->GetComponentsInChildren<Collider>(true)) Copy(*c);
-        VehicleSettings settings = s.bus->Settings;
-        startPos = s.startPos;
-        startRot = s.startRot;
-        bus = std::make_unique<VehicleSim>(world, settings, startPos, startRot);
-        for (int i = 0; i < 30; ++i) world.Step();
-        bus->SetTopSpeed(s.bus->TopSpeed());
-        bus->Input.Throttle = 1;
-    }
-    void Copy(Collider& c) {
-        if (c.AttachedRigidbody() && c.AttachedRigidbody()->GetComponent<VehicleController>()) return;
-        Transform* t = c.transform();
-        ColliderDesc d;
-        d.Center = t->TransformPoint(c.Center());
-        d.Rotation = t->Rotation();
-        d.Scale = t->LossyScale();
-        d.IsTrigger = c.IsTrigger();
-        d.Friction = c.Friction();
-        if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
-            d.Shape = ColliderShape::Box;
-            d.HalfExtents = b->Size() * 0.5f;
-        } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-            d.Shape = ColliderShape::Capsule;
-            d.Radius = cap->Radius();
-            d.Height = cap->Height();
-            d.Direction = cap->Direction();
-        } else if (auto* sph = dynamic_cast<SphereCollider*>(&c)) {
-            d.Shape = ColliderShape::Sphere;
-            d.Radius = sph->Radius();
-        } else if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
-            d.Shape = ColliderShape::Mesh;
-            d.Vertices = m->Vertices();
-            d.Indices = m->Indices();
-        } else {
-            return;
-        }
-        if (world.AddCollider({}, d)) ++colliders;
-    }
-    void Reset() { bus->Teleport(startPos, startRot); }
-};
-
 Sandbox& SharedSandbox() {
     static Sandbox s;
     static bool ok = s.Open();
@@ -160,13 +106,36 @@ Sandbox& SharedSandbox() {
     return s;
 }
 
+bench::BareWorld& SharedBareWorld() {
+    static bench::BareWorld bare;
+    static bool built = (bare.CopyFrom(*SharedSandbox().bus), true);
+    (void)built;
+    return bare;
+}
+
+// One tick of the bare world, timed outside the benchmark loop for the ratios.
+double BareTickSeconds() {
+    bench::BareWorld& bare = SharedBareWorld();
+    const int ticks = 3000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < ticks; ++i) {
+        bare.world.Step();
+        if ((i + 1) % kResetFrames == 0) bare.Reset();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / ticks;
+}
+
 void BM_SandboxFrame(benchmark::State& state) {
     Sandbox& s = SharedSandbox();
     int frame = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         s.engine->Step(1.f / 60.f);
         if (++frame % kResetFrames == 0) s.Reset();
     }
+    const double frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                                double(state.iterations());
+    state.counters["ratio"] = frameSeconds / BareTickSeconds();
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.SetLabel("one 1/60 s frame, headless");
 }
@@ -177,22 +146,26 @@ BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 void BM_SandboxFrameWithoutRenderers(benchmark::State& state) {
     Sandbox& s = SharedSandbox();
     std::vector<Renderer*> off(Renderer::LiveRenderers().begin(), Renderer::LiveRenderers().end());
-    for (Renderer* r : off) r->SetEnabled(false);
+    for (Renderer* r : off)
+        r->SetEnabled(false);
     int frame = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         s.engine->Step(1.f / 60.f);
         if (++frame % kResetFrames == 0) s.Reset();
     }
-    for (Renderer* r : off) r->SetEnabled(true);
+    const double frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                                double(state.iterations());
+    state.counters["ratio"] = frameSeconds / BareTickSeconds();
+    for (Renderer* r : off)
+        r->SetEnabled(true);
     state.SetLabel("one 1/60 s frame, headless, renderers off");
 }
 BENCHMARK(BM_SandboxFrameWithoutRenderers)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_BarePhysicsSameBodies(benchmark::State& state) {
-    Sandbox& s = SharedSandbox();
-    static BareWorld bare;
-    static bool built = (bare.CopyFrom(s), true);
-    (void)built;
+    SharedSandbox();
+    bench::BareWorld& bare = SharedBareWorld();
     int frame = 0;
     for (auto _ : state) {
         bare.world.Step();

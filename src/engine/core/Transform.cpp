@@ -23,12 +23,22 @@ uint64_t Transform::NextVersion() {
     return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+namespace {
+std::atomic<uint64_t> g_watchedChanges{0};
+}
+
+uint64_t Transform::WatchedChanges() {
+    return g_watchedChanges.load(std::memory_order_relaxed);
+}
+
 void Transform::MarkDirty() {
+    if (m_watched) g_watchedChanges.fetch_add(1, std::memory_order_relaxed);
     m_worldDirty = true;
     m_version = NextVersion();
     hasChanged = true;
     OnTransformChanged();
-    for (Transform* c : m_children) c->MarkDirty();
+    for (Transform* c : m_children)
+        c->MarkDirty();
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -44,17 +54,17 @@ void Transform::SetLocalScale(const Vec3& s) {
     MarkDirty();
 }
 
-const Mat4& Transform::LocalToWorldMatrix() const {
-    if (m_worldDirty) {
-        Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::toMat4(m_localRotation) *
-                     glm::scale(Mat4(1.0f), m_localScale);
-        m_world = m_parent ? m_parent->LocalToWorldMatrix() * local : local;
-        m_worldDirty = false;
-    }
+const Mat4& Transform::UpdateWorld() const {
+    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::toMat4(m_localRotation) *
+                 glm::scale(Mat4(1.0f), m_localScale);
+    m_world = m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+    m_worldDirty = false;
     return m_world;
 }
 
-Vec3 Transform::Position() const { return Vec3(LocalToWorldMatrix()[3]); }
+Vec3 Transform::Position() const {
+    return Vec3(LocalToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(const Vec3& p) {
     SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
@@ -79,13 +89,19 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
     MarkDirty();
 }
 
-Vec3 Transform::LossyScale() const { return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale; }
+Vec3 Transform::LossyScale() const {
+    return m_parent ? m_parent->LossyScale() * m_localScale : m_localScale;
+}
 
-Vec3 Transform::TransformPoint(const Vec3& p) const { return Vec3(LocalToWorldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::TransformPoint(const Vec3& p) const {
+    return Vec3(LocalToWorldMatrix() * Vec4(p, 1.0f));
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     return Vec3(glm::inverse(LocalToWorldMatrix()) * Vec4(p, 1.0f));
 }
-Vec3 Transform::TransformVector(const Vec3& v) const { return Vec3(LocalToWorldMatrix() * Vec4(v, 0.0f)); }
+Vec3 Transform::TransformVector(const Vec3& v) const {
+    return Vec3(LocalToWorldMatrix() * Vec4(v, 0.0f));
+}
 
 void Transform::Translate(const Vec3& delta, bool worldSpace) {
     if (worldSpace)
@@ -114,7 +130,8 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
 
 Transform* Transform::Root() const {
     const Transform* t = this;
-    while (t->m_parent) t = t->m_parent;
+    while (t->m_parent)
+        t = t->m_parent;
     return const_cast<Transform*>(t);
 }
 
@@ -172,7 +189,8 @@ bool Transform::IsChildOf(const Transform* parent) const {
 
 void Transform::DetachChildren() {
     auto copy = m_children;
-    for (Transform* c : copy) c->SetParent(nullptr, true);
+    for (Transform* c : copy)
+        c->SetParent(nullptr, true);
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -227,7 +245,8 @@ void MoveSubtree(GameObject* go, Scene* from, Scene* to) {
         auto owned = from->Release(go);
         if (owned) to->Adopt(std::move(owned));
     }
-    for (Transform* c : go->transform()->Children()) MoveSubtree(c->gameObject(), from, to);
+    for (Transform* c : go->transform()->Children())
+        MoveSubtree(c->gameObject(), from, to);
 }
 } // namespace
 

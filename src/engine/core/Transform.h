@@ -38,7 +38,9 @@ public:
     Vec3 Up() const { return Rotation() * kUp; }
     Vec3 Right() const { return Rotation() * kRight; }
 
-    const Mat4& LocalToWorldMatrix() const;
+    // Inline while clean: the render and physics steps read thousands of unmoved
+    // transforms per frame.
+    const Mat4& LocalToWorldMatrix() const { return m_worldDirty ? UpdateWorld() : m_world; }
     Mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
@@ -73,6 +75,14 @@ public:
     // reused by any transform, so a cache keyed on it needs no pointer check even
     // when an object's transform is replaced.
     uint64_t Version() const { return m_version; }
+    // A cache over many transforms that rarely move (static scenery) marks them
+    // watched: any change of a watched transform's world pose (a parent's included)
+    // bumps WatchedChanges(), so the cache compares one number per frame instead of
+    // every transform's Version(). Never unwatched; a spurious bump only costs the
+    // cache a check.
+    void SetWatched() { m_watched = true; }
+    bool IsWatched() const { return m_watched; }
+    static uint64_t WatchedChanges();
 
 protected:
     virtual void OnTransformChanged() {}
@@ -83,6 +93,7 @@ private:
     friend class Scene;
     friend class Engine;
     void MarkDirty();
+    const Mat4& UpdateWorld() const;
     static uint64_t NextVersion();
 
     Vec3 m_localPosition{0, 0, 0};
@@ -92,6 +103,7 @@ private:
     std::vector<Transform*> m_children;
     mutable Mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
+    bool m_watched = false;
     uint64_t m_version = NextVersion();
 };
 

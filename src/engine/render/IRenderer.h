@@ -15,6 +15,14 @@ namespace bl {
 
 class Window;
 
+// Computes a renderer's statistics on request (the render system headless, where
+// nothing would read them most frames).
+class IStatsProvider {
+public:
+    virtual ~IStatsProvider() = default;
+    virtual void ProvideStats() = 0;
+};
+
 class IRenderer {
 public:
     virtual ~IRenderer() = default;
@@ -35,25 +43,36 @@ public:
     // Uploads a texture now instead of at first use (font atlases before a frame).
     virtual void PrepareTexture(const Texture& texture) {}
 
-    const RenderStats& Stats() const { return m_stats; }
+    const RenderStats& Stats() const {
+        if (IStatsProvider* p = m_statsProvider) {
+            m_statsProvider = nullptr;
+            p->ProvideStats();
+        }
+        return m_stats;
+    }
+    // The rest of this frame's statistics come from `provider` when first asked
+    // (cleared by the next BeginFrame's caller or by asking).
+    void DeferStats(IStatsProvider* provider) { m_statsProvider = provider; }
     int ScreenWidth() const { return m_screenW; }
     int ScreenHeight() const { return m_screenH; }
 
 protected:
     RenderStats m_stats;
+    mutable IStatsProvider* m_statsProvider = nullptr;
     int m_screenW = 0;
     int m_screenH = 0;
 };
 
 struct GlesRendererOptions {
-    int Msaa = 4;           // samples for the scene buffer; 0 or 1 = none
+    int Msaa = 4; // samples for the scene buffer; 0 or 1 = none
     int ShadowMapSize = 2048;
 };
 
 std::unique_ptr<IRenderer> CreateNullRenderer();
 // Needs the window's GL context current. Null (and `error` set) when shaders or
 // buffers cannot be made.
-std::unique_ptr<IRenderer> CreateGlesRenderer(const GlesRendererOptions& options, std::string* error = nullptr);
+std::unique_ptr<IRenderer> CreateGlesRenderer(const GlesRendererOptions& options,
+                                              std::string* error = nullptr);
 
 IRenderer* ActiveRenderer();
 void SetActiveRenderer(IRenderer* renderer);

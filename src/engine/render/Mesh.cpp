@@ -1,18 +1,25 @@
 #include "engine/render/Mesh.h"
 
+#include "engine/render/Renderer.h"
+
 namespace bl {
 
 Mesh::~Mesh() {
-    GpuGarbage::Release(m_gpu, GpuGarbage::Kind::VertexArray, GpuGarbage::Kind::Buffer, GpuGarbage::Kind::Buffer);
+    GpuGarbage::Release(m_gpu, GpuGarbage::Kind::VertexArray, GpuGarbage::Kind::Buffer,
+                        GpuGarbage::Kind::Buffer);
 }
 
 void Mesh::RecalculateBounds() {
     m_bounds = Bounds{};
-    for (const Vertex& v : Vertices) m_bounds.Encapsulate(v.Position);
+    for (const Vertex& v : Vertices)
+        m_bounds.Encapsulate(v.Position);
+    // Static renderers cache their world bounds: tell them a mesh changed.
+    Renderer::MarkStaticDataChanged();
 }
 
 void Mesh::RecalculateNormals() {
-    for (Vertex& v : Vertices) v.Normal = Vec3(0);
+    for (Vertex& v : Vertices)
+        v.Normal = Vec3(0);
     for (size_t i = 0; i + 2 < Indices.size(); i += 3) {
         Vertex& a = Vertices[Indices[i]];
         Vertex& b = Vertices[Indices[i + 1]];

@@ -15,13 +15,20 @@ MeshPtr PrimitiveMesh(std::string_view primitive, const Vec3& size) {
     if (auto it = cache.find(key); it != cache.end())
         if (auto m = it->second.lock()) return m;
     MeshPtr m;
-    if (primitive == "Box") m = MeshBuilder::Box(size);
-    else if (primitive == "RoundedBox") m = MeshBuilder::RoundedBox(size, 0.15f * std::min({size.x, size.y, size.z}), 3);
-    else if (primitive == "Cylinder") m = MeshBuilder::Cylinder(0.5f * size.x, size.y, 24);
-    else if (primitive == "Sphere") m = MeshBuilder::Sphere(0.5f * size.x, 24, 16);
-    else if (primitive == "Capsule") m = MeshBuilder::Capsule(0.5f * size.x, size.y, 24, 8);
-    else if (primitive == "Plane") m = MeshBuilder::Plane(size.x, size.z, 1, 1);
-    else if (primitive == "Quad") m = MeshBuilder::Quad(size.x, size.y);
+    if (primitive == "Box")
+        m = MeshBuilder::Box(size);
+    else if (primitive == "RoundedBox")
+        m = MeshBuilder::RoundedBox(size, 0.15f * std::min({size.x, size.y, size.z}), 3);
+    else if (primitive == "Cylinder")
+        m = MeshBuilder::Cylinder(0.5f * size.x, size.y, 24);
+    else if (primitive == "Sphere")
+        m = MeshBuilder::Sphere(0.5f * size.x, 24, 16);
+    else if (primitive == "Capsule")
+        m = MeshBuilder::Capsule(0.5f * size.x, size.y, 24, 8);
+    else if (primitive == "Plane")
+        m = MeshBuilder::Plane(size.x, size.z, 1, 1);
+    else if (primitive == "Quad")
+        m = MeshBuilder::Quad(size.x, size.y);
     if (m) cache[key] = m;
     return m;
 }
@@ -34,16 +41,22 @@ const MeshPtr& MeshRenderer::Mesh() const {
 void MeshRenderer::SetMesh(MeshPtr mesh) {
     m_mesh = std::move(mesh);
     m_primitive.clear();
+    MarkStaticDataChanged();
 }
 
+// Primitive meshes are made (or found shared) when set, at load, rather than on the
+// first frame the renderer is drawn: objects switched on along a level would
+// otherwise build meshes mid-drive.
 void MeshRenderer::SetPrimitive(const std::string& name) {
     m_primitive = name;
-    m_mesh.reset();
+    m_mesh = m_primitive.empty() ? nullptr : PrimitiveMesh(m_primitive, m_size);
+    MarkStaticDataChanged();
 }
 
 void MeshRenderer::SetSize(const Vec3& size) {
     m_size = size;
-    if (!m_primitive.empty()) m_mesh.reset();
+    if (!m_primitive.empty()) m_mesh = PrimitiveMesh(m_primitive, m_size);
+    MarkStaticDataChanged();
 }
 
 void MeshRenderer::SetSharedMaterial(MaterialPtr material) {

@@ -43,6 +43,7 @@ public:
     // renderers of the same surface into one draw (see StaticBatcher). Moving or
     // changing one anyway is correct, only slower (its batch is rebuilt).
     bool IsStatic = false;
+    bool IsStaticCandidate() const override { return IsStatic; }
 
     // Scene-file conveniences: a colour and texture that make this renderer's own
     // material when no shared one is given.

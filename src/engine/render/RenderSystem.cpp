@@ -1,10 +1,12 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
@@ -22,11 +24,14 @@ RenderSystem::RenderSystem() : m_null(CreateNullRenderer()) {
     m_items.reserve(1024);
     m_billboards.reserve(64);
     m_changes.reserve(64);
+    m_changed.reserve(64);
 }
 
 RenderSystem::~RenderSystem() = default;
 
-void RenderSystem::SetRenderer(IRenderer* renderer) { m_renderer = renderer; }
+void RenderSystem::SetRenderer(IRenderer* renderer) {
+    m_renderer = renderer;
+}
 
 void RenderSystem::SetScreenSize(int widthPx, int heightPx) {
     m_screenW = widthPx;
@@ -34,11 +39,16 @@ void RenderSystem::SetScreenSize(int widthPx, int heightPx) {
     Camera::SetScreenSize(widthPx, heightPx);
 }
 
-int RenderSystem::ScreenWidth() const { return m_screenW > 0 ? m_screenW : Device::ScreenWidth(); }
-int RenderSystem::ScreenHeight() const { return m_screenH > 0 ? m_screenH : Device::ScreenHeight(); }
+int RenderSystem::ScreenWidth() const {
+    return m_screenW > 0 ? m_screenW : Device::ScreenWidth();
+}
+int RenderSystem::ScreenHeight() const {
+    return m_screenH > 0 ? m_screenH : Device::ScreenHeight();
+}
 
 void RenderSystem::AddOverlayDrawer(IOverlayDrawer* drawer) {
-    if (drawer && std::find(m_drawers.begin(), m_drawers.end(), drawer) == m_drawers.end()) m_drawers.push_back(drawer);
+    if (drawer && std::find(m_drawers.begin(), m_drawers.end(), drawer) == m_drawers.end())
+        m_drawers.push_back(drawer);
 }
 
 void RenderSystem::RemoveOverlayDrawer(IOverlayDrawer* drawer) {
@@ -48,7 +58,8 @@ void RenderSystem::RemoveOverlayDrawer(IOverlayDrawer* drawer) {
 void RenderSystem::Animate(float deltaSeconds, float) {
     // Copy first: a particle callback path must not reshuffle the list under us.
     m_particleScratch.assign(ParticleSystem::LiveSystems().begin(), ParticleSystem::LiveSystems().end());
-    for (ParticleSystem* ps : m_particleScratch) ps->Step(deltaSeconds);
+    for (ParticleSystem* ps : m_particleScratch)
+        ps->Step(deltaSeconds);
 }
 
 uint32_t RenderSystem::CamerasSeeing(const Bounds& b, int layer, bool& any) const {
@@ -66,14 +77,21 @@ uint32_t RenderSystem::CamerasSeeing(const Bounds& b, int layer, bool& any) cons
     return bits;
 }
 
-void RenderSystem::BuildFrame() {
+void RenderSystem::BuildCameras() {
     if (m_screenW <= 0) Camera::SetScreenSize(ScreenWidth(), ScreenHeight());
     m_cameras.clear();
+    for (Camera* c : Camera::AllCameras())
+        m_cameras.push_back(c->MakeItem());
+    m_frustums.clear();
+    for (const CameraItem& c : m_cameras)
+        m_frustums.emplace_back(c.ViewProjection());
+}
+
+void RenderSystem::BuildFrame() {
+    m_framePending = false;
+    BuildCameras();
     m_items.clear();
     m_billboards.clear();
-    for (Camera* c : Camera::AllCameras()) m_cameras.push_back(c->MakeItem());
-    m_frustums.clear();
-    for (const CameraItem& c : m_cameras) m_frustums.emplace_back(c.ViewProjection());
     // Visibility is decided here, once per renderer and camera: the renderers'
     // visible flags and the items' camera bits come from the same test, so the
     // draw queues need not test the frustums again.
@@ -96,8 +114,9 @@ void RenderSystem::BuildFrame() {
         for (size_t i = first; i < m_items.size(); ++i) {
             DrawItem& item = m_items[i];
             bool any = false;
-            item.VisibleCameras =
-                item.WorldBounds == b && item.Layer == layer ? seenBy : CamerasSeeing(item.WorldBounds, item.Layer, any);
+            item.VisibleCameras = item.WorldBounds == b && item.Layer == layer
+                                      ? seenBy
+                                      : CamerasSeeing(item.WorldBounds, item.Layer, any);
         }
     }
     if (batching) m_batcher.Emit(m_items);
@@ -153,6 +172,8 @@ bool RenderSystem::DeliverVisibility() {
             m_changes.push_back({Ref<Renderer>(r), seen});
         }
     }
+    // Visible flags changed outside the static array's mirror.
+    m_staticsValid = false;
     const bool any = !m_changes.empty();
     for (auto& [ref, visible] : m_changes)
         if (ref) Deliver(*ref, visible);
@@ -161,13 +182,21 @@ bool RenderSystem::DeliverVisibility() {
 }
 
 void RenderSystem::Render() {
-    BuildFrame();
-    // Callbacks may have changed the scene; draw what is there now.
-    if (DeliverVisibility()) BuildFrame();
     IRenderer& r = CurrentRenderer();
     const int w = ScreenWidth(), h = ScreenHeight();
-    r.BeginFrame(w, h);
-    r.Render(m_frame);
+    if (&r == m_null.get()) {
+        // Nothing is drawn: visibility now, draw items and statistics on request.
+        CullHeadless();
+        r.BeginFrame(w, h);
+        m_framePending = true;
+        r.DeferStats(&m_deferredStats);
+    } else {
+        BuildFrame();
+        // Callbacks may have changed the scene; draw what is there now.
+        if (DeliverVisibility()) BuildFrame();
+        r.BeginFrame(w, h);
+        r.Render(m_frame);
+    }
     m_overlayPending = false;
     if (r.IsNull()) {
         // Headless nothing shows the overlay: it is built only if someone asks for
@@ -176,7 +205,8 @@ void RenderSystem::Render() {
         m_pendingRenderer = &r;
         m_pendingW = w;
         m_pendingH = h;
-        for (IOverlayDrawer* d : m_drawers) d->OverlaySkipped();
+        for (IOverlayDrawer* d : m_drawers)
+            d->OverlaySkipped();
     } else {
         BuildOverlay(w, h);
         r.RenderOverlay(m_overlay);
@@ -184,9 +214,168 @@ void RenderSystem::Render() {
     r.EndFrame();
 }
 
+void RenderSystem::EnsureFrameBuilt() {
+    if (m_framePending) BuildFrame();
+}
+
+const RenderFrame& RenderSystem::LastFrame() {
+    EnsureFrameBuilt();
+    return m_frame;
+}
+
+void RenderSystem::DeferredStats::ProvideStats() {
+    // Only ever deferred on the built-in null renderer, by the step just before.
+    m_rs.EnsureFrameBuilt();
+    m_rs.m_null->Render(m_rs.m_frame);
+}
+
+void RenderSystem::RefreshRendererSets() {
+    const uint64_t live = Renderer::LiveEpoch();
+    if (live == m_liveEpochSeen && m_staticsValid && Renderer::StaticEpoch() == m_staticEpochSeen &&
+        Transform::WatchedChanges() == m_watchedSeen)
+        return;
+    if (!m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
+        Transform::WatchedChanges() != m_watchedSeen)
+        RebuildStatics();
+    if (live != m_liveEpochSeen) {
+        m_dynamics.clear();
+        bool late = false; // marked static after it was enabled: not in the array yet
+        for (Renderer* r : Renderer::LiveRenderers()) {
+            if (r->m_inStaticSet) continue;
+            m_dynamics.push_back(r);
+            late = late || r->IsStaticCandidate();
+        }
+        m_liveEpochSeen = live;
+        if (late) {
+            RebuildStatics();
+            m_dynamics.clear();
+            for (Renderer* r : Renderer::LiveRenderers())
+                if (!r->m_inStaticSet) m_dynamics.push_back(r);
+        }
+    }
+}
+
+void RenderSystem::RebuildStatics() {
+    ++m_staticRebuilds;
+    m_staticEpochSeen = Renderer::StaticEpoch();
+    m_statics.clear();
+    m_cells.clear();
+    m_cellKeys.clear();
+    m_staticScratch.clear();
+    for (Renderer* r : Renderer::LiveRenderers()) {
+        r->m_inStaticSet = r->IsStaticCandidate();
+        if (!r->m_inStaticSet) continue;
+        // Any move of a member (or a parent of one) shows in one counter.
+        r->transform()->SetWatched();
+        StaticEntry e;
+        e.WorldBounds = r->WorldBounds();
+        e.Owner = r;
+        e.Visible = r->m_visible;
+        const Vec3 c = e.WorldBounds.IsEmpty() ? Vec3(0) : e.WorldBounds.Center();
+        const auto cx = int32_t(std::floor(c.x / StaticBatcher::kCellSize));
+        const auto cz = int32_t(std::floor(c.z / StaticBatcher::kCellSize));
+        const uint64_t key = (uint64_t(uint32_t(cx)) << 32) | uint32_t(cz);
+        m_cellKeys.emplace_back(key, uint32_t(m_staticScratch.size()));
+        m_staticScratch.push_back(e);
+    }
+    // Members of a cell side by side (ties in live order), so a culled cell skips a
+    // contiguous run.
+    std::sort(m_cellKeys.begin(), m_cellKeys.end());
+    const size_t n = m_staticScratch.size();
+    for (size_t i = 0; i < n; ++i)
+        m_statics.push_back(m_staticScratch[m_cellKeys[i].second]);
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || m_cellKeys[i].first != m_cellKeys[i - 1].first) {
+            StaticCell cell;
+            cell.First = uint32_t(i);
+            m_cells.push_back(cell);
+        }
+        StaticCell& cell = m_cells.back();
+        ++cell.Count;
+        cell.WorldBounds.Encapsulate(m_statics[i].WorldBounds);
+        if (m_statics[i].Visible) ++cell.VisibleCount;
+    }
+    m_watchedSeen = Transform::WatchedChanges();
+    m_staticsValid = true;
+}
+
+void RenderSystem::RecordChange(Renderer& r, bool seen) {
+    r.m_visible = seen;
+    r.m_pendingInvisible = false;
+    m_changed.push_back(&r);
+}
+
+void RenderSystem::CullStatics() {
+    const size_t cams = m_cameras.size();
+    m_cellTests.resize(cams);
+    for (StaticCell& cell : m_cells) {
+        bool anyView = false;
+        for (size_t i = 0; i < cams; ++i) {
+            m_cellTests[i] = m_frustums[i].Classify(cell.WorldBounds);
+            anyView = anyView || m_cellTests[i] != Containment::Outside;
+        }
+        if (!anyView && cell.VisibleCount == 0) continue; // nothing seen, nothing was
+        for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
+            StaticEntry& e = m_statics[k];
+            bool seen = false;
+            if (anyView && !e.WorldBounds.IsEmpty()) {
+                const int layer = e.Owner->gameObject()->layer;
+                for (size_t i = 0; i < cams && !seen; ++i) {
+                    if (m_cellTests[i] == Containment::Outside ||
+                        !LayerInMask(layer, m_cameras[i].CullingMask))
+                        continue;
+                    seen = m_cellTests[i] == Containment::Inside || m_frustums[i].Intersects(e.WorldBounds);
+                }
+            }
+            if (seen == e.Visible) continue;
+            e.Visible = seen;
+            if (seen)
+                ++cell.VisibleCount;
+            else
+                --cell.VisibleCount;
+            RecordChange(*e.Owner, seen);
+        }
+    }
+}
+
+void RenderSystem::CullHeadless() {
+    BuildCameras();
+    RefreshRendererSets();
+    // Renderers disabled while visible are told first, as in the drawing step.
+    m_changes.clear();
+    for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
+        if (ref && ref->m_pendingInvisible) {
+            ref->m_pendingInvisible = false;
+            m_changes.push_back({ref, false});
+        }
+    }
+    PendingInvisibleRenderers().clear();
+    m_changed.clear();
+    CullStatics();
+    for (Renderer* r : m_dynamics) {
+        bool seen = false;
+        CamerasSeeing(r->WorldBounds(), r->gameObject()->layer, seen);
+        if (seen != r->m_visible) RecordChange(*r, seen);
+    }
+    DeliverChanges();
+}
+
+void RenderSystem::DeliverChanges() {
+    // In live-list order, as a walk over every renderer would have found them.
+    std::sort(m_changed.begin(), m_changed.end(),
+              [](const Renderer* a, const Renderer* b) { return a->m_liveIndex < b->m_liveIndex; });
+    for (Renderer* r : m_changed)
+        m_changes.push_back({Ref<Renderer>(r), r->m_visible});
+    m_changed.clear();
+    for (auto& [ref, visible] : m_changes)
+        if (ref) Deliver(*ref, visible);
+    m_changes.clear();
+}
+
 void RenderSystem::BuildOverlay(int widthPx, int heightPx) {
     m_overlay.Begin(widthPx, heightPx);
-    for (size_t i = 0; i < m_drawers.size(); ++i) m_drawers[i]->DrawOverlay(m_overlay);
+    for (size_t i = 0; i < m_drawers.size(); ++i)
+        m_drawers[i]->DrawOverlay(m_overlay);
 }
 
 void RenderSystem::FlushOverlay() {

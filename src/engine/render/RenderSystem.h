@@ -4,6 +4,13 @@
 // computes visibility per renderer and delivers OnBecameVisible/OnBecameInvisible,
 // then draws with the current renderer (the null one headless) and lets overlay
 // drawers (the UI) add their quads on top.
+//
+// Headless (the built-in null renderer) a step computes visibility only: static
+// renderers are culled from a cached flat array grouped in world cells (a cell out
+// of every camera's view costs one box test for all its members), the others one
+// by one. The frame's draw items and the null renderer's statistics are made on
+// the first request after the step (LastFrame(), the renderer's Stats()), from the
+// scene as it is then, as the overlay is.
 #include <memory>
 #include <vector>
 
@@ -53,7 +60,10 @@ public:
     // Only the visibility part of Render (tests; the render step runs it too).
     void UpdateVisibility();
 
-    const RenderFrame& LastFrame() const { return m_frame; }
+    // The last step's frame (built on request headless; see above).
+    const RenderFrame& LastFrame();
+    // Times the static array was rebuilt (tests: steady frames never rebuild).
+    int StaticRebuilds() const { return m_staticRebuilds; }
     // Merges static mesh renderers for the GL renderer (never for the null one,
     // whose statistics count every renderer).
     const StaticBatcher& Batcher() const { return m_batcher; }
@@ -64,7 +74,36 @@ public:
     void FlushOverlay();
 
 private:
+    struct StaticEntry {
+        Bounds WorldBounds;
+        Renderer* Owner = nullptr;
+        bool Visible = false; // mirrors Owner's visible flag, so unchanged members are not touched
+    };
+    struct StaticCell {
+        Bounds WorldBounds;
+        uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t VisibleCount = 0;
+    };
+    class DeferredStats : public IStatsProvider {
+    public:
+        explicit DeferredStats(RenderSystem& rs) : m_rs(rs) {}
+        void ProvideStats() override;
+
+    private:
+        RenderSystem& m_rs;
+    };
+
     void BuildFrame();
+    void BuildCameras();
+    // The headless step: visibility of every live renderer, without draw items.
+    void CullHeadless();
+    void RefreshRendererSets();
+    void RebuildStatics();
+    void CullStatics();
+    void RecordChange(Renderer& r, bool seen);
+    void DeliverChanges();
+    // Builds the draw items of a headless step now if they were left out.
+    void EnsureFrameBuilt();
     void BuildOverlay(int widthPx, int heightPx);
     // Bits of the first 32 cameras of the frame that see `b` on `layer`; `any` for all.
     uint32_t CamerasSeeing(const Bounds& b, int layer, bool& any) const;
@@ -89,6 +128,19 @@ private:
     const IRenderer* m_pendingRenderer = nullptr;
     int m_pendingW = 0, m_pendingH = 0;
     std::vector<std::pair<Ref<Renderer>, bool>> m_changes;
+
+    std::vector<StaticEntry> m_statics; // grouped by cell
+    std::vector<StaticCell> m_cells;
+    std::vector<Renderer*> m_dynamics;                     // live renderers outside m_statics, in live order
+    std::vector<std::pair<uint64_t, uint32_t>> m_cellKeys; // rebuild scratch
+    std::vector<StaticEntry> m_staticScratch;
+    std::vector<Renderer*> m_changed; // this step's visibility changes
+    std::vector<Containment> m_cellTests;
+    uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0;
+    bool m_staticsValid = false;
+    int m_staticRebuilds = 0;
+    bool m_framePending = false; // a headless step left the draw items out
+    DeferredStats m_deferredStats{*this};
 };
 
 } // namespace bl

@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <atomic>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -9,23 +11,41 @@ std::vector<Renderer*>& Live() {
     static std::vector<Renderer*> live;
     return live;
 }
+// Relaxed atomics: engines on several test threads share them, and a spurious
+// bump only costs a cache check.
+std::atomic<uint64_t> g_liveEpoch{1};
+std::atomic<uint64_t> g_staticEpoch{1};
 } // namespace
+
+uint64_t Renderer::LiveEpoch() {
+    return g_liveEpoch.load(std::memory_order_relaxed);
+}
+uint64_t Renderer::StaticEpoch() {
+    return g_staticEpoch.load(std::memory_order_relaxed);
+}
+void Renderer::MarkStaticDataChanged() {
+    g_staticEpoch.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::vector<Ref<Renderer>>& PendingInvisibleRenderers() {
     static std::vector<Ref<Renderer>> pending;
     return pending;
 }
 
-Renderer::~Renderer() { Unlist(); }
+Renderer::~Renderer() {
+    Unlist();
+}
 
 const Bounds& Renderer::CachedWorldBounds(const Bounds& local, const Vec3& localScale) const {
     return CachedWorldBounds(*transform(), local, localScale);
 }
 
-const Bounds& Renderer::CachedWorldBounds(const Transform& t, const Bounds& local, const Vec3& localScale) const {
+const Bounds& Renderer::CachedWorldBounds(const Transform& t, const Bounds& local,
+                                          const Vec3& localScale) const {
     if (t.Version() != m_boundsVersion || !(local == m_boundsLocal) || localScale != m_boundsScale) {
         const Mat4& world = t.LocalToWorldMatrix();
-        m_boundsWorld = localScale == Vec3(1) ? local.Transformed(world) : local.Transformed(glm::scale(world, localScale));
+        m_boundsWorld = localScale == Vec3(1) ? local.Transformed(world)
+                                              : local.Transformed(glm::scale(world, localScale));
         m_boundsVersion = t.Version();
         m_boundsLocal = local;
         m_boundsScale = localScale;
@@ -33,12 +53,17 @@ const Bounds& Renderer::CachedWorldBounds(const Transform& t, const Bounds& loca
     return m_boundsWorld;
 }
 
-std::span<Renderer* const> Renderer::LiveRenderers() { return Live(); }
+std::span<Renderer* const> Renderer::LiveRenderers() {
+    return Live();
+}
 
 void Renderer::OnEnable() {
     if (m_liveIndex >= 0) return;
     m_liveIndex = int(Live().size());
+    m_inStaticSet = false; // joins the render system's static array at its next rebuild
     Live().push_back(this);
+    g_liveEpoch.fetch_add(1, std::memory_order_relaxed);
+    if (IsStaticCandidate()) MarkStaticDataChanged();
 }
 
 void Renderer::OnDisable() {
@@ -57,8 +82,11 @@ void Renderer::Unlist() {
     auto& live = Live();
     // Keep enabling order (draw order of equal items depends on it): erase, reindex.
     live.erase(live.begin() + m_liveIndex);
-    for (size_t i = size_t(m_liveIndex); i < live.size(); ++i) live[i]->m_liveIndex = int(i);
+    for (size_t i = size_t(m_liveIndex); i < live.size(); ++i)
+        live[i]->m_liveIndex = int(i);
     m_liveIndex = -1;
+    g_liveEpoch.fetch_add(1, std::memory_order_relaxed);
+    if (m_inStaticSet) MarkStaticDataChanged();
 }
 
 } // namespace bl

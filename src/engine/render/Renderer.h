@@ -26,6 +26,13 @@ public:
 
     // Every live (enabled, active) renderer, in enabling order.
     static std::span<Renderer* const> LiveRenderers();
+    // Bumped whenever a renderer joins or leaves the live list.
+    static uint64_t LiveEpoch();
+    // Bumped whenever something a static renderer's cached culling data depends on
+    // changes (a static renderer joins or leaves, a mesh or its size is replaced,
+    // any mesh's bounds are recomputed).
+    static uint64_t StaticEpoch();
+    static void MarkStaticDataChanged();
 
 protected:
     Renderer() = default;
@@ -36,7 +43,12 @@ protected:
     // level never move, and the render step asks for their bounds every frame.
     const Bounds& CachedWorldBounds(const Bounds& local, const Vec3& localScale = Vec3(1)) const;
     // The same for a caller that already holds this renderer's transform.
-    const Bounds& CachedWorldBounds(const Transform& t, const Bounds& local, const Vec3& localScale = Vec3(1)) const;
+    const Bounds& CachedWorldBounds(const Transform& t, const Bounds& local,
+                                    const Vec3& localScale = Vec3(1)) const;
+
+    // Never moves or changes its bounds (see MeshRenderer::IsStatic): the render
+    // step may cull it from a cached flat array instead of asking it every frame.
+    virtual bool IsStaticCandidate() const { return false; }
 
 private:
     friend class RenderSystem;
@@ -45,12 +57,13 @@ private:
     void Unlist();
     int m_liveIndex = -1;
     bool m_visible = false;
-    bool m_seenNow = false; // any camera sees it in the frame being built
+    bool m_seenNow = false;               // any camera sees it in the frame being built
     mutable uint64_t m_boundsVersion = 0; // transform version the cache was made at (0 = none)
     mutable Bounds m_boundsLocal;
     mutable Vec3 m_boundsScale{1};
     mutable Bounds m_boundsWorld;
     bool m_pendingInvisible = false; // disabled while visible: told at the next render step
+    bool m_inStaticSet = false;      // the render system culls it from its static array
 };
 
 } // namespace bl

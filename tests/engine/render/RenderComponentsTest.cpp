@@ -82,6 +82,10 @@ TEST_F(RenderComponentsTest, CachedWorldBoundsFollowParentSizeAndMeshEdits) {
     engine.Run(1);
     EXPECT_EQ(mr->WorldBounds().Extents(), Vec3(30));
     EXPECT_TRUE(mr->IsVisible());
+    // Headless the frame and its statistics are made when asked, from the scene as
+    // it is then: asked before anything else changes, they are the step's.
+    EXPECT_EQ(render->LastFrame().Items.size(), 1u);
+    EXPECT_GT(render->CurrentRenderer().Stats().Triangles, 0);
 
     auto mesh = std::make_shared<Mesh>("edited");
     mesh->Vertices = {{Vec3(-1, 0, 0)}, {Vec3(1, 0, 0)}, {Vec3(0, 1, 0)}};
@@ -92,8 +96,6 @@ TEST_F(RenderComponentsTest, CachedWorldBoundsFollowParentSizeAndMeshEdits) {
     mesh->Vertices[1].Position.x = 5; // the same mesh edited in place
     mesh->MarkChanged();
     EXPECT_EQ(mr->WorldBounds().Max.x, 5.f);
-    EXPECT_EQ(render->LastFrame().Items.size(), 1u);
-    EXPECT_GT(render->CurrentRenderer().Stats().Triangles, 0);
 }
 
 TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
@@ -132,7 +134,8 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
 
 TEST_F(RenderComponentsTest, DisablingAVisibleRendererReportsInvisibleNextRenderStep) {
     MakeCamera(Vec3(0), /*ortho=*/true);
-    GameObject* probe = MakeProbe(Vec3(4, 0, 10)); // inside the 5 m orthographic half-height, 8.9 m half-width
+    GameObject* probe =
+        MakeProbe(Vec3(4, 0, 10)); // inside the 5 m orthographic half-height, 8.9 m half-width
     GameObject* outside = MakeProbe(Vec3(12, 0, 10));
     auto* p = probe->GetComponent<VisibilityProbe>();
     engine.Run(1);
@@ -262,13 +265,15 @@ protected:
     void SetUp() override {
         RegisterRenderComponents(ComponentRegistry::Get());
         m_prevRoot = Paths::AssetRoot();
-        m_dir = std::filesystem::temp_directory_path() / ("busline_render_assets_" + std::to_string(::getpid()));
+        m_dir =
+            std::filesystem::temp_directory_path() / ("busline_render_assets_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "Materials");
         std::filesystem::create_directories(m_dir / "Textures");
         const uint8_t px[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         stbi_write_png((m_dir / "Textures/arrow.png").string().c_str(), 2, 2, 4, px, 8);
-        Write("Materials/Arrow.json",
-              R"({"color": "#FF8000", "texture": "Textures/arrow", "blend": "alpha", "mainTexST": [4, 1, 0, 0]})");
+        Write(
+            "Materials/Arrow.json",
+            R"({"color": "#FF8000", "texture": "Textures/arrow", "blend": "alpha", "mainTexST": [4, 1, 0, 0]})");
         Write("Materials/Broken.json", R"({"color": [1, 0], "blend": "alpha"})");
         Write("Materials/Typo.json", R"({"colour": [1, 0, 0, 1]})");
         Paths::SetAssetRoot(m_dir);
@@ -326,12 +331,14 @@ TEST_F(RenderSceneFileTest, ComponentsAndMaterialFilesLoad) {
     EXPECT_EQ(cam->GetComponent<Camera>()->CullingMask, 6u);
 
     LoadResult psResult;
-    GameObject* ps = Build({{"type", "ParticleSystem"},
-                            {"settings",
-                             {{"looping", false},
-                              {"bursts", {{{"time", 0}, {"count", 12}}}},
-                              {"colorOverLifetime", {{{"time", 0}, {"color", "#FFFFFF"}}, {{"time", 1}, {"color", "#FFFFFF00"}}}}}}},
-                           psResult);
+    GameObject* ps =
+        Build({{"type", "ParticleSystem"},
+               {"settings",
+                {{"looping", false},
+                 {"bursts", {{{"time", 0}, {"count", 12}}}},
+                 {"colorOverLifetime",
+                  {{{"time", 0}, {"color", "#FFFFFF"}}, {{"time", 1}, {"color", "#FFFFFF00"}}}}}}},
+              psResult);
     ASSERT_NE(ps, nullptr) << psResult.ToString();
     EXPECT_EQ(ps->GetComponent<ParticleSystem>()->Simulation().Settings().Bursts.at(0).Count, 12);
 }
