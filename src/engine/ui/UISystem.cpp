@@ -158,12 +158,17 @@ void UISystem::Visit(Transform* t, GroupState state, float scale) {
 }
 
 void UISystem::BeginEventPass() {
-    Collect();
+    // The snapshot is taken by the pass's first raycast: most frames have none (no
+    // pointer down or moving), and walking a large HUD for nothing costs.
     m_eventPass = true;
+    m_snapshotTaken = false;
 }
 
 bool UISystem::Raycast(const Vec2& p, UiRaycastHit& hit) {
-    if (!m_eventPass) Collect();
+    if (!m_eventPass || !m_snapshotTaken) {
+        Collect();
+        m_snapshotTaken = m_eventPass;
+    }
     for (size_t i = m_entries.size(); i-- > 0;) {
         const Entry& e = m_entries[i];
         Graphic* g = e.Target;

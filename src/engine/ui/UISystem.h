@@ -96,6 +96,7 @@ private:
     int m_lastDrawCalls = 0;
     int m_lastGraphics = 0;
     bool m_eventPass = false;
+    bool m_snapshotTaken = false; // this event pass has its targets' snapshot
     bool m_drawerRegistered = false;
     bool m_drawStale = false; // the last render step skipped DrawOverlay
 };
