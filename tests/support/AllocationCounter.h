@@ -21,6 +21,10 @@ public:
     // Stops counting (so the assertion that follows is not counted) and returns
     // the allocations seen since construction.
     long Stop();
+    // The same, counting every allocator: malloc, calloc, realloc, the aligned and
+    // array forms of new, posix_memalign/aligned_alloc, and so Bullet's default
+    // allocator and C libraries too (operator new itself ends in malloc).
+    long StopAll();
 
     // Whether a counter is counting now; for other allocator hooks (Bullet's) that
     // count their own calls over the same frames.

@@ -11,7 +11,9 @@
 
 namespace bl {
 
-Collider::~Collider() { Remove(); }
+Collider::~Collider() {
+    Remove();
+}
 
 Collider* Collider::FromId(const PhysicsWorld& world, ColliderId id) {
     return static_cast<Collider*>(world.ColliderUserData(id));
@@ -44,9 +46,59 @@ void Collider::Refresh() {
     if (IsActiveAndEnabled()) Create();
 }
 
-void Collider::OnEnable() { Create(); }
-void Collider::OnDisable() { Remove(); }
-void Collider::OnDestroy() { Remove(); }
+void Collider::OnEnable() {
+    if (m_parked) {
+        m_parked = false;
+        if (m_system && m_system->World().IsValid(m_id)) {
+            if (!m_body) {
+                // A static collider: where its transform is now.
+                Transform* t = transform();
+                m_lastPos = t->Position();
+                m_lastRot = t->Rotation();
+                m_lastVersion = t->Version();
+                m_system->World().SetStaticPose(m_id, t->TransformPoint(m_center), m_lastRot);
+                m_system->World().SetColliderParked(m_id, false);
+                m_system->TrackStatic(this);
+            }
+            return; // a body's collider comes back with its body
+        }
+        m_id = {};
+        m_body = nullptr;
+    }
+    Create();
+}
+
+void Collider::OnDisable() {
+    if (m_parked) return;
+    if (m_id && CanPark()) {
+        // Deactivated with its object: parked in the world rather than rebuilt later.
+        m_parked = true;
+        if (!m_body) {
+            m_system->World().SetColliderParked(m_id, true);
+            m_system->UntrackStatic(this);
+        }
+        return;
+    }
+    Remove();
+}
+
+void Collider::OnDestroy() {
+    m_parked = false;
+    Remove();
+}
+
+bool Collider::CanPark() const {
+    GameObject* go = gameObject();
+    if (!m_system || IsDestroying() || go->IsDestroying() || go->ActiveInHierarchy()) return false;
+    if (!m_body) return true;
+    // The body's object must be going inactive too; an ancestor or the body's object
+    // itself switched off means the whole car leaves together.
+    GameObject* bodyGo = m_body->gameObject();
+    if (bodyGo->IsDestroying()) return false;
+    for (Transform* t = bodyGo->transform(); t; t = t->Parent())
+        if (!t->gameObject()->ActiveSelf()) return true;
+    return false;
+}
 
 void Collider::Create() {
     if (m_id) return;

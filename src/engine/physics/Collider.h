@@ -59,6 +59,9 @@ private:
     friend class Rigidbody;
     void Create();
     void Remove();
+    // True when this collider's object is being deactivated together with the
+    // object of the body it belongs to (or it has no body): it can park with it.
+    bool CanPark() const;
     void SyncStaticPose(); // static colliders follow their transform
     template <class F> void ForEachReceiver(F&& fn);
 
@@ -78,6 +81,8 @@ private:
     Vec3 m_lastPos{0, 0, 0};
     Quat m_lastRot{1, 0, 0, 0};
     uint64_t m_lastVersion = 0; // transform version m_lastPos/m_lastRot were read at
+    // Deactivated with its object: kept in the world, parked (see PhysicsWorld::SetBodyParked).
+    bool m_parked = false;
 };
 
 } // namespace bl

@@ -5,6 +5,7 @@
 namespace bl {
 
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
+    (void)BulletAllocatorInstalled();
     m_impl->world.setGravity(ToBt(m_gravity));
 }
 
@@ -201,6 +202,7 @@ void PhysicsWorld::SetBodyLayer(BodyId id, int layer) {
     BodySlot* b = m_impl->Body(id);
     if (!b) return;
     b->layer = layer;
+    if (b->parked) return; // takes the layer's filters when unparked
     if (auto* h = b->body->getBroadphaseHandle()) {
         h->m_collisionFilterGroup = Bit(layer);
         h->m_collisionFilterMask = static_cast<int>(m_layers.Mask(layer));

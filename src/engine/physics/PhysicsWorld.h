@@ -55,7 +55,7 @@ struct ColliderDesc {
     // Pose relative to the body origin, or the world pose for a static collider.
     glm::vec3 Center{0.0f};
     glm::quat Rotation{1, 0, 0, 0};
-    glm::vec3 Scale{1.0f}; // multiplies the sizes below (the owner's world scale)
+    glm::vec3 Scale{1.0f};       // multiplies the sizes below (the owner's world scale)
     glm::vec3 HalfExtents{0.5f}; // Box
     float Radius = 0.5f;         // Sphere, Capsule
     float Height = 2.0f;         // Capsule: total height including both caps
@@ -132,6 +132,16 @@ public:
     void WakeUp(BodyId body);
     void* BodyUserData(BodyId body) const;
 
+    // Parking keeps a body (with its colliders and triggers) in Bullet while it
+    // meets nothing: no contacts, no triggers, no query hits, no motion. Its pairs of
+    // the last tick are forgotten without exit events, as a removal would. Unparking
+    // puts it at `position`/`rotation` at rest and finds its pairs at once. For
+    // objects that come and go (traffic cars): no allocation either way, where
+    // removing and re-adding builds shapes, bodies and broadphase entries anew.
+    void SetBodyParked(BodyId body, bool parked, const glm::vec3& position = glm::vec3(0),
+                       const glm::quat& rotation = glm::quat(1, 0, 0, 0));
+    bool IsBodyParked(BodyId body) const;
+
     // --- colliders -------------------------------------------------------------
     // `body` none = static collider. Returns none (and logs) for an invalid shape.
     ColliderId AddCollider(BodyId body, const ColliderDesc& desc);
@@ -144,6 +154,9 @@ public:
     // Static colliders: move to a new world pose (level editing, moved statics).
     void SetStaticPose(ColliderId collider, const glm::vec3& position, const glm::quat& rotation);
     void SetColliderLayer(ColliderId collider, int layer);
+    // Parks a static collider (see SetBodyParked); a body's colliders follow their body.
+    void SetColliderParked(ColliderId collider, bool parked);
+    bool IsColliderParked(ColliderId collider) const;
 
     // --- layers ----------------------------------------------------------------
     void SetLayerCollision(int layerA, int layerB, bool collide);

@@ -82,6 +82,11 @@ void RebuildBody(PhysicsWorld::Impl& im, BodySlot& b, const LayerMatrix& layers,
     im.world.addRigidBody(&rb, Bit(b.layer), static_cast<int>(layers.Mask(b.layer)));
     for (std::uint32_t c : b.triggers)
         im.colliders[c]->tag.kind = b.tag.kind;
+    if (b.parked) { // re-added: still meets nothing and stays put
+        b.parkedActivation = rb.getActivationState();
+        rb.forceActivationState(DISABLE_SIMULATION);
+        ParkObject(im, rb);
+    }
 }
 
 ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
@@ -165,6 +170,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
     c.object->setCollisionFlags(flags);
     im.world.addCollisionObject(c.object.get(), Bit(c.layer), static_cast<int>(m_layers.Mask(c.layer)));
     if (!body) c.object->setActivationState(ISLAND_SLEEPING); // static: no per-tick bounds update
+    if (body && body->parked) ParkObject(im, *c.object);
     return {index, c.gen};
 }
 
@@ -228,7 +234,8 @@ void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
     ColliderSlot* c = m_impl->Collider(id);
     if (!c) return;
     c->layer = layer;
-    if (c->object && c->object->getBroadphaseHandle()) {
+    const bool parked = c->body >= 0 ? m_impl->bodies[c->body]->parked : c->parked;
+    if (c->object && c->object->getBroadphaseHandle() && !parked) {
         c->object->getBroadphaseHandle()->m_collisionFilterGroup = Bit(layer);
         c->object->getBroadphaseHandle()->m_collisionFilterMask = static_cast<int>(m_layers.Mask(layer));
         m_impl->world.refreshBroadphaseProxy(c->object.get());
@@ -246,10 +253,12 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
         h->m_collisionFilterMask = mask;
         im.world.refreshBroadphaseProxy(o);
     };
+    // Parked objects keep meeting nothing; they take the new masks when unparked.
     for (auto& b : im.bodies)
-        if (b && b->alive) refresh(b->body.get(), b->layer);
+        if (b && b->alive && !b->parked) refresh(b->body.get(), b->layer);
     for (auto& c : im.colliders)
-        if (c && c->alive && c->object) refresh(c->object.get(), c->layer);
+        if (c && c->alive && c->object && !c->parked && (c->body < 0 || !im.bodies[c->body]->parked))
+            refresh(c->object.get(), c->layer);
 }
 
 } // namespace bl

@@ -87,6 +87,8 @@ struct BodySlot {
     bool hasTarget = false;
     btTransform target = btTransform::getIdentity();
     void* userData = nullptr;
+    bool parked = false;      // in Bullet but meeting nothing and not simulated
+    int parkedActivation = 0; // activation state to restore when unparked
 };
 
 struct ColliderSlot {
@@ -103,6 +105,7 @@ struct ColliderSlot {
     IContactListener* listener = nullptr;
     void* userData = nullptr;
     ObjTag tag;
+    bool parked = false; // static colliders; a body's colliders follow their body
 };
 
 struct RawPoint {
@@ -189,6 +192,14 @@ struct PhysicsWorld::Impl {
         return ColliderIdOf(slot);
     }
 };
+
+// Bullet's small blocks are recycled (BulletAllocator.cpp); true once installed.
+bool BulletAllocatorInstalled();
+
+// Parking (PhysicsWorldParking.cpp): filters of a parked object meet nothing.
+void ParkObject(PhysicsWorld::Impl& im, btCollisionObject& o);
+// Puts back the layer's filters and finds the object's pairs at once, even at rest.
+void UnparkObject(PhysicsWorld::Impl& im, btCollisionObject& o, int group, int mask);
 
 // Shared by the bodies and colliders files; defined next to their main user.
 // Sets Bullet's flags, mass and gravity from the body's kind (PhysicsWorld.cpp).

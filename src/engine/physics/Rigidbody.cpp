@@ -17,7 +17,9 @@ Rigidbody::~Rigidbody() {
 }
 
 namespace {
-PhysicsWorld* WorldOf(PhysicsSystem* s, BodyId id) { return (s && id) ? &s->World() : nullptr; }
+PhysicsWorld* WorldOf(PhysicsSystem* s, BodyId id) {
+    return (s && id) ? &s->World() : nullptr;
+}
 } // namespace
 
 void Rigidbody::SetMass(float kg) {
@@ -38,12 +40,14 @@ void Rigidbody::SetUseGravity(bool useGravity) {
 
 void Rigidbody::SetDrag(float drag) {
     m_drag = std::fmax(0.0f, drag);
-    if (auto* w = WorldOf(m_system, m_id)) w->SetDamping(m_id, std::fmin(m_drag, 1.0f), std::fmin(m_angularDrag, 1.0f));
+    if (auto* w = WorldOf(m_system, m_id))
+        w->SetDamping(m_id, std::fmin(m_drag, 1.0f), std::fmin(m_angularDrag, 1.0f));
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
     m_angularDrag = std::fmax(0.0f, drag);
-    if (auto* w = WorldOf(m_system, m_id)) w->SetDamping(m_id, std::fmin(m_drag, 1.0f), std::fmin(m_angularDrag, 1.0f));
+    if (auto* w = WorldOf(m_system, m_id))
+        w->SetDamping(m_id, std::fmin(m_drag, 1.0f), std::fmin(m_angularDrag, 1.0f));
 }
 
 Vec3 Rigidbody::Velocity() const {
@@ -116,6 +120,16 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::OnEnable() {
+    if (m_parked && m_system && m_system->World().IsValid(m_id)) {
+        // Back from a deactivation: where the transform is now, at rest.
+        m_parked = false;
+        m_writtenPos = transform()->Position();
+        m_writtenRot = transform()->Rotation();
+        m_system->World().SetBodyParked(m_id, false, m_writtenPos, m_writtenRot);
+        m_system->Track(this);
+        return;
+    }
+    m_parked = false;
     m_system = PhysicsSystem::Current();
     if (!m_system || m_id) return;
     BodyDesc d;
@@ -136,14 +150,30 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
+    if (!m_system || !m_id || m_parked) return;
+    if (!IsDestroying() && !gameObject()->IsDestroying() && !gameObject()->ActiveInHierarchy()) {
+        // The object is deactivated (traffic leaving the player's range): the body and
+        // its colliders stay in the world, meeting nothing, until it comes back.
+        m_parked = true;
+        m_system->World().SetBodyParked(m_id, true);
+        m_system->Untrack(this);
+        return;
+    }
+    RemoveBody();
+}
+
+void Rigidbody::RemoveBody() {
     if (!m_system || !m_id) return;
     m_system->World().RemoveBody(m_id); // its colliders go with it
     m_id = {};
-    m_system->Untrack(this);
+    if (!m_parked) m_system->Untrack(this);
+    m_parked = false;
     DetachColliders();
 }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() {
+    RemoveBody();
+}
 
 void Rigidbody::ReattachColliders() {
     // Colliders enabled before this body (static until now, or on an outer body).
@@ -180,7 +210,8 @@ void Rigidbody::PullTransform(bool interpolated) {
     PhysicsWorld& w = m_system->World();
     Vec3 p;
     Quat q;
-    if (interpolated) w.InterpolatedPose(m_id, p, q);
+    if (interpolated)
+        w.InterpolatedPose(m_id, p, q);
     else {
         p = w.Position(m_id);
         q = w.Rotation(m_id);

@@ -53,6 +53,7 @@ protected:
 
 private:
     friend class PhysicsSystem;
+    void RemoveBody();
     void ReattachColliders();
     void DetachColliders();
     // Transform <-> body, called by the system around each step.
@@ -69,6 +70,7 @@ private:
     BodyId m_id;
     Vec3 m_writtenPos{0, 0, 0};
     Quat m_writtenRot{1, 0, 0, 0};
+    bool m_parked = false; // deactivated with its object: kept in the world, parked
 };
 
 } // namespace bl

@@ -57,17 +57,22 @@ int ShaderProperty::EmissionColor() {
 
 void PropertyBlock::SetVector(int id, const Vec4& value) {
     ++m_version;
-    for (Entry& e : m_entries) {
-        if (e.id == id) {
-            e.value = value;
-            return;
-        }
+    if (const Vec4* v = Find(id)) {
+        *const_cast<Vec4*>(v) = value;
+        return;
     }
-    m_entries.push_back({id, value});
+    if (m_count < kInline)
+        m_inline[m_count] = {id, value};
+    else
+        m_more.push_back({id, value});
+    ++m_count;
 }
 
 const Vec4* PropertyBlock::Find(int id) const {
-    for (const Entry& e : m_entries)
+    const int inlineCount = m_count < kInline ? m_count : kInline;
+    for (int i = 0; i < inlineCount; ++i)
+        if (m_inline[i].id == id) return &m_inline[i].value;
+    for (const Entry& e : m_more)
         if (e.id == id) return &e.value;
     return nullptr;
 }

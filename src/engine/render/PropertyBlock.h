@@ -16,10 +16,10 @@ public:
     static int ToId(std::string_view name);
     static std::string_view Name(int id);
     // Ids of the properties the built-in shaders read.
-    static int Color();       // "_Color"
-    static int MainTexST();   // "_MainTex_ST"
-    static int Offset();      // "_Offset"
-    static int EnableDither(); // "_EnableDither"
+    static int Color();         // "_Color"
+    static int MainTexST();     // "_MainTex_ST"
+    static int Offset();        // "_Offset"
+    static int EnableDither();  // "_EnableDither"
     static int EmissionColor(); // "_EmissionColor"
 };
 
@@ -37,24 +37,36 @@ public:
         return GetVector(ShaderProperty::ToId(name), fallback);
     }
     float GetFloat(int id, float fallback = 0) const { return GetVector(id, Vec4(fallback, 0, 0, 0)).x; }
-    float GetFloat(std::string_view name, float fallback = 0) const { return GetFloat(ShaderProperty::ToId(name), fallback); }
-    Color GetColor(std::string_view name, const Color& fallback = Colors::White) const { return GetVector(name, fallback); }
+    float GetFloat(std::string_view name, float fallback = 0) const {
+        return GetFloat(ShaderProperty::ToId(name), fallback);
+    }
+    Color GetColor(std::string_view name, const Color& fallback = Colors::White) const {
+        return GetVector(name, fallback);
+    }
     bool Has(int id) const { return Find(id) != nullptr; }
     bool Has(std::string_view name) const { return Has(ShaderProperty::ToId(name)); }
     const Vec4* Find(int id) const;
 
-    void Clear() { m_entries.clear(); }
-    bool IsEmpty() const { return m_entries.empty(); }
-    int Count() const { return int(m_entries.size()); }
+    void Clear() {
+        m_count = 0;
+        m_more.clear();
+    }
+    bool IsEmpty() const { return m_count == 0; }
+    int Count() const { return int(m_count + m_more.size()); }
     // Bumped on every change, so renderers can skip unchanged blocks.
     uint32_t Version() const { return m_version; }
 
 private:
     struct Entry {
-        int id;
-        Vec4 value;
+        int id = -1;
+        Vec4 value{0};
     };
-    std::vector<Entry> m_entries; // few entries: a linear scan beats hashing
+    // Few entries: a linear scan beats hashing, and the first ones live inline, so a
+    // block made, filled and copied every frame (a fading prop) allocates nothing.
+    static constexpr int kInline = 6;
+    Entry m_inline[kInline];
+    int m_count = 0; // entries in use, inline first
+    std::vector<Entry> m_more;
     uint32_t m_version = 0;
 };
 
