@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -26,6 +27,7 @@ UISystem::UISystem() : m_events(*this) {
     m_entries.reserve(512);
     m_fading.reserve(32);
     m_fadeScratch.reserve(32);
+    m_roles.reserve(64);
 }
 
 UISystem::~UISystem() = default;
@@ -110,6 +112,20 @@ void UISystem::Collect() {
     }
 }
 
+uint8_t UISystem::RoleOf(Component& c) {
+    // A HUD walk meets the same few component types again and again; dynamic_cast
+    // answers each by walking (and string-comparing) the type's bases.
+    const std::type_info* type = &typeid(c);
+    for (const TypeRole& r : m_roles)
+        if (r.Type == type) return r.Role;
+    uint8_t role = 0;
+    if (dynamic_cast<CanvasGroup*>(&c)) role |= kRoleGroup;
+    if (dynamic_cast<Graphic*>(&c)) role |= kRoleGraphic;
+    if (dynamic_cast<Mask*>(&c)) role |= kRoleMask;
+    m_roles.push_back({type, role});
+    return role;
+}
+
 void UISystem::Visit(Transform* t, GroupState state, float scale) {
     GameObject* go = t->gameObject();
     if (!go->ActiveInHierarchy()) return;
@@ -118,7 +134,10 @@ void UISystem::Visit(Transform* t, GroupState state, float scale) {
     for (auto& c : go->Components()) {
         if (!c || c->IsDestroying() || !c->Enabled()) continue;
         Component* comp = c.get();
-        if (auto* g = dynamic_cast<CanvasGroup*>(comp)) {
+        const uint8_t role = RoleOf(*comp);
+        if (role == 0) continue;
+        if (role & kRoleGroup) {
+            auto* g = static_cast<CanvasGroup*>(comp);
             if (g->IgnoreParentGroups) {
                 state.Alpha = g->Alpha;
                 state.Interactable = g->Interactable;
@@ -128,10 +147,10 @@ void UISystem::Visit(Transform* t, GroupState state, float scale) {
                 state.Interactable = state.Interactable && g->Interactable;
                 state.Blocks = state.Blocks && g->BlocksRaycasts;
             }
-        } else if (auto* gr = dynamic_cast<Graphic*>(comp)) {
-            if (!graphic) graphic = gr;
-        } else if (auto* m = dynamic_cast<Mask*>(comp)) {
-            mask = m;
+        } else if (role & kRoleGraphic) {
+            if (!graphic) graphic = static_cast<Graphic*>(comp);
+        } else if (role & kRoleMask) {
+            mask = static_cast<Mask*>(comp);
         }
     }
     if (graphic) {

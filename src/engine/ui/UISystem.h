@@ -5,7 +5,9 @@
 // drawer, to add every canvas's graphics on top of the scene (ascending canvas
 // sorting order, then hierarchy order), honouring CanvasGroup alpha and Mask clips.
 // The graphic list and batch memory are reused, so a steady frame allocates nothing.
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -81,6 +83,13 @@ private:
         UiRect Clip;
         bool Clipped = false;
     };
+    // What a component is to the UI walk, by its dynamic type (cached per type).
+    enum : uint8_t { kRoleGroup = 1, kRoleGraphic = 2, kRoleMask = 4 };
+    struct TypeRole {
+        const std::type_info* Type;
+        uint8_t Role;
+    };
+    uint8_t RoleOf(Component& c);
     void Collect();
     void Visit(Transform* t, GroupState state, float scale);
     void EnsureDrawerRegistered();
@@ -92,6 +101,7 @@ private:
     std::vector<Entry> m_entries;
     std::vector<Graphic*> m_fading;
     std::vector<Graphic*> m_fadeScratch;
+    std::vector<TypeRole> m_roles;
     int m_overrideW = 0, m_overrideH = 0;
     int m_lastDrawCalls = 0;
     int m_lastGraphics = 0;
