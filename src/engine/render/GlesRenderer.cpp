@@ -90,13 +90,14 @@ bool GlesRenderer::Initialize(std::string* error) {
     for (int v = 0; v < 2; ++v) {
         const GLuint prog = m_lit[v];
         auto L = [&](const char* n) { return glGetUniformLocation(prog, n); };
-        m_litU[v] = LitUniforms{L("u_model"),       L("u_viewProj"),     L("u_lightViewProj"), L("u_normalMat"),
-                                L("u_mainTexST"),   L("u_offset"),       L("u_flipV"),         L("u_mainTex"),
-                                L("u_shadowMap"),   L("u_color"),        L("u_emission"),      L("u_toSun"),
-                                L("u_sunColor"),    L("u_ambSky"),       L("u_ambGround"),     L("u_lit"),
-                                L("u_receiveShadows"), L("u_shadowOn"),  L("u_shadowStrength"), L("u_shadowBias"),
-                                L("u_shadowTexel"), L("u_dither"),       L("u_camPos"),        L("u_fog"),
-                                L("u_fogColor")};
+        m_litU[v] =
+            LitUniforms{L("u_model"),          L("u_viewProj"), L("u_lightViewProj"),  L("u_normalMat"),
+                        L("u_mainTexST"),      L("u_offset"),   L("u_flipV"),          L("u_mainTex"),
+                        L("u_shadowMap"),      L("u_color"),    L("u_emission"),       L("u_toSun"),
+                        L("u_sunColor"),       L("u_ambSky"),   L("u_ambGround"),      L("u_lit"),
+                        L("u_receiveShadows"), L("u_shadowOn"), L("u_shadowStrength"), L("u_shadowBias"),
+                        L("u_shadowTexel"),    L("u_dither"),   L("u_camPos"),         L("u_fog"),
+                        L("u_fogColor")};
     }
     m_u = m_litU[0];
     m_depthMvp = glGetUniformLocation(m_depthProgram, "u_mvp");
@@ -172,11 +173,21 @@ void GlesRenderer::FreeGarbage() {
     for (const auto& it : q.items) {
         const GLuint id = it.id;
         switch (it.kind) {
-        case GpuGarbage::Kind::Buffer: glDeleteBuffers(1, &id); break;
-        case GpuGarbage::Kind::VertexArray: glDeleteVertexArrays(1, &id); break;
-        case GpuGarbage::Kind::Texture: glDeleteTextures(1, &id); break;
-        case GpuGarbage::Kind::Framebuffer: glDeleteFramebuffers(1, &id); break;
-        case GpuGarbage::Kind::Renderbuffer: glDeleteRenderbuffers(1, &id); break;
+        case GpuGarbage::Kind::Buffer:
+            glDeleteBuffers(1, &id);
+            break;
+        case GpuGarbage::Kind::VertexArray:
+            glDeleteVertexArrays(1, &id);
+            break;
+        case GpuGarbage::Kind::Texture:
+            glDeleteTextures(1, &id);
+            break;
+        case GpuGarbage::Kind::Framebuffer:
+            glDeleteFramebuffers(1, &id);
+            break;
+        case GpuGarbage::Kind::Renderbuffer:
+            glDeleteRenderbuffers(1, &id);
+            break;
         }
     }
     q.items.clear();
@@ -245,7 +256,8 @@ void GlesRenderer::EnsureShadowMap() {
         glGenFramebuffers(1, &m_shadowFbo);
     }
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -278,8 +290,8 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
                      GL_STATIC_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)), mesh.Indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)),
+                     mesh.Indices.data(), GL_STATIC_DRAW);
         s.UploadedVersion = mesh.Version();
     }
     return s.Ids[0];
@@ -303,8 +315,9 @@ void GlesRenderer::BindTexture(const Texture* texture, int unit) {
     if (s.UploadedVersion == texture->Version()) return;
     const bool r8 = texture->Format() == TextureFormat::R8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0, r8 ? GL_RED : GL_RGBA,
-                 GL_UNSIGNED_BYTE, texture->Pixels().empty() ? nullptr : texture->Pixels().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0,
+                 r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->Pixels().empty() ? nullptr : texture->Pixels().data());
     const bool mip = texture->Filter() == TextureFilter::Trilinear;
     if (mip) glGenerateMipmap(GL_TEXTURE_2D);
     const GLint mag = texture->Filter() == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
@@ -380,7 +393,8 @@ void GlesRenderer::Render(const RenderFrame& frame) {
     EnsureShadowMap();
     if (shadow.Enabled) RenderShadowMap(frame, shadow);
     SortCameras(frame.Cameras, m_order);
-    for (uint32_t ci : m_order) RenderCamera(frame, frame.Cameras[ci], shadow);
+    for (uint32_t ci : m_order)
+        RenderCamera(frame, frame.Cameras[ci], shadow);
     glBindVertexArray(0);
 }
 
@@ -423,7 +437,8 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
         m_targetIsRT = false;
     }
     const int vx = int(cam.Viewport.x * float(tw)), vy = int(cam.Viewport.y * float(th));
-    const int vw = std::max(1, int(cam.Viewport.z * float(tw))), vh = std::max(1, int(cam.Viewport.w * float(th)));
+    const int vw = std::max(1, int(cam.Viewport.z * float(tw))),
+              vh = std::max(1, int(cam.Viewport.w * float(th)));
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -454,10 +469,13 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    for (uint32_t i : m_queue.Opaque) DrawItem(frame.Items[i]);
+    for (uint32_t i : m_queue.Opaque)
+        DrawItem(frame.Items[i]);
     glDepthMask(GL_FALSE);
-    for (uint32_t i : m_queue.Transparent) DrawItem(frame.Items[i]);
-    for (uint32_t i : m_queue.Billboards) DrawBillboards(frame.Billboards[i], cam);
+    for (uint32_t i : m_queue.Transparent)
+        DrawItem(frame.Items[i]);
+    for (uint32_t i : m_queue.Billboards)
+        DrawBillboards(frame.Billboards[i], cam);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -541,17 +559,18 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
         m_billboardVerts.push_back({c + r - u, -cam.Forward, {1, 0}, p.Tint});
         m_billboardVerts.push_back({c + r + u, -cam.Forward, {1, 1}, p.Tint});
         m_billboardVerts.push_back({c - r + u, -cam.Forward, {0, 1}, p.Tint});
-        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) m_billboardIdx.push_back(base + k);
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            m_billboardIdx.push_back(base + k);
     }
     if (m_billboardIdx.empty()) return;
     const ResolvedSurface s = ResolveSurface(mat, nullptr);
     UseLit(false);
     glBindVertexArray(m_dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_billboardVerts.size() * sizeof(Vertex)), m_billboardVerts.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_billboardIdx.size() * sizeof(uint32_t)), m_billboardIdx.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_billboardVerts.size() * sizeof(Vertex)),
+                 m_billboardVerts.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_billboardIdx.size() * sizeof(uint32_t)),
+                 m_billboardIdx.data(), GL_STREAM_DRAW);
     BindTexture(mat.MainTexture ? mat.MainTexture.get() : nullptr, 0);
     const Mat4 identity(1);
     glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &identity[0][0]);
@@ -577,14 +596,36 @@ void GlesRenderer::Resolve() {
     m_resolved = true;
     if (!m_samples || !m_sceneFbo) return;
     glDisable(GL_SCISSOR_TEST);
-    // A multisample resolve needs identical formats on both sides, which the window's
-    // framebuffer need not have; resolve into our own RGBA8 buffer, then copy.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
-    glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_sceneW, m_sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // One full-screen pass when the window's framebuffer takes a multisample resolve
+    // (same format and size): tried once, kept if the driver accepts it. A software
+    // rasteriser pays for every full-screen copy.
+    if (m_directResolve != 0) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        if (m_directResolve < 0) {
+            m_directResolve = glGetError() == GL_NO_ERROR ? 1 : 0;
+            Log::Debugf("Renderer: MSAA resolves {}",
+                        m_directResolve ? "straight to the window" : "through its own buffer");
+        }
+    }
+    if (m_directResolve == 0) {
+        // The window's format differs: resolve into our own RGBA8 buffer, then copy.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_sceneW, m_sceneH, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    // The multisampled samples are not needed again: the next frame clears them.
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    const GLenum discard[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_STENCIL_ATTACHMENT};
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -604,10 +645,10 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
     glUniform1i(m_overlayTex, 0);
     glBindVertexArray(m_uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(OverlayVertex)), batch.Vertices().data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)), batch.Indices().data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(OverlayVertex)),
+                 batch.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batch.Indices().size() * sizeof(uint32_t)),
+                 batch.Indices().data(), GL_STREAM_DRAW);
     // Batch pixels map to drawable pixels 1:1 unless the batch was laid out at
     // another size; clip rects scale along.
     const float kx = float(m_screenW) / sw, ky = float(m_screenH) / sh;
@@ -631,7 +672,9 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
     glDepthMask(GL_TRUE);
 }
 
-void GlesRenderer::EndFrame() { Resolve(); }
+void GlesRenderer::EndFrame() {
+    Resolve();
+}
 
 bool GlesRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (m_screenW <= 0 || m_screenH <= 0) return false;

@@ -32,8 +32,8 @@ public:
 private:
     struct LitUniforms {
         int model, viewProj, lightViewProj, normalMat, mainTexST, offset, flipV;
-        int mainTex, shadowMap, color, emission, toSun, sunColor, ambSky, ambGround, lit, receiveShadows, shadowOn,
-            shadowStrength, shadowBias, shadowTexel, dither, camPos, fog, fogColor;
+        int mainTex, shadowMap, color, emission, toSun, sunColor, ambSky, ambGround, lit, receiveShadows,
+            shadowOn, shadowStrength, shadowBias, shadowTexel, dither, camPos, fog, fogColor;
     };
 
     // Per-camera uniforms of one lit program (both variants get them per camera).
@@ -69,6 +69,7 @@ private:
     unsigned m_resolveFbo = 0, m_resolveColor = 0;
     int m_sceneW = 0, m_sceneH = 0;
     bool m_resolved = false;
+    int m_directResolve = -1; // MSAA resolve straight to the window: -1 untried, 1 works, 0 refused
     // Shadow map.
     unsigned m_shadowFbo = 0, m_shadowTex = 0;
     int m_shadowSize = 0;
