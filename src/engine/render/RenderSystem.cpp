@@ -270,6 +270,7 @@ void RenderSystem::RebuildStatics() {
         StaticEntry e;
         e.WorldBounds = r->WorldBounds();
         e.Owner = r;
+        e.Object = r->gameObject();
         e.Visible = r->m_visible;
         const Vec3 c = e.WorldBounds.IsEmpty() ? Vec3(0) : e.WorldBounds.Center();
         const auto cx = int32_t(std::floor(c.x / StaticBatcher::kCellSize));
@@ -319,7 +320,7 @@ void RenderSystem::CullStatics() {
             StaticEntry& e = m_statics[k];
             bool seen = false;
             if (anyView && !e.WorldBounds.IsEmpty()) {
-                const int layer = e.Owner->gameObject()->layer;
+                const int layer = e.Object->layer;
                 for (size_t i = 0; i < cams && !seen; ++i) {
                     if (m_cellTests[i] == Containment::Outside ||
                         !LayerInMask(layer, m_cameras[i].CullingMask))

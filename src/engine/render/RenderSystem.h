@@ -77,6 +77,7 @@ private:
     struct StaticEntry {
         Bounds WorldBounds;
         Renderer* Owner = nullptr;
+        const GameObject* Object = nullptr; // Owner's, read for its layer without going through Owner
         bool Visible = false; // mirrors Owner's visible flag, so unchanged members are not touched
     };
     struct StaticCell {
