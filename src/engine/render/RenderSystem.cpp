@@ -234,10 +234,11 @@ void RenderSystem::RefreshRendererSets() {
     if (live == m_liveEpochSeen && m_staticsValid && Renderer::StaticEpoch() == m_staticEpochSeen &&
         Transform::WatchedChanges() == m_watchedSeen)
         return;
-    if (!m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
-        Transform::WatchedChanges() != m_watchedSeen)
-        RebuildStatics();
-    if (live != m_liveEpochSeen) {
+    const bool rebuilt = !m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
+                         Transform::WatchedChanges() != m_watchedSeen;
+    if (rebuilt) RebuildStatics();
+    // A rebuild may have moved renderers in or out of the array (IsStatic changed).
+    if (rebuilt || live != m_liveEpochSeen) {
         m_dynamics.clear();
         bool late = false; // marked static after it was enabled: not in the array yet
         for (Renderer* r : Renderer::LiveRenderers()) {

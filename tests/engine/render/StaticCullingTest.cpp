@@ -47,7 +47,8 @@ struct Outcome {
 // A 12 x 12 grid of props 15 m apart (several per 40 m cell, a few spanning two),
 // a main camera driving through it and turning, a minimap-like orthographic camera
 // that skips layer 5; along the way props move, change layer, size and mesh, are
-// disabled and enabled, a parent moves, and props are added and destroyed.
+// disabled and enabled, a parent moves, one is marked static or not while live, and
+// props are added and destroyed.
 Outcome Play(bool isStatic) {
     Engine engine;
     engine.CreateScene("Test");
@@ -131,6 +132,13 @@ Outcome Play(bool isStatic) {
         case 130:
             GameObject::Destroy(props[36]);
             break;
+        case 135: // every 7th prop marked (un)static while live
+            for (size_t i = 0; i < props.size(); i += 7)
+                props[i]->GetComponent<MeshRenderer>()->IsStatic = !isStatic;
+            break;
+        case 136:
+            props[22]->transform()->SetPosition({90, 0, -20});
+            break;
         case 140:
             props[7]->layer = 0;
             break;
@@ -139,6 +147,12 @@ Outcome Play(bool isStatic) {
             break;
         case 160:
             camGo->SetActive(true);
+            break;
+        case 200:
+            props[21]->SetActive(false);
+            break;
+        case 201:
+            props[21]->SetActive(true);
             break;
         default:
             break;
