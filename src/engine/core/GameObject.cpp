@@ -168,7 +168,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
         auto& sib = old->m_parent->m_children;
         std::replace(sib.begin(), sib.end(), old, t.get());
     } else if (m_scene) {
-        std::replace(m_scene->m_roots.begin(), m_scene->m_roots.end(), old, t.get());
+        m_scene->ReplaceRoot(old, t.get());
     }
     m_transform = t.get();
     t->MarkDirty();

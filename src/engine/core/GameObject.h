@@ -76,6 +76,7 @@ private:
 
     Transform* m_transform = nullptr;
     Scene* m_scene = nullptr;
+    std::size_t m_sceneSlot = 0; // place in the scene's object list
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     std::vector<std::unique_ptr<Component>> m_components;

@@ -24,9 +24,9 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Root objects in sibling order.
     std::vector<GameObject*> GetRootGameObjects() const;
-    int RootCount() const { return static_cast<int>(m_roots.size()); }
+    int RootCount() const { return static_cast<int>(m_roots.size() - m_removedRoots); }
     // Every object of the scene, in creation order (includes inactive ones).
-    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return m_objects; }
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const;
     // Seconds of game time since the scene finished loading.
     double loadedAtTime = 0;
 
@@ -41,11 +41,23 @@ private:
     friend class GameObject;
     friend class Transform;
 
+    // The roots in sibling order, without gaps (sibling-index work).
+    std::vector<Transform*>& Roots() const;
+    // After the order of Roots() changed.
+    void RenumberRoots(size_t from = 0) const;
+    void ReplaceRoot(Transform* old, Transform* replacement);
+    void CompactObjects() const;
+
     std::string m_name;
     int m_handle = 0;
     bool m_loaded = false;
-    std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<Transform*> m_roots;
+    // Removal leaves a null slot, closed up lazily: each object and root remembers
+    // its slot, so adding and removing are constant time and loading or unloading
+    // n objects stays linear. Readers see the lists without gaps.
+    mutable std::vector<std::unique_ptr<GameObject>> m_objects;
+    mutable std::size_t m_releasedObjects = 0;
+    mutable std::vector<Transform*> m_roots;
+    mutable std::size_t m_removedRoots = 0;
 };
 
 } // namespace bl

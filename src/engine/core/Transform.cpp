@@ -164,20 +164,22 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    const auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    const auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->Roots();
     auto it = std::find(list.begin(), list.end(), this);
     return it == list.end() ? 0 : static_cast<int>(it - list.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    Scene* scene = m_parent ? nullptr : gameObject()->scene();
+    auto& list = m_parent ? m_parent->m_children : scene->Roots();
     std::erase(list, this);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
+    if (scene) scene->RenumberRoots();
 }
 
 void Transform::SetAsLastSibling() {
-    auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->m_roots;
+    auto& list = m_parent ? m_parent->m_children : gameObject()->scene()->Roots();
     SetSiblingIndex(static_cast<int>(list.size()));
 }
 

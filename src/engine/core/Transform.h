@@ -101,6 +101,7 @@ private:
     Vec3 m_localScale{1, 1, 1};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    std::size_t m_rootSlot = 0; // place in the scene's root list while a root
     mutable Mat4 m_world{1.0f};
     mutable bool m_worldDirty = true;
     bool m_watched = false;

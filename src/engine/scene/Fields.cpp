@@ -14,6 +14,10 @@ bool ReadFloats(const Json& j, float* out, int n, LoadContext& ctx, const std::s
             ctx.Error(path + "/" + std::to_string(i), "expected a number");
             return false;
         }
+        if (!FitsFloat<float>(j[i])) {
+            ctx.Error(path + "/" + std::to_string(i), "number out of range");
+            return false;
+        }
         out[i] = j[i].get<float>();
     }
     return true;

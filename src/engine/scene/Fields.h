@@ -2,7 +2,10 @@
 // Field tables of registered components: how each field is read from JSON, copied
 // for Instantiate, and remapped when it refers to an object inside the copy.
 // A module adds a field type by specialising FieldCodec<V>.
+#include <cmath>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -32,6 +35,23 @@ template <class> struct IsSharedPtr : std::false_type {};
 template <class U> struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
 } // namespace detail
 
+// Whether a JSON integer fits V exactly (a narrowing read would wrap around).
+template <class V> bool FitsInteger(const Json& j) {
+    if (j.is_number_unsigned())
+        return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<V>::max());
+    const std::int64_t v = j.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<V>)
+        return v >= 0 && static_cast<std::uint64_t>(v) <= std::numeric_limits<V>::max();
+    else
+        return v >= static_cast<std::int64_t>(std::numeric_limits<V>::min()) &&
+               v <= static_cast<std::int64_t>(std::numeric_limits<V>::max());
+}
+// Whether a JSON number is finite in V (a double beyond float's range is undefined).
+template <class V> bool FitsFloat(const Json& j) {
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::fabs(v) <= static_cast<double>(std::numeric_limits<V>::max());
+}
+
 // Scalars.
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<V>>> {
@@ -40,13 +60,20 @@ struct FieldCodec<V, std::enable_if_t<std::is_arithmetic_v<V> || std::is_enum_v<
             if (!j.is_boolean()) return ctx.Error(path, "expected true or false"), false;
             out = j.get<bool>();
         } else if constexpr (std::is_enum_v<V>) {
-            if (!j.is_number_integer()) return ctx.Error(path, "expected an integer (enum value)"), false;
+            if (!j.is_number_integer() || !FitsInteger<int>(j))
+                return ctx.Error(path, "expected an integer (enum value)"), false;
             out = static_cast<V>(j.get<int>());
         } else if constexpr (std::is_integral_v<V>) {
             if (!j.is_number_integer()) return ctx.Error(path, "expected an integer"), false;
+            if (!FitsInteger<V>(j))
+                return ctx.Error(path, "integer out of range (" +
+                                           std::to_string(std::numeric_limits<V>::min()) + " to " +
+                                           std::to_string(std::numeric_limits<V>::max()) + ")"),
+                       false;
             out = j.get<V>();
         } else {
             if (!j.is_number()) return ctx.Error(path, "expected a number"), false;
+            if (!FitsFloat<V>(j)) return ctx.Error(path, "number out of range"), false;
             out = j.get<V>();
         }
         return true;

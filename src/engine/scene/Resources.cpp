@@ -1,6 +1,7 @@
 #include "engine/scene/Resources.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -12,7 +13,8 @@ namespace bl {
 
 namespace {
 std::set<std::string> g_reported;
-}
+std::map<std::string, std::string> g_why;
+} // namespace
 
 Resources::Registry& Resources::Reg() {
     static Registry r;
@@ -48,11 +50,18 @@ bool Resources::ReadFile(const std::filesystem::path& file, std::string& out) {
 void Resources::ClearCache() {
     Reg().cache.clear();
     g_reported.clear();
+    g_why.clear();
 }
 
 void Resources::ReportMissing(std::string_view typeName, std::string_view path, const std::string& why) {
     std::string key = std::string(typeName) + ":" + std::string(path);
+    g_why[key] = why;
     if (g_reported.insert(key).second) Log::Errorf("Resources: cannot load '{}': {}", path, why);
+}
+
+std::string Resources::WhyMissing(std::string_view typeName, std::string_view path) {
+    auto it = g_why.find(std::string(typeName) + ":" + std::string(path));
+    return it == g_why.end() ? std::string() : it->second;
 }
 
 void Resources::EnsureBuiltIns() {

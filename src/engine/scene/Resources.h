@@ -49,6 +49,9 @@ public:
     static void ClearCache();
     // Reports a failed load once per (type, path).
     static void ReportMissing(std::string_view typeName, std::string_view path, const std::string& why);
+    // Why the last load of (type, path) failed ("" when it did not), so a loader that
+    // refers to the resource can put the reason into its own error.
+    static std::string WhyMissing(std::string_view typeName, std::string_view path);
 
 private:
     using Key = std::pair<std::type_index, std::string>;

@@ -1,7 +1,10 @@
 #include "engine/scene/SceneFormat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -16,25 +19,52 @@ namespace {
 
 using nlohmann::json;
 
+// Shared by one load and every template instance built inside it.
+struct Nesting {
+    std::vector<std::string> templates; // files being built, outermost first
+    int depth = 0;                      // objects open right now, templates included
+};
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
 struct Builder {
     LoadContext& ctx;
-    std::vector<std::pair<GameObject*, bool>> activeFlags; // parents before children
+    Nesting& nesting;
     InstantiateOptions options{};
+    std::vector<std::pair<GameObject*, bool>> activeFlags; // parents before children
+    std::unordered_map<GameObject*, size_t> flagIndex;
+
+    void AddFlag(GameObject* go, bool active) {
+        flagIndex[go] = activeFlags.size();
+        activeFlags.push_back({go, active});
+    }
 
     GameObject* BuildObject(const json& j, const std::string& path, Transform* parent, Scene* scene) {
         if (!j.is_object()) {
             ctx.Error(path, "expected an object");
             return nullptr;
         }
-        static const std::set<std::string> known = {"name",  "active", "layer",      "tag",     "position",
-                                                    "rotation", "scale", "components", "children", "template"};
+        if (nesting.depth >= MaxDepth) {
+            ctx.Error(path, "objects nest more than " + std::to_string(MaxDepth) + " deep");
+            return nullptr;
+        }
+        DepthGuard guard(nesting.depth);
+        static const std::set<std::string> known = {"name",     "active",   "layer", "tag",
+                                                    "position", "rotation", "scale", "components",
+                                                    "children", "template"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!known.count(it.key())) ctx.Error(path + "/" + it.key(), "unknown key '" + it.key() + "'");
 
+        const bool fromTemplate = j.contains("template");
         GameObject* go = nullptr;
-        if (j.contains("template")) {
+        if (fromTemplate) {
             go = BuildFromTemplate(j["template"], path + "/template", parent, scene);
             if (!go) return nullptr;
+            if (j.contains("name") && j["name"].is_string()) go->name = j["name"].get<std::string>();
         } else {
             std::string name = "GameObject";
             if (j.contains("name")) {
@@ -46,9 +76,7 @@ struct Builder {
             go = parent ? GameObject::Create(name, parent) : GameObject::Create(name, scene);
             go->SetActive(false);
         }
-        if (j.contains("template") && j.contains("name") && j["name"].is_string()) go->name = j["name"].get<std::string>();
 
-        bool fromTemplate = j.contains("template");
         bool active = true;
         bool hasActive = false;
         if (j.contains("active")) {
@@ -60,14 +88,20 @@ struct Builder {
             }
         }
         if (!fromTemplate) {
-            activeFlags.push_back({go, active});
+            AddFlag(go, active);
         } else if (hasActive) {
-            for (auto& f : activeFlags)
-                if (f.first == go) f.second = active; // the file overrides the template's flag
+            // The file overrides the template's flag.
+            if (auto it = flagIndex.find(go); it != flagIndex.end()) activeFlags[it->second].second = active;
         }
         if (j.contains("layer")) {
-            if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32)
-                go->layer = j["layer"].get<int>();
+            // Read wide: a 32-bit read would turn 4294967296 into layer 0.
+            const json& layer = j["layer"];
+            const bool small = layer.is_number_unsigned()
+                                   ? layer.get<std::uint64_t>() < 32
+                                   : layer.is_number_integer() && layer.get<std::int64_t>() >= 0 &&
+                                         layer.get<std::int64_t>() < 32;
+            if (small)
+                go->layer = layer.get<int>();
             else
                 ctx.Error(path + "/layer", "expected an integer from 0 to 31");
         }
@@ -160,35 +194,149 @@ struct Builder {
             ctx.Error(path, "expected a template path");
             return nullptr;
         }
-        auto t = Resources::Load<Template>(ref.get<std::string>());
+        const std::string name = ref.get<std::string>();
+        auto t = Resources::Load<Template>(name);
         if (!t) {
-            ctx.Error(path, "template '" + ref.get<std::string>() + "' could not be loaded");
+            const std::string why = Resources::WhyMissing("Template", name);
+            ctx.Error(path, "template '" + name + "' could not be loaded" + (why.empty() ? "" : ": " + why));
+            return nullptr;
+        }
+        auto& chain = nesting.templates;
+        if (auto at = std::find(chain.begin(), chain.end(), t->file); at != chain.end()) {
+            std::string cycle;
+            for (auto it = at; it != chain.end(); ++it)
+                cycle += *it + " -> ";
+            ctx.Error(path, "template '" + name + "' includes itself: " + cycle + t->file);
+            return nullptr;
+        }
+        if (static_cast<int>(chain.size()) >= MaxTemplateNesting) {
+            ctx.Error(path, "templates nest more than " + std::to_string(MaxTemplateNesting) + " deep");
             return nullptr;
         }
         // The template's own references resolve inside its own instance.
         LoadContext inner(t->file);
-        Builder b{inner, {}, options};
+        Builder b{inner, nesting, options, {}, {}};
+        chain.push_back(t->file);
         GameObject* root = b.BuildObject(t->root, "", parent, scene);
+        chain.pop_back();
         if (root) inner.roots = {root};
         inner.ResolveDeferred();
-        for (auto& e : inner.Result().errors) ctx.Error(path, e.ToString());
+        for (auto& e : inner.Result().errors)
+            ctx.Error(path, e.ToString());
         if (!root) return nullptr;
         // Inner flags are applied with ours; the instance root stays off until the end.
-        for (auto& f : b.activeFlags) activeFlags.push_back(f);
+        for (auto& f : b.activeFlags)
+            AddFlag(f.first, f.second);
         return root;
     }
 
     // Children first, so the whole tree wakes up once, when its root switches on.
     void ApplyActiveFlags(const std::vector<GameObject*>& roots) {
+        const std::unordered_set<GameObject*> rootSet(roots.begin(), roots.end());
         for (auto it = activeFlags.rbegin(); it != activeFlags.rend(); ++it)
-            if (std::find(roots.begin(), roots.end(), it->first) == roots.end()) it->first->SetActive(it->second);
+            if (!rootSet.count(it->first)) it->first->SetActive(it->second);
     }
     bool FlagOf(GameObject* go) const {
-        for (auto& f : activeFlags)
-            if (f.first == go) return f.second;
-        return true;
+        auto it = flagIndex.find(go);
+        return it == flagIndex.end() ? true : activeFlags[it->second].second;
     }
 };
+
+// Builds the JSON value while tracking the path being read, so a syntax error or
+// a number out of range names where in the file it is (nlohmann's SAX interface).
+class TrackingParser {
+public:
+    explicit TrackingParser(json& root) : m_root(root) {}
+
+    bool null() { return Place(nullptr), true; }
+    bool boolean(bool v) { return Place(v), true; }
+    bool number_integer(json::number_integer_t v) { return Place(v), true; }
+    bool number_unsigned(json::number_unsigned_t v) { return Place(v), true; }
+    bool number_float(json::number_float_t v, const json::string_t&) { return Place(v), true; }
+    bool string(json::string_t& v) { return Place(std::move(v)), true; }
+    bool binary(json::binary_t& v) { return Place(json::binary(std::move(v))), true; }
+    bool start_object(std::size_t) {
+        m_open.push_back({Place(json::object()), false, 0, {}});
+        return true;
+    }
+    bool key(json::string_t& k) {
+        m_open.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return m_open.pop_back(), true; }
+    bool start_array(std::size_t) {
+        m_open.push_back({Place(json::array()), true, 0, {}});
+        return true;
+    }
+    bool end_array() { return m_open.pop_back(), true; }
+    bool parse_error(std::size_t position, const std::string&, const json::exception& e) {
+        m_error = e.what();
+        m_position = position;
+        m_path = Path();
+        return false;
+    }
+
+    const std::string& Error() const { return m_error; }
+    const std::string& ErrorPath() const { return m_path; }
+    std::size_t ErrorPosition() const { return m_position; }
+
+private:
+    struct Open {
+        json* value;
+        bool array;
+        std::size_t count; // elements placed so far
+        std::string key;   // the key being read (objects)
+    };
+
+    json* Place(json v) {
+        if (m_open.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        Open& o = m_open.back();
+        ++o.count;
+        if (o.array) {
+            o.value->push_back(std::move(v));
+            return &o.value->back();
+        }
+        json& slot = (*o.value)[o.key];
+        slot = std::move(v);
+        return &slot;
+    }
+
+    // The element being read when the error struck: in the innermost list that is
+    // the next element, further out the one that is open.
+    std::string Path() const {
+        std::string p;
+        for (size_t i = 0; i < m_open.size(); ++i) {
+            const Open& o = m_open[i];
+            p += '/';
+            if (o.array) {
+                const bool innermost = i + 1 == m_open.size();
+                p += std::to_string(innermost ? o.count : o.count - 1);
+            } else {
+                for (char c : o.key) {
+                    if (c == '~')
+                        p += "~0";
+                    else if (c == '/')
+                        p += "~1";
+                    else
+                        p += c;
+                }
+            }
+        }
+        return p;
+    }
+
+    json& m_root;
+    std::vector<Open> m_open;
+    std::string m_error, m_path;
+    std::size_t m_position = 0;
+};
+
+// Instantiate may run again from a component that wakes up inside it; a template
+// whose component instantiates that template would recurse without end.
+thread_local int g_instantiating = 0;
 
 void DiscardTree(GameObject* go) {
     if (go) GameObject::Destroy(go);
@@ -207,12 +355,26 @@ bool ParseFile(const std::string& file, json& out, LoadResult& result) {
         result.errors.push_back({file, "", "cannot read the file"});
         return false;
     }
+    return ParseText(text, file, out, result);
+}
+
+bool ParseText(const std::string& text, const std::string& file, json& out, LoadResult& result) {
+    json doc;
+    TrackingParser parser(doc);
+    bool ok = false;
     try {
-        out = json::parse(text);
-    } catch (const json::parse_error& e) {
+        ok = json::sax_parse(text, &parser);
+    } catch (const json::exception& e) {
         result.errors.push_back({file, "", std::string("malformed JSON: ") + e.what()});
         return false;
     }
+    if (!ok) {
+        result.errors.push_back(
+            {file, parser.ErrorPath(),
+             "malformed JSON at byte " + std::to_string(parser.ErrorPosition()) + ": " + parser.Error()});
+        return false;
+    }
+    out = std::move(doc);
     return true;
 }
 
@@ -222,7 +384,9 @@ LoadResult BuildScene(const json& doc, const std::string& file, Scene& scene) {
         ctx.Error("/objects", "a scene file needs an \"objects\" list");
         return ctx.Result();
     }
-    Builder b{ctx, {}};
+    Nesting nesting;
+    nesting.templates.push_back(file);
+    Builder b{ctx, nesting, {}, {}, {}};
     const json& objs = doc["objects"];
     for (size_t i = 0; i < objs.size(); ++i) {
         GameObject* go = b.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr, &scene);
@@ -230,11 +394,13 @@ LoadResult BuildScene(const json& doc, const std::string& file, Scene& scene) {
     }
     ctx.ResolveDeferred();
     if (ctx.HasErrors()) {
-        for (GameObject* go : ctx.roots) DiscardTree(go);
+        for (GameObject* go : ctx.roots)
+            DiscardTree(go);
         return ctx.Result();
     }
     b.ApplyActiveFlags(ctx.roots);
-    for (GameObject* go : ctx.roots) go->SetActive(b.FlagOf(go));
+    for (GameObject* go : ctx.roots)
+        go->SetActive(b.FlagOf(go));
     return ctx.Result();
 }
 
@@ -244,7 +410,17 @@ GameObject* Instantiate(const Template& t, Transform* parent, LoadResult* result
 
 GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options, LoadResult* result) {
     LoadContext ctx(t.file);
-    Builder b{ctx, {}, options};
+    if (g_instantiating >= MaxTemplateNesting) {
+        ctx.Error("", "templates instantiate each other more than " + std::to_string(MaxTemplateNesting) +
+                          " deep (a component that instantiates its own template?)");
+        if (result) *result = ctx.Result();
+        Log::Error(ctx.Result().ToString());
+        return nullptr;
+    }
+    DepthGuard running(g_instantiating);
+    Nesting nesting;
+    nesting.templates.push_back(t.file);
+    Builder b{ctx, nesting, options, {}, {}};
     Scene* scene = parent ? parent->gameObject()->scene() : Engine::Current().ActiveScene();
     if (!scene) {
         scene = Engine::Current().CreateScene("Untitled");

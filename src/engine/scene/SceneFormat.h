@@ -28,6 +28,9 @@ class Transform;
 
 namespace SceneFormat {
 
+inline constexpr int MaxDepth = 128;
+inline constexpr int MaxTemplateNesting = 32;
+
 struct InstantiateOptions {
     // Keep only the components registered for display (ComponentRegistry::MarkForDisplay):
     // the copy draws like the template but has no physics body, collider, vehicle
@@ -49,8 +52,11 @@ GameObject* Instantiate(const Template& t, Transform* parent = nullptr, LoadResu
 GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options,
                         LoadResult* result = nullptr);
 
-// Parses a file into JSON, reporting syntax errors with the file and position.
+// Parses a file into JSON. Syntax errors and numbers out of range are reported
+// with the file, the JSON path reached and the position.
 bool ParseFile(const std::string& file, nlohmann::json& out, LoadResult& result);
+// The same for text already in memory; `file` names it in errors.
+bool ParseText(const std::string& text, const std::string& file, nlohmann::json& out, LoadResult& result);
 
 } // namespace SceneFormat
 

@@ -38,8 +38,26 @@ void PathMesh::Rebuild() {
     m_builtFor = transform()->LocalToWorldMatrix();
     if (s->PointCount() < 2) return;
     const float length = s->Length();
-    const float spacing = std::max(0.05f, sampleSpacing);
-    const int steps = std::max(1, int(std::ceil(length / spacing)));
+    if (!std::isfinite(length) || !std::isfinite(sampleSpacing)) {
+        Log::Warn("PathMesh on '" + gameObject()->name +
+                  "': the route or its sample spacing is not finite; no ribbon");
+        if (m_mesh) {
+            m_mesh->Vertices.clear();
+            m_mesh->Indices.clear();
+            m_mesh->MarkChanged();
+        }
+        return;
+    }
+    // A route far longer than any level would otherwise cost memory by the gigabyte:
+    // past MaxSamples the cross-sections spread out instead.
+    const float spacing = std::max({0.05f, sampleSpacing, length / float(MaxSamples)});
+    if (spacing > std::max(0.05f, sampleSpacing) && !m_warnedLength) {
+        Log::Warnf(
+            "PathMesh on '{}': the route is {:.0f} m long; drawn with {} cross-sections {:.1f} m apart",
+            gameObject()->name, length, MaxSamples, spacing);
+        m_warnedLength = true;
+    }
+    const int steps = std::clamp(int(std::ceil(length / spacing)), 1, MaxSamples);
     m_points.clear();
     m_points.reserve(size_t(steps) + 1);
     Transform* t = transform();

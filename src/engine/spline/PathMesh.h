@@ -21,6 +21,9 @@ public:
     float sampleSpacing = 1.f; // metres between ribbon cross-sections
     float heightOffset = 0.03f; // lifted above the spline so the road does not hide it
 
+    // Cross-sections at most: a longer route is sampled more coarsely.
+    static constexpr int MaxSamples = 20000;
+
     const MeshPtr& Mesh() const { return m_mesh; }
     // Rebuilds now (also done automatically when the spline changes).
     void Rebuild();
@@ -35,6 +38,7 @@ private:
     MeshPtr m_mesh;
     std::vector<Vec3> m_points;
     int m_builtVersion = -1;
+    bool m_warnedLength = false;
     Mat4 m_builtFor{0.0f};
 };
 

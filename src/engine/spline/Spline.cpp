@@ -1,6 +1,7 @@
 #include "engine/spline/Spline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace bl {
 
@@ -56,9 +57,10 @@ Vec3 Spline::EvaluateTangent(float t) const { return EvaluateTangentAtDistance(t
 
 float Spline::NearestDistance(const Vec3& p) const {
     float len = Length();
-    if (len <= 0) return 0;
+    if (!(len > 0) || !std::isfinite(len)) return 0;
     float best = 0, bestD2 = 1e30f;
-    const int steps = std::max(16, static_cast<int>(len / 0.5f));
+    // Half a metre apart, but bounded: a route of absurd length must not stall a frame.
+    const int steps = std::clamp(static_cast<int>(std::min(len / 0.5f, 20000.0f)), 16, 20000);
     for (int i = 0; i <= steps; ++i) {
         float d = len * static_cast<float>(i) / static_cast<float>(steps);
         Vec3 q = EvaluatePositionAtDistance(d);

@@ -131,7 +131,7 @@ struct BadCase {
 
 TEST_F(SceneFormatTest, BadContentNamesFileAndJsonPathAndLoadsNothing) {
     const BadCase cases[] = {
-        {"malformed", R"({"objects": [ {"name": "A",, } ]})", "", "malformed JSON"},
+        {"malformed", R"({"objects": [ {"name": "A",, } ]})", "/objects/0/name", "malformed JSON"},
         {"unknown_type", R"({"objects": [ {"name": "A", "components": [ {"type": "Nope"} ]} ]})",
          "/objects/0/components/0/type", "unknown component type 'Nope'"},
         {"unknown_field", R"({"objects": [ {"name": "A", "components": [ {"type": "Wheel", "size": 1} ]} ]})",
