@@ -1,12 +1,16 @@
 #include "engine/content/LevelValidator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Fields.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneFormat.h"
+#include "engine/spline/PathMesh.h"
 
 namespace bl {
 
@@ -24,6 +28,11 @@ struct Findings {
     bool fallZoneObject = false;
     std::string fallZoneFile, fallZonePath;
 };
+
+// A ribbon samples a route at most PathMesh::MaxSamples times; at one metre apart
+// that is the longest route drawn at full detail.
+constexpr double kMaxRouteLength = PathMesh::MaxSamples;
+constexpr double kMaxCoordinate = 100000;
 
 bool IsColliderType(const std::string& type) {
     return type == "BoxCollider" || type == "SphereCollider" || type == "CapsuleCollider" || type == "MeshCollider";
@@ -52,6 +61,15 @@ public:
             Error(file, path, "expected an object");
             return;
         }
+        if (m_nesting >= SceneFormat::MaxDepth) {
+            Error(file, path, "objects nest more than " + std::to_string(SceneFormat::MaxDepth) + " deep");
+            return;
+        }
+        ++m_nesting;
+        struct Leave {
+            int& n;
+            ~Leave() { --n; }
+        } leave{m_nesting};
         const std::string name = obj.contains("name") && obj["name"].is_string() ? obj["name"].get<std::string>() : "";
         const std::string here = objectPath.empty() ? name : objectPath + "/" + name;
 
@@ -100,6 +118,8 @@ private:
                 Error(file, path + "/points",
                       "Spline on '" + objectPath + "' has " + std::to_string(n) +
                           (n == 1 ? " point" : " points") + "; a route needs at least two");
+            else
+                RouteCheck(c["points"], file, path + "/points", objectPath);
         } else if (type == "MeshCollider") {
             MeshColliderCheck(c, file, path, objectPath);
         } else if (type == "FallZone") {
@@ -110,6 +130,39 @@ private:
             else
                 Error(file, path, "FallZone on '" + objectPath + "' has no trigger collider (add a BoxCollider with isTrigger)");
         }
+    }
+
+    // The points as authored (the object's scale aside): every coordinate a number
+    // within kMaxCoordinate, and the polyline through them no longer than a route
+    // ribbon can draw at its finest spacing.
+    void RouteCheck(const Json& points, const std::string& file, const std::string& path,
+                    const std::string& objectPath) {
+        double length = 0;
+        double prev[3] = {0, 0, 0};
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Json& p = points[i];
+            double xyz[3];
+            bool ok = p.is_array() && p.size() == 3;
+            for (size_t k = 0; ok && k < 3; ++k) {
+                ok = p[k].is_number() && std::fabs(p[k].get<double>()) <= kMaxCoordinate;
+                if (ok) xyz[k] = p[k].get<double>();
+            }
+            if (!ok) {
+                Error(file, path + "/" + std::to_string(i),
+                      "Spline on '" + objectPath + "': a point must be [x, y, z], each within " +
+                          std::to_string(int(kMaxCoordinate)) + " m");
+                return;
+            }
+            if (i > 0)
+                length += std::sqrt((xyz[0] - prev[0]) * (xyz[0] - prev[0]) +
+                                    (xyz[1] - prev[1]) * (xyz[1] - prev[1]) +
+                                    (xyz[2] - prev[2]) * (xyz[2] - prev[2]));
+            std::copy(xyz, xyz + 3, prev);
+        }
+        if (length > kMaxRouteLength)
+            Error(file, path,
+                  "Spline on '" + objectPath + "' is " + std::to_string(static_cast<long long>(length)) +
+                      " m long; a route may be at most " + std::to_string(int(kMaxRouteLength)) + " m");
     }
 
     void MeshColliderCheck(const Json& c, const std::string& file, const std::string& path, const std::string& objectPath) {
@@ -136,6 +189,7 @@ private:
 
     LoadResult& m_result;
     Findings& m_found;
+    int m_nesting = 0;
 };
 
 bool ParseAsset(const std::string& resourcePath, const char* kind, std::string& file, Json& doc, LoadResult& result) {
@@ -215,6 +269,8 @@ LoadResult ReadLevelTable(const std::string& tablePath, std::vector<LevelTableRo
         auto intField = [&](const char* key, int& out) {
             if (!r.contains(key) || !r[key].is_number_integer())
                 result.errors.push_back({file, path + "/" + key, std::string("expected an integer ") + key});
+            else if (!FitsInteger<int>(r[key]))
+                result.errors.push_back({file, path + "/" + key, std::string(key) + " is out of range"});
             else out = r[key].get<int>();
         };
         intField("LevelID", row.LevelID);

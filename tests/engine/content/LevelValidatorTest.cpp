@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "ContentHarness.h"
@@ -31,17 +34,22 @@ struct BrokenCase {
 
 TEST_F(LevelValidatorTest, EachBrokenFixtureNamesFileElementAndFault) {
     const BrokenCase cases[] = {
-        {"no start marker", false, "Level/Level_NoStart", "Level_NoStart.json", "/children", "no start marker"},
-        {"one-point spline", false, "Level/Level_OnePoint", "Level_OnePoint.json", "/children/1/components/0/points",
-         "Spline on 'Level_OnePoint/Route' has 1 point"},
-        {"finish without trigger", false, "Level/Level_SolidFinish", "Level_SolidFinish.json", "/children/1/components",
-         "no trigger collider"},
+        {"no start marker", false, "Level/Level_NoStart", "Level_NoStart.json", "/children",
+         "no start marker"},
+        {"one-point spline", false, "Level/Level_OnePoint", "Level_OnePoint.json",
+         "/children/1/components/0/points", "Spline on 'Level_OnePoint/Route' has 1 point"},
+        {"finish without trigger", false, "Level/Level_SolidFinish", "Level_SolidFinish.json",
+         "/children/1/components", "no trigger collider"},
         {"no finish", false, "Level/Level_NoFinish", "Level_NoFinish.json", "/children", "no finish"},
         {"no fall zone", true, "World_NoFall", "World_NoFall.json", "/objects", "no fall zone"},
         {"mesh collider without triangles", true, "World_EmptyMesh", "World_EmptyMesh.json",
          "/objects/0/children/0/components/0/indices", "MeshCollider on 'Roads/Bridge' has no triangles"},
-        {"fall zone that is not a trigger", true, "World_SolidFall", "World_SolidFall.json", "/objects/0/components/1",
-         "FallZone on 'FallZone' has no trigger collider"},
+        {"fall zone that is not a trigger", true, "World_SolidFall", "World_SolidFall.json",
+         "/objects/0/components/1", "FallZone on 'FallZone' has no trigger collider"},
+        {"route point out of range", false, "Level/Level_FarRoute", "Level_FarRoute.json",
+         "/children/1/components/0/points/1", "each within 100000 m"},
+        {"route too long", false, "Level/Level_LongRoute", "Level_LongRoute.json",
+         "/children/1/components/0/points", "is 180000 m long; a route may be at most 20000 m"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,6 +85,32 @@ TEST_F(LevelValidatorTest, TableChecksEveryRowsWorldAndTemplateOnce) {
     LoadResult empty = ValidateLevelTable("Table/Empty");
     ASSERT_EQ(empty.errors.size(), 1u);
     EXPECT_NE(empty.errors[0].message.find("no rows"), std::string::npos);
+}
+
+TEST_F(LevelValidatorTest, TableNumbersBeyondIntAreErrorsNotWrapped) {
+    std::vector<LevelTableRow> rows;
+    LoadResult r = ReadLevelTable("Table/Overflow", rows);
+    ASSERT_EQ(r.errors.size(), 1u) << r.ToString();
+    EXPECT_EQ(r.errors[0].jsonPath, "/LevelDatas/0/Num");
+    EXPECT_NE(r.errors[0].message.find("out of range"), std::string::npos);
+}
+
+TEST_F(LevelValidatorTest, DeepTreesStopAtTheDepthLimit) {
+    const std::string dir = std::string(BUSLINE_REPO_DIR) + "/tests/engine/content/fixtures";
+    std::string deep = R"({"name": "Deep", "children": [)";
+    for (int i = 0; i < 50000; ++i)
+        deep += R"({"children": [)";
+    for (int i = 0; i < 50000; ++i)
+        deep += "]}";
+    deep += "]}";
+    const std::string tmp = ::testing::TempDir() + "busline_deep_assets";
+    std::filesystem::create_directories(tmp + "/Level");
+    std::ofstream(tmp + "/Level/Level_Deep.json") << deep;
+    Paths::SetAssetRoot(tmp);
+    LoadResult r = ValidateLevel("Level/Level_Deep");
+    std::filesystem::remove_all(tmp);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_NE(r.ToString().find("nest more than"), std::string::npos) << r.errors.front().ToString();
 }
 
 TEST_F(LevelValidatorTest, TemplatePathsPadToThreeDigits) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -65,6 +66,26 @@ TEST(PathMesh, RibbonFollowsTheSplineWithWidthAndTilingAndRebuildsOnEdit) {
     const uint32_t steady = ribbon->Mesh()->Version();
     engine.Run(5);
     EXPECT_EQ(ribbon->Mesh()->Version(), steady);
+}
+
+// A route of ten thousand kilometres used to cost gigabytes of ribbon; it is now
+// drawn with at most MaxSamples cross-sections, and a non-finite one with none.
+TEST(PathMesh, AbsurdRoutesAreBoundedInSamples) {
+    Engine engine;
+    GameObject* route = GameObject::Create("Route");
+    auto* spline = route->AddComponent<Spline>();
+    spline->SetPoints({{0, 0, 0}, {0, 0, 1e7f}});
+    auto* ribbon = route->AddComponent<PathMesh>();
+    engine.Step(1.f / 60.f);
+    ASSERT_NE(ribbon->Mesh(), nullptr);
+    EXPECT_LE(ribbon->Mesh()->Vertices.size(), size_t(4 * (PathMesh::MaxSamples + 1)));
+    EXPECT_GT(ribbon->Mesh()->Vertices.size(), 100u);
+
+    spline->SetPoints({{0, 0, 0}, {0, 0, 3e38f}, {0, 0, -3e38f}});
+    engine.Step(1.f / 60.f);
+    EXPECT_FALSE(std::isfinite(spline->Length()));
+    EXPECT_TRUE(ribbon->Mesh()->Vertices.empty());
+    EXPECT_EQ(spline->NearestDistance({0, 0, 5}), 0.f);
 }
 
 } // namespace
