@@ -9,11 +9,13 @@
 #include "services/analytics/UploadCodec.h"
 #include "services/remoteconfig/HttpLib.h"
 #include "services/remoteconfig/HttpUrl.h"
+#include "services/remoteconfig/RequestWatchdog.h"
 
 namespace bl::svc {
 
 namespace {
 constexpr std::size_t MaxInitAnswerBytes = 1024 * 1024;
+constexpr std::size_t MaxAnswerHeaderBytes = 256 * 1024;
 }
 
 EventUploader::EventUploader(std::filesystem::path profileDb, std::size_t queueCapacity, std::string baseUrl,
@@ -87,10 +89,22 @@ EventUploader::Outcome EventUploader::Post(const std::string& path, const std::s
     }
     httplib::Headers headers{{"Content-Encoding", "gzip"},
                              {"Authorization", UploadCodec::Signature(m_account.SecretKey, *body)}};
+    // The answer is read whole into memory: bound the request (trickled or endless
+    // headers, a huge body) as a whole, not only each read.
+    RequestWatchdog watchdog(m_options.RequestTimeout, MaxInitAnswerBytes + MaxAnswerHeaderBytes,
+                             [&client] { client.stop(); });
+    client.set_socket_options([&watchdog](socket_t sock) { watchdog.Watch(static_cast<int>(sock)); });
     auto result = client.Post(path.c_str(), headers, *body, "application/json");
+    const RequestWatchdog::Verdict verdict = watchdog.Finish();
     {
         std::lock_guard lock(m_mutex);
         m_activeClient = nullptr;
+    }
+    if (verdict != RequestWatchdog::Verdict::None) {
+        Log::Warnf("analytics: upload to {} aborted: {}", m_schemeHostPort,
+                   verdict == RequestWatchdog::Verdict::Late ? "no answer in time"
+                                                             : "the answer is too large");
+        return Outcome::Retry;
     }
     if (!result) {
         Log::Warnf("analytics: upload to {} failed: {}", m_schemeHostPort,

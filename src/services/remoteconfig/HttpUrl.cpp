@@ -5,6 +5,9 @@
 namespace bl::svc {
 
 std::optional<HttpUrl> HttpUrl::Parse(std::string_view url) {
+    // The HTTP client matches the authority with a backtracking regex, which runs
+    // out of stack on very long input.
+    if (url.size() > MaxLength) return std::nullopt;
     std::string_view scheme;
     if (url.starts_with("http://"))
         scheme = "http://";
@@ -30,7 +33,7 @@ std::optional<HttpUrl> HttpUrl::Parse(std::string_view url) {
         }
         if (value <= 0 || value > 65535) return std::nullopt;
     }
-    if (host.empty()) return std::nullopt;
+    if (host.empty() || host.size() > MaxHostLength) return std::nullopt;
     for (char c : authority) {
         if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c)))
             return std::nullopt;

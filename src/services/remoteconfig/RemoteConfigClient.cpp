@@ -13,6 +13,7 @@
 #include "services/remoteconfig/ConfigStore.h"
 #include "services/remoteconfig/HttpLib.h"
 #include "services/remoteconfig/HttpUrl.h"
+#include "services/remoteconfig/RequestWatchdog.h"
 #include "services/settings/Settings.h"
 
 namespace bl::svc {
@@ -82,6 +83,13 @@ FetchOutcome ParseDocument(const std::string& body) {
         out.Detail = "document is not a JSON object";
         return out;
     }
+    // Every value is stored and activated on the main thread; a bounded count keeps
+    // that within a frame.
+    if (doc.size() > RemoteConfigClient::MaxDocumentKeys) {
+        out.Detail =
+            "document has more than " + std::to_string(RemoteConfigClient::MaxDocumentKeys) + " keys";
+        return out;
+    }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         if (!it.value().is_string()) {
             out.Detail = "value of \"" + it.key().substr(0, 64) + "\" is not a string";
@@ -141,6 +149,11 @@ FetchOutcome FetchHttp(const HttpUrl& url, std::chrono::milliseconds timeout, Ca
         }
         cancel.Active = &client;
     }
+    // The whole request, headers included, within the timeout and the byte budget.
+    RequestWatchdog watchdog(timeout,
+                             RemoteConfigClient::MaxDocumentBytes + RemoteConfigClient::MaxHeaderBytes,
+                             [&client] { client.stop(); });
+    client.set_socket_options([&watchdog](socket_t sock) { watchdog.Watch(static_cast<int>(sock)); });
     auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     std::string retryAfter;
@@ -165,6 +178,7 @@ FetchOutcome FetchHttp(const HttpUrl& url, std::chrono::milliseconds timeout, Ca
             body.append(data, length);
             return !cancel.Cancelled;
         });
+    const RequestWatchdog::Verdict verdict = watchdog.Finish();
     {
         std::lock_guard lock(cancel.Mutex);
         cancel.Active = nullptr;
@@ -178,11 +192,12 @@ FetchOutcome FetchHttp(const HttpUrl& url, std::chrono::milliseconds timeout, Ca
         out.RetryAfter = ParseRetryAfter(retryAfter);
         return out;
     }
-    if (oversize) {
-        out.Detail = "document is larger than 1 MiB";
+    if (oversize || verdict == RequestWatchdog::Verdict::Oversize) {
+        out.Detail = oversize ? "document is larger than 1 MiB"
+                              : "answer from " + url.Host + " is larger than allowed";
         return out;
     }
-    if (late || result.error() == httplib::Error::Read) {
+    if (late || verdict == RequestWatchdog::Verdict::Late || result.error() == httplib::Error::Read) {
         out.Detail = "no answer from " + url.Host + " in time";
         return out;
     }
@@ -280,7 +295,9 @@ RemoteConfigClient::~RemoteConfigClient() {
 void RemoteConfigClient::ApplySettings() {
     const auto& settings = Settings::Group("remoteconfig");
     if (auto source = settings.String("source"); !source.empty()) SetSource(source);
-    double ms = settings.Number("fetch_timeout_ms", static_cast<double>(DefaultFetchTimeout.count()));
+    // Range-checked before the conversion: 1e300 ms does not fit a duration.
+    const double ms = settings.NumberIn("fetch_timeout_ms", static_cast<double>(DefaultFetchTimeout.count()),
+                                        1, static_cast<double>(MaxFetchTimeout.count()));
     SetFetchTimeout(std::chrono::milliseconds(static_cast<long long>(ms)));
 }
 
@@ -291,7 +308,11 @@ const std::string& RemoteConfigClient::Source() const {
     return m_state->Source;
 }
 void RemoteConfigClient::SetFetchTimeout(std::chrono::milliseconds timeout) {
-    m_state->Timeout = timeout.count() > 0 ? timeout : DefaultFetchTimeout;
+    m_state->Timeout = timeout.count() > 0 && timeout <= MaxFetchTimeout ? timeout : DefaultFetchTimeout;
+}
+
+std::chrono::milliseconds RemoteConfigClient::FetchTimeout() const {
+    return m_state->Timeout;
 }
 
 void RemoteConfigClient::CheckDependencies(std::function<void(DependencyStatus)> done) {

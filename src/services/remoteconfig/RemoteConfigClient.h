@@ -6,9 +6,10 @@
 // frame later; network and file work happen on a background thread, so no frame
 // waits for them. Fetched and activated values persist in the profile database.
 //
-// The remote document is untrusted: at most MaxDocumentBytes, it must be a JSON
-// object whose values are all strings, and its text is only ever stored and handed
-// back as values.
+// The remote document is untrusted: at most MaxDocumentBytes and MaxDocumentKeys,
+// it must be a JSON object whose values are all strings, and its text is only ever
+// stored and handed back as values. A request is bounded as a whole: headers and
+// body together within the fetch timeout and the byte budget.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -27,7 +28,11 @@ class RemoteConfigClient {
 public:
     using Values = std::map<std::string, std::string, std::less<>>;
     static constexpr std::size_t MaxDocumentBytes = 1024 * 1024;
+    static constexpr std::size_t MaxDocumentKeys = 1000;
+    // Status line and headers of an answer, at most.
+    static constexpr std::size_t MaxHeaderBytes = 256 * 1024;
     static constexpr std::chrono::milliseconds DefaultFetchTimeout{30000};
+    static constexpr std::chrono::milliseconds MaxFetchTimeout{10 * 60 * 1000};
     // Used when a 429 answer has no usable Retry-After.
     static constexpr std::chrono::seconds DefaultThrottle{60};
 
@@ -46,8 +51,10 @@ public:
     // "http://host:port/path", "https://...", or a local file path (--remote-config).
     void SetSource(std::string source);
     const std::string& Source() const;
-    // Longest a fetch may take from connecting to the last body byte.
+    // Longest a fetch may take from connecting to the last body byte; outside
+    // (0, MaxFetchTimeout] the default is used.
     void SetFetchTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds FetchTimeout() const;
 
     // Available when the client's storage can be used; otherwise UnavailableOther.
     void CheckDependencies(std::function<void(DependencyStatus)> done);

@@ -1,9 +1,11 @@
 #include "services/settings/Settings.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
@@ -18,6 +20,20 @@ std::filesystem::path UserDir() {
     return g_userDir.empty() ? Paths::UserConfigDir() / "settings" : g_userDir;
 }
 
+// Without recursion: the point is to refuse documents too deep to recurse over.
+bool NestsDeeperThan(const nlohmann::json& doc, int limit) {
+    std::vector<std::pair<const nlohmann::json*, int>> stack{{&doc, 1}};
+    while (!stack.empty()) {
+        auto [v, depth] = stack.back();
+        stack.pop_back();
+        if (depth > limit) return true;
+        if (v->is_structured())
+            for (const auto& child : *v)
+                if (child.is_structured()) stack.push_back({&child, depth + 1});
+    }
+    return false;
+}
+
 bool ReadJson(const std::filesystem::path& file, nlohmann::json& out) {
     std::ifstream in(file);
     if (!in) return false;
@@ -26,6 +42,12 @@ bool ReadJson(const std::filesystem::path& file, nlohmann::json& out) {
     out = nlohmann::json::parse(ss.str(), nullptr, false);
     if (out.is_discarded() || !out.is_object()) {
         Log::Errorf("settings: {}: not a JSON object; using the built-in values", file.string());
+        out = nlohmann::json::object();
+        return false;
+    }
+    if (NestsDeeperThan(out, Settings::MaxDepth)) {
+        Log::Errorf("settings: {}: nests deeper than {} levels; using the built-in values", file.string(),
+                    Settings::MaxDepth);
         out = nlohmann::json::object();
         return false;
     }
@@ -106,6 +128,14 @@ double Settings::Number(std::string_view key, double fallback) const {
     auto* v = Find(key);
     if (v && v->is_number()) return v->get<double>();
     if (v) Log::Errorf("settings: {}.json: key \"{}\" is not a number", m_name, key);
+    return fallback;
+}
+
+double Settings::NumberIn(std::string_view key, double fallback, double lo, double hi) const {
+    const double v = Number(key, fallback);
+    if (std::isfinite(v) && v >= lo && v <= hi) return v;
+    Log::Errorf("settings: {}.json: key \"{}\" is {} but must lie in [{}, {}]; using {}", m_name, key, v, lo,
+                hi, fallback);
     return fallback;
 }
 

@@ -1,6 +1,8 @@
 // Which sources count as URLs; everything else is treated as a file path.
 #include "services/remoteconfig/HttpUrl.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 using bl::svc::HttpUrl;
@@ -26,6 +28,13 @@ TEST(HttpUrl, ParsesHttpUrlsAndRefusesTheRest) {
         {"http://user@host/x", false, "", ""},
         {"http://host/with space", false, "", ""},
     };
+    // Lengths past the caps (the HTTP client's regex overflows the stack on 120k).
+    const std::string longPath = "http://host/" + std::string(120000, 'a');
+    const std::string longHost = "http://" + std::string(254, 'h') + "/x";
+    const std::string atCap = "http://host/" + std::string(HttpUrl::MaxLength - 12, 'a');
+    EXPECT_FALSE(HttpUrl::Parse(longPath));
+    EXPECT_FALSE(HttpUrl::Parse(longHost));
+    EXPECT_TRUE(HttpUrl::Parse(atCap));
     for (const auto& c : cases) {
         auto url = HttpUrl::Parse(c.text);
         ASSERT_EQ(url.has_value(), c.ok) << c.text;

@@ -73,7 +73,7 @@ Reward FirstNetwork::SandboxReward() {
 }
 
 AdValue FirstNetwork::SandboxPaidValue() {
-    return {std::int64_t(AdsSettings().Number("sandbox.first.paid_value_micros", 0)),
+    return {std::int64_t(AdsSettings().NumberIn("sandbox.first.paid_value_micros", 0, 0, 1e15)),
             AdsSettings().String("sandbox.first.paid_currency", "USD")};
 }
 
