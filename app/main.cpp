@@ -1,11 +1,41 @@
+#include <charconv>
+#include <cmath>
 #include <iostream>
-#include <regex>
 
 #include <CLI/CLI.hpp>
 
 #include "App.h"
 #include "RunSession.h"
 #include "game/ads/AdsSimulator.h"
+#include "services/remoteconfig/HttpUrl.h"
+
+namespace {
+
+// "WxH", each side 64 to 16384 pixels; digits only, so no number can overflow.
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 5) return false;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return ec == std::errc() && end == digits.data() + digits.size() && out >= 64 && out <= 16384;
+    };
+    const std::string_view t(text);
+    return side(t.substr(0, x), width) && side(t.substr(x + 1), height);
+}
+
+// CLI11 reads "nan" and "inf" as numbers, and its range checks let NaN through.
+const CLI::Validator Finite(
+    [](std::string& text) {
+        double v = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v)
+                   ? std::string()
+                   : "expected a finite number, got " + text.substr(0, 40);
+    },
+    "FINITE");
+
+} // namespace
 
 int main(int argc, char** argv) {
     AppOptions o;
@@ -17,10 +47,12 @@ int main(int argc, char** argv) {
                  "Run without a window, renderer or audio device (tests, bots, benchmarks)");
     cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::NonNegativeNumber)
+        ->check(Finite);
     cli.add_option("--fixed-dt", o.fixedDt,
                    "Give every frame this duration in seconds (default headless: 1/60)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1e-6, 1.0))
+        ->check(Finite);
     cli.add_option(
         "--profile", o.profile,
         "Profile database (default: $XDG_DATA_HOME/busline/profile.db, ~/.local/share/busline/profile.db)");
@@ -66,19 +98,25 @@ int main(int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return cli.exit(e);
+        // Help and version succeed; every bad flag or value is a usage error.
+        return cli.exit(e) == 0 ? 0 : 64;
     }
     if (*adsSim) return RunAdsSim(sim, o.assets, o.verbose, std::cout);
     if (*events) return PrintEvents(eventsProfile.empty() ? o.profile : eventsProfile, std::cout);
-    if (!window.empty()) {
-        std::smatch m;
-        if (!std::regex_match(window, m, std::regex(R"((\d+)x(\d+))")) || std::stoi(m[1]) < 64 ||
-            std::stoi(m[2]) < 64) {
-            std::cerr << "busline: --window expects WxH, for example 1280x720\n";
-            return 64;
-        }
-        o.windowWidth = std::stoi(m[1]);
-        o.windowHeight = std::stoi(m[2]);
+    if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
+        std::cerr << "busline: --window expects WxH from 64x64 to 16384x16384, for example 1280x720\n";
+        return 64;
+    }
+    if (!o.analyticsUrl.empty() && !bl::svc::HttpUrl::Parse(o.analyticsUrl)) {
+        std::cerr << "busline: --analytics-url expects an http:// or https:// URL of at most "
+                  << bl::svc::HttpUrl::MaxLength << " characters\n";
+        return 64;
+    }
+    const bool remoteIsUrl = o.remoteConfig.find("://") != std::string::npos;
+    if (remoteIsUrl ? !bl::svc::HttpUrl::Parse(o.remoteConfig) : o.remoteConfig.size() > 4096) {
+        std::cerr << "busline: --remote-config expects an http:// or https:// URL of at most "
+                  << bl::svc::HttpUrl::MaxLength << " characters, or a file path\n";
+        return 64;
     }
     RunSession session;
     if (!session.Prepare(o, std::cerr)) return 64;

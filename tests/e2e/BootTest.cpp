@@ -71,15 +71,61 @@ TEST_F(BootTest, FixedFrameTimeAndFrameLimit) {
 }
 
 TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
-    // A copy of the asset folder whose "Main" is damaged.
+    // A copy of the asset folder whose "Main" (or "Boot") is damaged.
     fs::path assets = dir / "assets";
     fs::copy(fs::path(BUSLINE_REPO_DIR) / "assets", assets, fs::copy_options::recursive);
-    std::ofstream(assets / "scenes" / "Main.json")
-        << R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})";
-    RunResult r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("Main.json"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("/objects/0/components/0/type"), std::string::npos) << r.output;
+    const std::string original = [&] {
+        std::ifstream in(assets / "scenes" / "Boot.json");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct Case {
+        const char* scene;
+        const char* text;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"Main", R"({"objects": [ {"name": "X", "components": [ {"type": "NoSuchThing"} ]} ]})",
+         "/objects/0/components/0/type"},
+        // A number beyond double used to abort (Boot) or be skipped with exit 0 (Main).
+        {"Main", R"({"objects": [ {"name": "X", "position": [0, 1e400, 0]} ]})", "/objects/0/position/1"},
+        {"Boot", R"({"objects": [ {"name": "X", "scale": [1e400, 1, 1]} ]})", "/objects/0/scale/0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(assets / "scenes" / "Boot.json") << original;
+        std::ofstream(assets / "scenes" / (std::string(c.scene) + ".json")) << c.text;
+        RunResult r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find(std::string(c.scene) + ".json"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(c.path), std::string::npos) << r.output;
+    }
+}
+
+TEST_F(BootTest, BadNumbersAndUrlsOnTheCommandLineAreUsageErrors) {
+    const std::string longUrl = "http://host/" + std::string(120000, 'a');
+    const std::string args[] = {
+        "--window 99999999999x100",
+        "--window " + std::string(120000, '9') + "x100",
+        "--window 10x10",
+        "--window 1280x",
+        "--frames 99999999999999999999999",
+        "--seconds nan",
+        "--seconds 1e999",
+        "--fixed-dt inf",
+        "--fixed-dt 1e300",
+        "--attempts 99999999999",
+        "--seed 1e5",
+        "--analytics-url " + longUrl,
+        "--analytics-url ftp://host/x",
+        "--remote-config " + longUrl,
+    };
+    for (const auto& a : args) {
+        SCOPED_TRACE(a.substr(0, 60));
+        RunResult r = Busline("--headless --frames 1 --profile " + profile + " " + a);
+        EXPECT_EQ(r.status, 64) << r.output.substr(0, 400);
+        EXPECT_FALSE(r.output.empty()) << "a message says what is wrong";
+    }
+    EXPECT_EQ(Busline("--headless --frames 1 --window 800x600 --profile " + profile).status, 0);
 }
 
 TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {
