@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/scene/Resources.h"
 #include "engine/ui/Font.h"
 
 namespace bl {
@@ -14,7 +15,18 @@ Font* Text::GetFont() {
     const std::string& want = FontPath.empty() ? Font::DefaultPath(Style == FontStyle::Bold) : FontPath;
     if (!m_fontResolved || want != m_fontKey) {
         m_fontKey = want;
-        m_font = Font::Load(want);
+        m_font = nullptr;
+        if (FontPath.empty()) {
+            m_font = Font::Load(want);
+        } else {
+            // A font named by content is a resource like any other: under the asset
+            // folder, never a path that climbs out of it.
+            const auto file = Resources::Resolve(FontPath, {".ttf", ".otf"});
+            if (file.empty())
+                Resources::ReportMissing("Font", FontPath, "no such font under the asset folder");
+            else
+                m_font = Font::Load(file.string());
+        }
         m_fontResolved = true;
         m_laidOut = false;
     }

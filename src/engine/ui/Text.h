@@ -23,7 +23,8 @@ public:
     std::string Content;
     float FontSize = 32; // canvas units
     FontStyle Style = FontStyle::Normal;
-    std::string FontPath; // empty = DejaVu Sans in the chosen style
+    std::string FontPath; // empty = DejaVu Sans in the chosen style; else a font under the assets
+                          // ("fonts/Title" = fonts/Title.ttf)
     TextAnchor Alignment = TextAnchor::UpperLeft;
     bool Wrap = true;
     float LineSpacing = 1;

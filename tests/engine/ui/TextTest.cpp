@@ -1,10 +1,15 @@
 #include "engine/ui/Text.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "UiTestScene.h"
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/TextLayout.h"
 
@@ -157,6 +162,47 @@ TEST_F(TextComponentTest, MissingFontIsReportedOnceAndTheTextSkipped) {
     batch.Begin(W, H);
     ui->DrawOverlay(batch);
     EXPECT_EQ(batch.QuadCount(), 0);
+}
+
+TEST_F(TextComponentTest, FontPathsStayInsideTheAssetsAndDamagedFontsAreRefused) {
+    namespace fs = std::filesystem;
+    const fs::path assets = fs::temp_directory_path() / ("busline_fonts_" + std::to_string(::getpid()));
+    fs::create_directories(assets / "fonts");
+    std::vector<char> ttf;
+    {
+        std::ifstream in(Font::DefaultPath(false), std::ios::binary);
+        ttf.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(ttf.size(), 100000u);
+    std::ofstream(assets / "fonts" / "Whole.ttf", std::ios::binary)
+        .write(ttf.data(), std::streamsize(ttf.size()));
+    const std::size_t cuts[] = {0, 11, 200, 5000, ttf.size() / 2, ttf.size() - 1};
+    for (std::size_t cut : cuts)
+        std::ofstream(assets / "fonts" / ("Cut" + std::to_string(cut) + ".ttf"), std::ios::binary)
+            .write(ttf.data(), std::streamsize(cut));
+    Paths::SetAssetRoot(assets);
+    Font::ClearCache();
+
+    auto fontOf = [&](const std::string& path) {
+        RectTransform* rt = AddRect("label", {500, 500}, {400, 100});
+        auto* text = rt->gameObject()->AddComponent<Text>();
+        text->FontPath = path;
+        text->SetText("LEVEL 1");
+        return text->GetFont();
+    };
+    LogCapture log;
+    EXPECT_NE(fontOf("fonts/Whole"), nullptr) << "a font under the assets loads (extension optional)";
+    EXPECT_EQ(fontOf("../../../../../../etc/passwd"), nullptr) << "a path out of the assets is never read";
+    EXPECT_TRUE(log.Contains("etc/passwd"));
+    for (std::size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(fontOf("fonts/Cut" + std::to_string(cut) + ".ttf"), nullptr)
+            << "a truncated font is refused";
+    }
+    Frame(); // the refused texts are skipped, not drawn with garbage
+    Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
+    Font::ClearCache();
+    fs::remove_all(assets);
 }
 
 TEST_F(TextComponentTest, DrawsOneQuadPerVisibleGlyphFromOneAtlas) {
