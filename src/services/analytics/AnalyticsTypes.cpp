@@ -60,4 +60,17 @@ std::string_view ToString(GAAdType type) {
     return "";
 }
 
+std::string UserIdOf(std::int64_t installId) {
+    static const char* digits = "0123456789abcdef";
+    std::uint64_t v = static_cast<std::uint64_t>(installId);
+    std::string s(16, '0');
+    for (int i = 15; i >= 0; --i, v >>= 4)
+        s[static_cast<std::size_t>(i)] = digits[v & 15];
+    return s;
+}
+
+std::string EventUuid(std::string_view userId, std::int64_t rowId) {
+    return std::string(userId) + "-" + std::to_string(rowId);
+}
+
 } // namespace bl::svc

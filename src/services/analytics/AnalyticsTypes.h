@@ -1,5 +1,7 @@
 #pragma once
 // Event vocabulary of the game-analytics collector.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace bl::svc {
@@ -14,5 +16,10 @@ std::string_view ToString(GAProgressionStatus status);
 std::string_view ToString(GAResourceFlow flow);
 std::string_view ToString(GAAdAction action);
 std::string_view ToString(GAAdType type);
+
+// The user id sent to the collector: the install id as 16 hex digits.
+std::string UserIdOf(std::int64_t installId);
+// The id that lets the collector drop a second copy of a queued event.
+std::string EventUuid(std::string_view userId, std::int64_t rowId);
 
 } // namespace bl::svc

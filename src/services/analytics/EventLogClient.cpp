@@ -31,7 +31,8 @@ bool EventLogClient::LogEvent(std::string_view name, const Params& params) {
     auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-    return m_queue.Append("log", "log", body.dump(), EventQueue::State::Recorded, now) != 0;
+    return m_queue.Append("log", "log", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                          EventQueue::State::Recorded, now) != 0;
 }
 
 } // namespace bl::svc

@@ -1,6 +1,7 @@
 #include "services/analytics/EventRules.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace bl::svc {
 
@@ -19,10 +20,44 @@ std::string CheckPart(const char* what, std::string_view part, std::size_t maxLe
         return std::string(what) + " is longer than " + std::to_string(maxLength) + " characters";
     if (part.find(':') != std::string_view::npos) return std::string(what) + " contains ':'";
     if (!Printable(part)) return std::string(what) + " contains a control character";
+    if (!EventRules::ValidUtf8(part)) return std::string(what) + " is not valid UTF-8";
     return {};
 }
 
 } // namespace
+
+bool EventRules::ValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            extra = 1, cp = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            extra = 2, cp = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            extra = 3, cp = c & 0x07;
+        } else {
+            return false; // a continuation byte first, an overlong lead (c0, c1) or beyond f4
+        }
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3f);
+        }
+        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        p += extra + 1;
+    }
+    return true;
+}
 
 std::string EventRules::CheckDesign(std::string_view eventId, std::optional<double> value) {
     if (eventId.empty()) return "design event id is empty";
@@ -73,6 +108,7 @@ std::string EventRules::CheckLogEvent(std::string_view name) {
     if (name.empty()) return "event name is empty";
     if (name.size() > MaxLogNameLength) return "event name is longer than 40 characters";
     if (!Printable(name)) return "event name contains a control character";
+    if (!ValidUtf8(name)) return "event name is not valid UTF-8";
     return {};
 }
 
@@ -80,6 +116,7 @@ std::string EventRules::CheckLogParam(std::string_view name, std::string_view va
     if (auto err = CheckLogEvent(name); !err.empty()) return "parameter " + err.substr(6);
     if (value.size() > MaxLogValueLength) return "parameter value is longer than 100 characters";
     if (!Printable(value)) return "parameter value contains a control character";
+    if (!ValidUtf8(value)) return "parameter value is not valid UTF-8";
     return {};
 }
 

@@ -18,6 +18,10 @@ public:
     static constexpr std::size_t MaxLogParams = 25;
     static constexpr std::size_t MaxLogValueLength = 100;
 
+    // Every text field must be valid UTF-8 (the collector and the JSON writer refuse
+    // anything else) without control characters.
+    static bool ValidUtf8(std::string_view text);
+
     // 1 to 5 parts separated by ":", each 1 to 32 printable characters.
     static std::string CheckDesign(std::string_view eventId, std::optional<double> value);
     // Part 1 is required; a part may only be given when the one before it is.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "services/analytics/AnalyticsTypes.h"
 #include "services/analytics/EventQueue.h"
 #include "services/analytics/UploadCodec.h"
 #include "services/remoteconfig/HttpLib.h"
@@ -182,8 +183,8 @@ void EventUploader::Run() {
                     continue;
                 }
                 // Lets the collector drop a copy should an acknowledgement be lost.
-                event["event_uuid"] = m_account.UserId + "-" + std::to_string(row.Id);
-                std::string text = event.dump();
+                event["event_uuid"] = EventUuid(m_account.UserId, row.Id);
+                std::string text = event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 if (!ids.empty() && json.size() + text.size() + 2 > m_options.MaxBatchBytes) break;
                 if (ids.size() >= m_options.MaxBatchEvents) break;
                 if (!ids.empty()) json += ',';

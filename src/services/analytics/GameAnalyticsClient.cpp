@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "services/analytics/AnalyticsTypes.h"
 #include "services/analytics/EventRules.h"
 #include "services/settings/Settings.h"
 
@@ -70,7 +71,7 @@ GameAnalyticsClient::GameAnalyticsClient(const std::filesystem::path& profileDb,
         install = static_cast<std::int64_t>(RandomId() >> 1);
         m_queue.SetMeta("install_id", install);
     }
-    m_userId = Hex(static_cast<std::uint64_t>(install));
+    m_userId = UserIdOf(install);
     m_sessionId = Hex(RandomId());
 }
 
@@ -141,6 +142,10 @@ void GameAnalyticsClient::ConfigureAvailableCustomDimensions01(std::vector<std::
 }
 
 bool GameAnalyticsClient::SetCustomDimension01(std::string_view value) {
+    if (!EventRules::ValidUtf8(value)) {
+        Log::Warn("analytics: custom dimension 01 value is not valid UTF-8; ignored");
+        return false;
+    }
     if (!m_allowedDimensions01.empty() &&
         std::find(m_allowedDimensions01.begin(), m_allowedDimensions01.end(), value) ==
             m_allowedDimensions01.end()) {
@@ -218,7 +223,11 @@ bool GameAnalyticsClient::Enqueue(const char* category, nlohmann::json body) {
     body["v"] = 2;
     body["platform"] = "linux";
     if (!m_dimension01.empty()) body["custom_01"] = m_dimension01;
-    return m_queue.Append("game", category, body.dump(), EventQueue::State::Pending, now) != 0;
+    // The rules refuse invalid UTF-8 in what callers pass; replacing here keeps any
+    // text that slipped past them (a custom dimension) from aborting the game.
+    return m_queue.Append("game", category,
+                          body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                          EventQueue::State::Pending, now) != 0;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "services/analytics/AnalyticsTypes.h"
 #include "services/analytics/EventQueue.h"
 
 namespace bl::svc {
@@ -17,16 +18,20 @@ int PrintRecordedEvents(const std::filesystem::path& profile, std::ostream& out)
     }
     EventQueue queue;
     if (!queue.OpenReadOnly(profile)) return 1;
+    const std::string userId = UserIdOf(queue.Meta("install_id", 0));
     bool ok = queue.ForEach([&](const EventQueue::Row& row) {
         nlohmann::ordered_json line;
         line["id"] = row.Id;
+        // The id the uploader sends with the event (uploaded channel only).
+        if (row.Channel == "game") line["event_uuid"] = EventUuid(userId, row.Id);
         line["time_ms"] = row.CreatedMs;
         line["channel"] = row.Channel;
         line["category"] = row.Category;
         line["state"] = ToString(row.RowState);
         auto event = nlohmann::ordered_json::parse(row.Body, nullptr, false);
         line["event"] = event.is_discarded() ? nlohmann::ordered_json(row.Body) : event;
-        out << line.dump() << '\n';
+        // Stored rows are not trusted to be UTF-8 (a damaged or hand-edited profile).
+        out << line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     });
     if (!ok) {
         Log::Errorf("events: reading the events of {} failed", profile.string());

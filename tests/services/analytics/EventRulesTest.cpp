@@ -43,6 +43,11 @@ TEST_F(EventRulesTest, DesignIds) {
         {part33, false},
         {"a:" + part33, false},
         {"tab\there", false},
+        {"caf\xc3\xa9:start", true},
+        {"level\xff:start", false}, // not UTF-8 at all
+        {"a\xc0\xaf", false},       // overlong '/'
+        {"a\xed\xa0\x80", false},   // a UTF-16 surrogate
+        {"a\xe2\x82", false},       // cut short
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_client->AddDesignEvent(c.id), c.accepted) << '"' << c.id << '"';

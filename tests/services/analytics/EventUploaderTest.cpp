@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AnalyticsTestSupport.h"
+#include "services/analytics/EventQueue.h"
 #include "services/analytics/GameAnalyticsClient.h"
 #include "services/analytics/RecordedEvents.h"
 #include "services/analytics/UploadCodec.h"
@@ -261,8 +262,10 @@ TEST_F(EventUploaderTest, UnsentEventsAreSentByTheNextRun) {
 
 TEST_F(EventUploaderTest, RecordedEventsStayListableAfterUpload) {
     Collector collector;
+    std::string userId;
     {
         GameAnalyticsClient client(Profile(), FastOptions());
+        userId = client.UserId();
         client.SetUploadUrl(collector.Url());
         ASSERT_TRUE(client.Initialize(kGameKey, kSecret));
         ASSERT_TRUE(client.AddProgressionEvent(GAProgressionStatus::Complete, "continuePage2", "3", "12"));
@@ -279,6 +282,22 @@ TEST_F(EventUploaderTest, RecordedEventsStayListableAfterUpload) {
     EXPECT_EQ(rows[2]["event"]["event_id"], "late:one");
     EXPECT_EQ(rows[2]["state"], "pending");
     EXPECT_LT(rows[0]["id"].get<long>(), rows[1]["id"].get<long>());
+    EXPECT_EQ(rows[0]["event_uuid"], userId + "-" + std::to_string(rows[0]["id"].get<long>()))
+        << "the listing shows the id the collector deduplicates by";
+
+    // A damaged row (not UTF-8) is listed with replacement characters, not an abort.
+    {
+        EventQueue queue;
+        ASSERT_TRUE(queue.Open(Profile()));
+        ASSERT_NE(
+            queue.Append("game", "de\xffsign", "{\"event_id\": \"x\xfey\"}", EventQueue::State::Pending, 1),
+            0);
+        ASSERT_NE(queue.Append("log", "log", "not json \xff", EventQueue::State::Recorded, 2), 0);
+    }
+    rows = RecordedRows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[3]["category"], "de\xef\xbf\xbdsign");
+    EXPECT_EQ(rows[4]["event"], "not json \xef\xbf\xbd");
 
     std::ostringstream none;
     EXPECT_EQ(PrintRecordedEvents(m_dir / "missing.db", none), 1);
