@@ -201,6 +201,19 @@ bool PersistentStore::OpenDatabase(const std::filesystem::path& path, std::strin
     // Someone else's database that happens to have a prefs table: not ours to write,
     // so this is checked before anything (even the journal mode) is changed.
     {
+        // A view (or trigger, index) named prefs passes the column check but takes
+        // no writes: every run would silently keep values in memory only.
+        Stmt kind(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' AND type <> 'table'", rc);
+        if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+        if (sqlite3_step(kind.s) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(kind.s, 0);
+            why = std::string("prefs is a ") + (t ? reinterpret_cast<const char*>(t) : "?") + ", not a table";
+            corrupt = true;
+            sqlite3_close_v2(db);
+            return false;
+        }
+    }
+    {
         Stmt info(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", rc);
         if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
         std::vector<std::string> cols;
@@ -252,10 +265,14 @@ void PersistentStore::LoadRows(sqlite3* db) {
         Log::Errorf("Profile store {}: cannot read values ({})", m_path.string(), sqlite3_errmsg(db));
         return;
     }
+    int unnamed = 0;
     while (sqlite3_step(sel.s) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(sel.s, 0);
         const unsigned char* t = sqlite3_column_text(sel.s, 1);
-        if (!k || !t) continue;
+        if (!k || !t) {
+            ++unnamed;
+            continue;
+        }
         std::string key(reinterpret_cast<const char*>(k), sqlite3_column_bytes(sel.s, 0));
         std::string_view type(reinterpret_cast<const char*>(t));
         const int colType = sqlite3_column_type(sel.s, 2);
@@ -274,6 +291,8 @@ void PersistentStore::LoadRows(sqlite3* db) {
         Log::Warnf("Profile store {}: ignoring key '{}': its value does not fit its type '{}'",
                    m_path.string(), key, type);
     }
+    if (unnamed > 0)
+        Log::Warnf("Profile store {}: ignoring {} row(s) without a key or a type", m_path.string(), unnamed);
 }
 
 void PersistentStore::LoadAll() {

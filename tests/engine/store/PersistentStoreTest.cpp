@@ -46,7 +46,8 @@ protected:
             SQLITE_OK);
         while (sqlite3_step(st) == SQLITE_ROW) {
             auto col = [&](int i) {
-                return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                const unsigned char* t = sqlite3_column_text(st, i);
+                return t ? std::string(reinterpret_cast<const char*>(t)) : std::string("NULL");
             };
             rows[col(0)] = col(1) + "/" + col(2) + ":" + col(3);
         }
@@ -110,11 +111,15 @@ TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('bad', 'int', 'five')", nullptr, nullptr, nullptr),
               SQLITE_OK);
+    // A NULL key is allowed by SQLite in a TEXT PRIMARY KEY column.
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES(NULL, 'int', 3)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
 
     bl::LogCapture log;
     auto store = PersistentStore::Open(path);
     EXPECT_TRUE(log.Contains("'bad'"));
+    EXPECT_TRUE(log.Contains("1 row(s) without a key or a type")) << "dropped rows are not dropped silently";
     EXPECT_FALSE(store->Has("bad"));
     EXPECT_EQ(store->GetInt("bad", 9), 9);
     EXPECT_EQ(store->GetInt("good"), 1);
@@ -189,6 +194,14 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
              sqlite3* db = nullptr;
              sqlite3_open(p.c_str(), &db);
              sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"prefs is a view",
+         [](const fs::path& p) {
+             sqlite3* db = nullptr;
+             sqlite3_open(p.c_str(), &db);
+             sqlite3_exec(db, "CREATE VIEW prefs AS SELECT 'k' AS key, 'int' AS type, 1 AS value", nullptr,
+                          nullptr, nullptr);
              sqlite3_close(db);
          }},
         {"damaged pages",
