@@ -10,6 +10,11 @@
 // EndOfFrame(), Until(predicate), another Task (runs it as a sub-step), or a
 // TaskHandle (waits until that task ends). A task has explicit states and is run
 // by the engine's scheduler in a deterministic order (start order).
+//
+// Make what is awaited in a statement of its own when its arguments are
+// temporaries that own something (lambdas with captures, std::function, strings):
+//     Task fade = FadeAlpha([ref] { ... }, ...);  co_await fade;
+// g++ 12 destroys the temporaries of a co_await expression twice.
 #include <coroutine>
 #include <exception>
 #include <functional>

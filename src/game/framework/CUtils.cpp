@@ -32,11 +32,14 @@ bl::Task FadeGroup(bl::CanvasGroup* group, float alpha, float duration) {
     if (!group) co_return;
     bl::Ref<bl::CanvasGroup> ref(group);
     // The group may be destroyed during the fade; the setter then does nothing.
-    co_await CUtils::FadeAlpha([ref] { return ref ? ref->Alpha : 0.0f; },
-                               [ref](float a) {
-                                   if (ref) ref->Alpha = a;
-                               },
-                               alpha, duration);
+    // The fade is made before it is awaited: g++ 12 destroys temporaries of a
+    // co_await expression twice (here the lambdas and their Ref).
+    bl::Task fade = CUtils::FadeAlpha([ref] { return ref ? ref->Alpha : 0.0f; },
+                                      [ref](float a) {
+                                          if (ref) ref->Alpha = a;
+                                      },
+                                      alpha, duration);
+    co_await fade;
 }
 } // namespace
 

@@ -114,7 +114,8 @@ TEST_F(TaskTest, AwaitsSubTasksUntilAndOtherTasks) {
 
     bool flag = false, seen = false;
     auto waiter = [](bool& f, bool& s) -> Task {
-        co_await Until([&] { return f; });
+        auto until = Until([&] { return f; });
+        co_await until;
         s = true;
     };
     host->StartTask(waiter(flag, seen));
