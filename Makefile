@@ -10,10 +10,27 @@ DEPS_PKGS := cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libssl-dev zlib1g-dev
 
-.PHONY: deps configure build play test bench clean format
+# The sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer, g++) and the
+# fuzz build (libFuzzer, clang) keep their own folders.
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# Seconds each fuzz target runs in `make fuzz`; FUZZ_PARALLEL targets at a time.
+FUZZ_SECONDS ?= 600
+FUZZ_PARALLEL ?= 4
+FUZZ_TARGETS := scene remoteconfig settings intlist leveltable
+# Only the fuzz build needs clang (and its libFuzzer runtime); CI does not.
+FUZZ_PKGS := clang
+
+.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench clean format
 
 deps:
-	@missing=""; for p in $(DEPS_PKGS); do \
+	@$(MAKE) --no-print-directory install-pkgs PKGS="$(DEPS_PKGS)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-pkgs PKGS="$(FUZZ_PKGS)"
+
+install-pkgs:
+	@missing=""; for p in $(PKGS); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -37,6 +54,29 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every suite under the sanitizers; the suppressions for driver modules are in
+# .ci/lsan.supp (CTest passes them to each test).
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) -DBUSLINE_SANITIZE=address,undefined -DBUSLINE_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Each target for FUZZ_SECONDS from its corpus folder (new finds go to a scratch
+# folder, crashes to $(FUZZ_BUILD)/crashes); a crash fails the run. Move a crash
+# input into fuzz/corpus/<target>/ once fixed: `make test` then replays it.
+fuzz: deps fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DBUSLINE_FUZZ=ON -DBUSLINE_SANITIZE=address,undefined -DBUSLINE_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@mkdir -p $(FUZZ_BUILD)/crashes
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_PARALLEL) -I{} sh -c '\
+	  mkdir -p $(FUZZ_BUILD)/found/{}; \
+	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp \
+	  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	  $(FUZZ_BUILD)/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=30 -close_fd_mask=3 \
+	    -artifact_prefix=$(FUZZ_BUILD)/crashes/{}- -print_final_stats=1 \
+	    $(FUZZ_BUILD)/found/{} fuzz/corpus/{} > $(FUZZ_BUILD)/fuzz_{}.log 2>&1; \
+	  status=$$?; grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/fuzz_{}.log | sed "s/^/{}: /"; exit $$status'
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
@@ -44,4 +84,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

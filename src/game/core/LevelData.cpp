@@ -8,8 +8,9 @@ int LevelTable_LevelDatas::IndexOf(int level) const {
     const int count = static_cast<int>(LevelDatas.size());
     // Level numbers start at 1; a remainder that comes out negative (level 0 or
     // below, never produced by the game) still lands inside the table.
-    const int index = (level - 1) % count;
-    return index < 0 ? index + count : index;
+    // Wide arithmetic: level - 1 overflows an int at the lowest level number.
+    const long long index = (static_cast<long long>(level) - 1) % count;
+    return static_cast<int>(index < 0 ? index + count : index);
 }
 
 bl::LoadResult LevelTable_LevelDatas::Load(const std::string& resourcePath, LevelTable_LevelDatas& out) {

@@ -68,7 +68,7 @@ bool IsFlat(std::string_view text) {
     return true;
 }
 
-FetchOutcome ParseDocument(const std::string& body) {
+FetchOutcome ParseDocument(std::string_view body) {
     FetchOutcome out;
     if (body.size() > RemoteConfigClient::MaxDocumentBytes) {
         out.Detail = "document is larger than 1 MiB";
@@ -290,6 +290,13 @@ RemoteConfigClient::~RemoteConfigClient() {
         if (m_state->Cancel->Active) m_state->Cancel->Active->stop();
     }
     if (m_worker.joinable()) m_worker.join();
+}
+
+bool RemoteConfigClient::ParseDocument(std::string_view text, Values& out, std::string& why) {
+    FetchOutcome outcome = bl::svc::ParseDocument(text);
+    out = std::move(outcome.Values);
+    why = std::move(outcome.Detail);
+    return outcome.Result == FetchOutcome::Kind::Ok;
 }
 
 void RemoteConfigClient::ApplySettings() {

@@ -45,6 +45,9 @@ public:
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
 
+    // The checks every fetched document goes through; false with the reason.
+    static bool ParseDocument(std::string_view text, Values& out, std::string& why);
+
     // Takes "source" and "fetch_timeout_ms" from assets/settings/remoteconfig.json
     // (the command line's --remote-config, set afterwards, wins over the file).
     void ApplySettings();
