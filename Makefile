@@ -17,6 +17,9 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds each fuzz target runs in `make fuzz`; FUZZ_PARALLEL targets at a time.
 FUZZ_SECONDS ?= 600
 FUZZ_PARALLEL ?= 4
+# Longer saved inputs (the deep-tree and many-key regressions) are replayed whole by
+# `make test`; the fuzzer mutates at most this many bytes of them.
+FUZZ_MAX_LEN ?= 65536
 FUZZ_TARGETS := scene remoteconfig settings intlist leveltable
 # Only the fuzz build needs clang (and its libFuzzer runtime); CI does not.
 FUZZ_PKGS := clang
@@ -72,7 +75,7 @@ fuzz: deps fuzz-deps
 	  mkdir -p $(FUZZ_BUILD)/found/{}; \
 	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp \
 	  SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-	  $(FUZZ_BUILD)/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=30 -close_fd_mask=3 \
+	  $(FUZZ_BUILD)/fuzz/fuzz_{} -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=4096 -timeout=30 -max_len=$(FUZZ_MAX_LEN) -close_fd_mask=3 \
 	    -artifact_prefix=$(FUZZ_BUILD)/crashes/{}- -print_final_stats=1 \
 	    $(FUZZ_BUILD)/found/{} fuzz/corpus/{} > $(FUZZ_BUILD)/fuzz_{}.log 2>&1; \
 	  status=$$?; grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/fuzz_{}.log | sed "s/^/{}: /"; exit $$status'

@@ -258,10 +258,11 @@ Buffer CashCounter() {
     for (int i = 0; i < 7; ++i) {
         double start = 0.075 * i;
         double base = 2637 * (i % 2 ? 1.06 : 1.0);
+        // Init-captures: clang 14 cannot capture structured bindings (the fuzz build).
         for (auto [ratio, gain] : {std::pair{1.0, 1.0}, std::pair{1.5, 0.6}, std::pair{2.76, 0.3}})
             Tone(
-                b, start, 0.12, Wave::Sine, [=](double) { return base * ratio; },
-                [=](double t) { return gain * Pluck(t, 0.0005, 0.025); });
+                b, start, 0.12, Wave::Sine, [base, r = ratio](double) { return base * r; },
+                [g = gain](double t) { return g * Pluck(t, 0.0005, 0.025); });
         Noise(
             b, start, 0.01, rng, NoiseFilter::HighPass, [](double) { return 5000; }, 1.0,
             [](double t) { return 0.3 * Pluck(t, 0.0002, 0.003); });
