@@ -28,12 +28,15 @@ constexpr std::chrono::milliseconds kPoll{5};
 
 } // namespace
 
-RequestWatchdog::RequestWatchdog(std::chrono::milliseconds limit, std::uint64_t maxBytes, std::function<void()> abort)
+RequestWatchdog::RequestWatchdog(std::chrono::milliseconds limit, std::uint64_t maxBytes,
+                                 std::function<void()> abort)
     : m_deadline(std::chrono::steady_clock::now() + limit), m_maxBytes(maxBytes), m_abort(std::move(abort)) {
     m_thread = std::thread([this] { Run(); });
 }
 
-RequestWatchdog::~RequestWatchdog() { Finish(); }
+RequestWatchdog::~RequestWatchdog() {
+    Finish();
+}
 
 void RequestWatchdog::Watch(int socketFd) {
     std::lock_guard lock(m_mutex);
