@@ -50,7 +50,12 @@ protected:
         engine.SetActiveScene(engine.CreateScene("Main"));
     }
     void TearDown() override {
-        if (m_ads) bl::GameObject::Destroy(m_ads->gameObject());
+        // Switched off first: that stops the controller's tasks, whose callbacks
+        // write into outcome lists that lived in the finished test's body.
+        if (m_ads) {
+            m_ads->gameObject()->SetActive(false);
+            bl::GameObject::Destroy(m_ads->gameObject());
+        }
         Frame();
         Ads::SetAdapterFactories({});
         AdsRemoteConfig::Reset();
