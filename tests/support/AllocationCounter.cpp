@@ -29,7 +29,9 @@ inline void CountAny() {
 #ifdef BUSLINE_SANITIZED_ALLOCATOR
 // Under AddressSanitizer the sanitizer owns malloc and free; replacing them would
 // hand its blocks to glibc. It calls a hook on every allocation instead.
-#include <sanitizer/allocator_interface.h>
+// Declared here: g++ ships the runtime but not its interface headers.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 namespace {
 void CountHook(const volatile void*, std::size_t) { CountAny(); }
 void FreeHook(const volatile void*) {}

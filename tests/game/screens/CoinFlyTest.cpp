@@ -61,10 +61,14 @@ TEST_F(CoinFlyTest, EachLandingCreditsItsShareAndTheEndFollowsTheLastOne) {
     auto endConn = fly->ConnectCoinFlyEnd([&] { ++ends; });
     RecordCredits();
     fly->FlyCoin(5);
+    // The flight may remove itself once it has ended: read it only while it exists.
+    bl::Ref<CoinFly> flyRef(fly);
+    int uncredited = -1;
     double lastLanding = -1, endTime = -1;
     for (int i = 0; i < 200 && endTime < 0; ++i) {
         const size_t before = m_credits->size();
         Frame();
+        if (flyRef) uncredited = flyRef->Uncredited();
         if (m_credits->size() != before) lastLanding = Now();
         if (ends > 0) endTime = Now();
     }
@@ -72,7 +76,7 @@ TEST_F(CoinFlyTest, EachLandingCreditsItsShareAndTheEndFollowsTheLastOne) {
     EXPECT_EQ(ends, 1);
     EXPECT_NEAR(endTime - lastLanding, CoinFly::EndDelay, 1.5 / 60)
         << "the end event 0.1 s after the last landing";
-    EXPECT_EQ(fly->Uncredited(), 0);
+    EXPECT_EQ(uncredited, 0);
 }
 
 TEST_F(CoinFlyTest, CoinsLandOneAfterAnotherIntoTheWallet) {
