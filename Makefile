@@ -20,7 +20,7 @@ FUZZ_PARALLEL ?= 4
 # Longer saved inputs (the deep-tree and many-key regressions) are replayed whole by
 # `make test`; the fuzzer mutates at most this many bytes of them.
 FUZZ_MAX_LEN ?= 65536
-FUZZ_TARGETS := scene remoteconfig settings intlist leveltable
+FUZZ_TARGETS := scene remoteconfig settings intlist leveltable skintable adorder
 # Only the fuzz build needs clang (and its libFuzzer runtime); CI does not.
 FUZZ_PKGS := clang
 

@@ -21,14 +21,18 @@ int Settings(const std::uint8_t* data, std::size_t size);
 int IntList(const std::uint8_t* data, std::size_t size);
 // A level table, read by the engine's validator and by the game's table.
 int LevelTable(const std::uint8_t* data, std::size_t size);
+// A skin table document.
+int SkinTable(const std::uint8_t* data, std::size_t size);
+// An ad waterfall order string, parsed by the mediation controller.
+int AdOrder(const std::uint8_t* data, std::size_t size);
 
 struct Target {
     std::string_view Name; // the folder of its inputs under fuzz/corpus
     int (*Run)(const std::uint8_t*, std::size_t);
 };
 inline constexpr Target kTargets[] = {
-    {"scene", Scene},     {"remoteconfig", RemoteConfig}, {"settings", Settings},
-    {"intlist", IntList}, {"leveltable", LevelTable},
+    {"scene", Scene},           {"remoteconfig", RemoteConfig}, {"settings", Settings}, {"intlist", IntList},
+    {"leveltable", LevelTable}, {"skintable", SkinTable},       {"adorder", AdOrder},
 };
 
 // A scratch folder for this process (files the loaders read from disk).
