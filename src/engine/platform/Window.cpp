@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Device.h"
@@ -26,14 +27,17 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
     return true;
 }
 
-Window::~Window() { Close(); }
+Window::~Window() {
+    Close();
+}
 
 bool Window::Open(const WindowConfig& config) {
     Close();
     m_error.clear();
     m_quit = false;
     if (!Device::SelectPreset(config.DevicePreset)) {
-        m_error = "unknown device preset '" + config.DevicePreset + "' (known: desktop, phone, phone-notch, tablet)";
+        m_error = "unknown device preset '" + config.DevicePreset +
+                  "' (known: desktop, phone, phone-notch, tablet)";
         return false;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
@@ -65,7 +69,23 @@ bool Window::Open(const WindowConfig& config) {
     if (config.Resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.HighDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.Fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    m_window = SDL_CreateWindow(config.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    WindowState place{w, h, config.HasPosition, config.X, config.Y, config.Fullscreen};
+    if (place.HasPosition) {
+        std::vector<DisplayRect> displays;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+        }
+        const WindowState clamped = WindowMemory::ClampToDisplays(place, displays);
+        if (!(clamped == place))
+            Log::Infof("Window: {}x{} at ({}, {}) is off every display; opening {}x{} at ({}, {})",
+                       place.Width, place.Height, place.X, place.Y, clamped.Width, clamped.Height, clamped.X,
+                       clamped.Y);
+        place = clamped;
+    }
+    const int x = place.HasPosition ? place.X : int(SDL_WINDOWPOS_CENTERED);
+    const int y = place.HasPosition ? place.Y : int(SDL_WINDOWPOS_CENTERED);
+    m_window = SDL_CreateWindow(config.Title.c_str(), x, y, place.Width, place.Height, flags);
     if (!m_window) {
         m_error = std::string("cannot create a window: ") + SDL_GetError();
         Close();
@@ -83,6 +103,7 @@ bool Window::Open(const WindowConfig& config) {
     m_windowId = SDL_GetWindowID(m_window);
     m_fullscreen = config.Fullscreen;
     m_msaa = config.Msaa;
+    m_windowed = place;
     RefreshSize();
     Log::Infof("Window {}x{} (drawable {}x{}), video driver {}", m_width, m_height, m_drawableW, m_drawableH,
                SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?");
@@ -135,6 +156,20 @@ void Window::RefreshSize() {
         m_drawableH = m_height;
     }
     Device::SetScreenSize(m_drawableW, m_drawableH);
+}
+
+WindowState Window::Placement() {
+    if (!m_window) return m_windowed;
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    const bool windowed = !m_fullscreen && (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP |
+                                                     SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) == 0;
+    if (windowed) {
+        SDL_GetWindowSize(m_window, &m_windowed.Width, &m_windowed.Height);
+        SDL_GetWindowPosition(m_window, &m_windowed.X, &m_windowed.Y);
+        m_windowed.HasPosition = true;
+    }
+    m_windowed.Fullscreen = m_fullscreen;
+    return m_windowed;
 }
 
 } // namespace bl

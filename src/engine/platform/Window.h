@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/WindowMemory.h"
+
 struct SDL_Window;
 
 namespace bl {
@@ -18,6 +20,11 @@ struct WindowConfig {
     // desktop).
     int Width = 0;
     int Height = 0;
+    // Where the window's top-left corner goes (screen coordinates); centred when
+    // there is no position. A position no display shows is moved onto one.
+    bool HasPosition = false;
+    int X = 0;
+    int Y = 0;
     bool Resizable = true;
     bool Fullscreen = false;
     bool HighDpi = true;
@@ -70,6 +77,10 @@ public:
     // Re-reads sizes from SDL (the event pump calls it on resize) and tells Device.
     void RefreshSize();
 
+    // The placement to remember: the windowed size and position (kept from before
+    // while fullscreen, maximised or minimised) and whether it is fullscreen now.
+    WindowState Placement();
+
     SDL_Window* Native() const { return m_window; }
     unsigned WindowId() const { return m_windowId; }
 
@@ -84,6 +95,7 @@ private:
     int m_drawableH = 0;
     int m_msaa = 0;
     bool m_fullscreen = false;
+    WindowState m_windowed;
     bool m_quit = false;
     bool m_ownsVideo = false;
 };
