@@ -1,9 +1,11 @@
 #include "game/screens/UIManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/ApplicationPause.h"
 #include "engine/scene/SceneFormat.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/core/GamePlay.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
@@ -30,10 +32,22 @@ void UIManager::Awake() {
         return;
     }
     s_instance = this;
+    m_applicationPause = bl::ApplicationPause::Connect([this](bool paused) { OnApplicationPause(paused); });
 }
 
 void UIManager::OnDestroy() {
+    m_applicationPause.Disconnect();
     if (s_instance.Get() == this) s_instance.Reset();
+}
+
+void UIManager::OnApplicationPause(bool paused) {
+    // Coming back leaves the pause screen up: the player resumes when ready.
+    if (!paused || !PauseOnFocusLoss) return;
+    // While a reward scene is up the manager is switched off; the hall and the
+    // result screens have no attempt running that could be lost.
+    GamePlay* game = GamePlay::Instance();
+    if (!gameObject()->ActiveInHierarchy() || !game || game->GameState != ::GameState::Gaming) return;
+    ShowPausedScreen();
 }
 
 void UIManager::SetShown(bl::Component* screen, bool shown) {

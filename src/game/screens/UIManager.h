@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 #include "engine/scene/Resources.h"
 
 namespace bl {
@@ -52,6 +53,13 @@ public:
     // Shows `message` on the loading screen (a level that cannot be loaded).
     void ShowLoadingMessage(const std::string& message);
 
+    // A window run sets it: the application going to the background (focus lost,
+    // minimised) while an attempt is being played opens the pause screen, and only
+    // the player's tap on it resumes. Headless runs leave it off and never pause.
+    static inline bool PauseOnFocusLoss = false;
+    // What the application pause does to the game (listener of bl::ApplicationPause).
+    void OnApplicationPause(bool paused);
+
 protected:
     void Awake() override;
     void OnDestroy() override;
@@ -62,5 +70,6 @@ private:
     bl::GameObject* Create(const std::shared_ptr<bl::Template>& prefab, bl::RectTransform* layer,
                            const char* what);
     static void SetShown(bl::Component* screen, bool shown);
+    bl::Connection m_applicationPause;
     static inline bl::Ref<UIManager> s_instance;
 };
