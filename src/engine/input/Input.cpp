@@ -1,6 +1,8 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +21,15 @@ constexpr int kKeySlots = kCharKeys + kScanKeys;
 
 enum KeyBits : std::uint8_t { kKeyHeld = 1, kKeyDown = 2, kKeyUp = 4 };
 
+constexpr int kPadButtons = static_cast<int>(PadButton::Count);
+constexpr int kPadAxes = static_cast<int>(PadAxis::Count);
+
+struct Pad {
+    bool connected = false;
+    std::array<std::uint8_t, kPadButtons> buttons{}; // KeyBits
+    std::array<float, kPadAxes> axes{};
+};
+
 struct State {
     std::array<Pointer, Input::MaxPointers> pointers{};
     int pointerCount = 0;
@@ -29,6 +40,8 @@ struct State {
     int height = 0;
     bool quit = false;
     bool overflowLogged = false;
+    std::array<Pad, Input::MaxPads> pads{};
+    float padDeadZone = Input::DefaultPadDeadZone;
 };
 
 State g;
@@ -81,6 +94,32 @@ bool KeyBit(std::int32_t keycode, std::uint8_t bit) {
     return s >= 0 && (g.keys[s] & bit) != 0;
 }
 
+bool ValidPad(int pad) {
+    return pad >= 0 && pad < Input::MaxPads;
+}
+
+bool PadBit(PadButton button, int pad, std::uint8_t bit) {
+    const int b = static_cast<int>(button);
+    if (b < 0 || b >= kPadButtons) return false;
+    if (pad == Input::AnyPad) {
+        for (const Pad& p : g.pads)
+            if (p.buttons[b] & bit) return true;
+        return false;
+    }
+    return ValidPad(pad) && (g.pads[pad].buttons[b] & bit) != 0;
+}
+
+float WithoutDeadZone(float v) {
+    const float dz = g.padDeadZone;
+    const float a = std::abs(v);
+    if (a <= dz) return 0;
+    return std::copysign(std::min(1.f, (a - dz) / (1 - dz)), v);
+}
+
+bool IsPadEvent(InputEvent::Type t) {
+    return t >= InputEvent::PadAdded && t <= InputEvent::PadAxisMotion;
+}
+
 } // namespace
 
 void Input::BeginFrame() {
@@ -95,10 +134,20 @@ void Input::BeginFrame() {
     g.pointerCount = kept;
     for (auto& k : g.keys)
         k &= kKeyHeld;
+    for (Pad& pad : g.pads)
+        for (auto& b : pad.buttons)
+            b &= kKeyHeld;
     g.scroll = {0, 0};
     auto& q = Queue();
     for (const Event& e : q) {
-        if (g_observer) g_observer(g_observerContext, e);
+        const bool derived =
+            (e.type == Event::PointerDown || e.type == Event::PointerMove || e.type == Event::PointerUp) &&
+            IsDerivedPointer(e.id);
+        if (g_observer && !derived) g_observer(g_observerContext, e);
+        if (IsPadEvent(e.type)) {
+            ApplyPad(e);
+            continue;
+        }
         switch (e.type) {
         case Event::PointerDown:
             ApplyPointerDown(e.id, e.x, e.y);
@@ -126,6 +175,8 @@ void Input::BeginFrame() {
             break;
         case Event::Quit:
             ApplyQuit();
+            break;
+        default:
             break;
         }
     }
@@ -157,6 +208,27 @@ void Input::InjectQuit() {
     Enqueue({Event::Quit, 0, 0, 0});
 }
 
+void Input::InjectPadAdded(int pad) {
+    Event e{Event::PadAdded, 0, 0, 0};
+    e.pad = pad;
+    Enqueue(e);
+}
+void Input::InjectPadRemoved(int pad) {
+    Event e{Event::PadRemoved, 0, 0, 0};
+    e.pad = pad;
+    Enqueue(e);
+}
+void Input::InjectPadButton(int pad, PadButton button, bool down) {
+    Event e{down ? Event::PadButtonDown : Event::PadButtonUp, static_cast<int>(button), 0, 0};
+    e.pad = pad;
+    Enqueue(e);
+}
+void Input::InjectPadAxis(int pad, PadAxis axis, float value) {
+    Event e{Event::PadAxisMotion, static_cast<int>(axis), value, 0};
+    e.pad = pad;
+    Enqueue(e);
+}
+
 void Input::Inject(const InputEvent& e) {
     Enqueue(e);
 }
@@ -171,6 +243,46 @@ void Input::Reset() {
     g = State{};
     g.overflowLogged = logged;
     Queue().clear();
+}
+
+void Input::ApplyPad(const InputEvent& e) {
+    if (!ValidPad(e.pad)) return;
+    Pad& pad = g.pads[e.pad];
+    switch (e.type) {
+    case Event::PadAdded:
+        pad.connected = true;
+        break;
+    case Event::PadRemoved:
+        // An unplugged pad lets go of everything, so nothing stays held forever.
+        for (auto& b : pad.buttons)
+            if (b & kKeyHeld) b = static_cast<std::uint8_t>((b & kKeyDown) | kKeyUp);
+        pad.axes.fill(0);
+        pad.connected = false;
+        break;
+    case Event::PadButtonDown:
+    case Event::PadButtonUp: {
+        if (e.id < 0 || e.id >= kPadButtons) return;
+        auto& b = pad.buttons[e.id];
+        pad.connected = true;
+        if (e.type == Event::PadButtonDown) {
+            if (!(b & kKeyHeld)) b |= kKeyDown;
+            b |= kKeyHeld;
+        } else if (b & kKeyHeld) {
+            b = static_cast<std::uint8_t>((b & ~kKeyHeld) | kKeyUp);
+        }
+        break;
+    }
+    case Event::PadAxisMotion: {
+        if (e.id < 0 || e.id >= kPadAxes || !std::isfinite(e.x)) return;
+        const bool trigger =
+            e.id == static_cast<int>(PadAxis::TriggerLeft) || e.id == static_cast<int>(PadAxis::TriggerRight);
+        pad.axes[e.id] = std::clamp(e.x, trigger ? 0.f : -1.f, 1.f);
+        pad.connected = true;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void Input::ApplyPointerDown(int id, float xPx, float yPx) {
@@ -313,6 +425,44 @@ bool Input::GetKeyDown(std::int32_t keycode) {
 }
 bool Input::GetKeyUp(std::int32_t keycode) {
     return KeyBit(keycode, kKeyUp);
+}
+
+bool Input::PadConnected(int pad) {
+    return ValidPad(pad) && g.pads[pad].connected;
+}
+
+int Input::PadCount() {
+    int n = 0;
+    for (const Pad& p : g.pads)
+        n += p.connected ? 1 : 0;
+    return n;
+}
+
+bool Input::GetPadButton(PadButton button, int pad) {
+    return PadBit(button, pad, kKeyHeld);
+}
+bool Input::GetPadButtonDown(PadButton button, int pad) {
+    return PadBit(button, pad, kKeyDown);
+}
+bool Input::GetPadButtonUp(PadButton button, int pad) {
+    return PadBit(button, pad, kKeyUp);
+}
+
+float Input::GetPadAxis(PadAxis axis, int pad) {
+    const int a = static_cast<int>(axis);
+    if (a < 0 || a >= kPadAxes) return 0;
+    if (pad != AnyPad) return ValidPad(pad) ? WithoutDeadZone(g.pads[pad].axes[a]) : 0;
+    float best = 0;
+    for (const Pad& p : g.pads)
+        if (std::abs(p.axes[a]) > std::abs(best)) best = p.axes[a];
+    return WithoutDeadZone(best);
+}
+
+float Input::PadDeadZone() {
+    return g.padDeadZone;
+}
+void Input::SetPadDeadZone(float deadZone) {
+    g.padDeadZone = std::isfinite(deadZone) ? std::clamp(deadZone, 0.f, 0.95f) : DefaultPadDeadZone;
 }
 
 int Input::ScreenWidth() {

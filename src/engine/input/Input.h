@@ -1,6 +1,6 @@
 #pragma once
-// Pointer (mouse and touch) and keyboard state for the current frame, like a game
-// script expects to poll it.
+// Pointer (mouse and touch), keyboard and game-controller state for the current
+// frame, like a game script expects to poll it.
 //
 // Events arrive through EventSink() (the platform's event pump) or through the
 // Inject* calls (tests, bots, replay); both paths do exactly the same: the event is
@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "engine/core/Math.h"
+#include "engine/input/Gamepad.h"
 #include "engine/input/Key.h"
 #include "engine/input/Pointer.h"
 
@@ -23,8 +24,11 @@ class IPlatformEventSink;
 
 // One input event as BeginFrame applies it (what a recording holds). Pointer
 // events: id and position in pixels; keys: id is the keycode; scroll: x, y;
-// resize: x, y are the drawable size in pixels.
+// resize: x, y are the drawable size in pixels. Game controllers: pad is the
+// controller's slot; buttons: id is the PadButton; axes: id is the PadAxis and x
+// its raw value (-1..1 sticks, 0..1 triggers, before the dead zone).
 struct InputEvent {
+    // New types go at the end: recordings name types, but callers may keep the values.
     enum Type : std::uint8_t {
         PointerDown,
         PointerMove,
@@ -34,11 +38,17 @@ struct InputEvent {
         KeyUp,
         Scroll,
         Resize,
-        Quit
+        Quit,
+        PadAdded,
+        PadRemoved,
+        PadButtonDown,
+        PadButtonUp,
+        PadAxisMotion
     };
     Type type = PointerDown;
     int id = 0;
     float x = 0, y = 0;
+    int pad = 0;
 };
 
 class Input {
@@ -46,6 +56,17 @@ public:
     static constexpr int MouseId = 0;
     // Pointers tracked at once; presses beyond this are dropped (and logged once).
     static constexpr int MaxPointers = 16;
+    // Pointer ids from here up are derived: game code moves them in answer to other
+    // input (keys and pad driving the on-screen controls as a finger would). The
+    // event observer does not see their events, so a recording holds the keys and
+    // pad events they come from, and a replay derives the same pointer again.
+    static constexpr int FirstDerivedPointerId = 64;
+    static bool IsDerivedPointer(int id) { return id >= FirstDerivedPointerId; }
+    // Game controllers tracked at once (slots 0..MaxPads-1, reused once unplugged).
+    static constexpr int MaxPads = 4;
+    static constexpr int AnyPad = -1;
+    // Stick and trigger values within this of rest read as rest [0.2].
+    static constexpr float DefaultPadDeadZone = 0.2f;
 
     // Starts a frame: clears the last frame's edges and deltas, forgets pointers
     // lifted last frame, then applies the queued events.
@@ -63,6 +84,12 @@ public:
     static void InjectScroll(float dx, float dy);
     static void InjectResize(int widthPx, int heightPx);
     static void InjectQuit();
+    static void InjectPadAdded(int pad);
+    // Releases what the pad held (button up edges, axes back to rest).
+    static void InjectPadRemoved(int pad);
+    static void InjectPadButton(int pad, PadButton button, bool down);
+    // value: sticks -1..1, triggers 0..1 (clamped), before the dead zone.
+    static void InjectPadAxis(int pad, PadAxis axis, float value);
     // Queues a recorded event exactly as it was (replays).
     static void Inject(const InputEvent& e);
 
@@ -100,6 +127,19 @@ public:
     static bool GetKeyDown(Key key) { return GetKeyDown(static_cast<std::int32_t>(key)); }
     static bool GetKeyUp(Key key) { return GetKeyUp(static_cast<std::int32_t>(key)); }
 
+    // Game controllers, by slot or AnyPad (the default). Buttons: held now / pressed
+    // this frame / released this frame; with AnyPad "down" is any pad's edge.
+    static bool PadConnected(int pad);
+    static int PadCount();
+    static bool GetPadButton(PadButton button, int pad = AnyPad);
+    static bool GetPadButtonDown(PadButton button, int pad = AnyPad);
+    static bool GetPadButtonUp(PadButton button, int pad = AnyPad);
+    // The axis with the dead zone taken out and the rest rescaled, so it still
+    // reaches 1 at full travel; with AnyPad the value of largest magnitude.
+    static float GetPadAxis(PadAxis axis, int pad = AnyPad);
+    static float PadDeadZone();
+    static void SetPadDeadZone(float deadZone);
+
     // Drawable size in pixels from the last resize (0 x 0 before any).
     static int ScreenWidth();
     static int ScreenHeight();
@@ -119,6 +159,7 @@ private:
     static void ApplyScroll(float dx, float dy);
     static void ApplyResize(int widthPx, int heightPx);
     static void ApplyQuit();
+    static void ApplyPad(const InputEvent& e);
 };
 
 } // namespace bl

@@ -22,6 +22,18 @@ void InputEventSink::OnKeyUp(int32_t keycode) {
 void InputEventSink::OnScroll(float dx, float dy) {
     Input::InjectScroll(dx, dy);
 }
+void InputEventSink::OnPadAdded(int pad) {
+    Input::InjectPadAdded(pad);
+}
+void InputEventSink::OnPadRemoved(int pad) {
+    Input::InjectPadRemoved(pad);
+}
+void InputEventSink::OnPadButton(int pad, int button, bool down) {
+    Input::InjectPadButton(pad, static_cast<PadButton>(button), down);
+}
+void InputEventSink::OnPadAxis(int pad, int axis, float value) {
+    Input::InjectPadAxis(pad, static_cast<PadAxis>(axis), value);
+}
 void InputEventSink::OnWindowResized(int widthPx, int heightPx) {
     Input::InjectResize(widthPx, heightPx);
 }

@@ -13,6 +13,10 @@ public:
     void OnKeyDown(int32_t keycode, bool repeat) override;
     void OnKeyUp(int32_t keycode) override;
     void OnScroll(float dx, float dy) override;
+    void OnPadAdded(int pad) override;
+    void OnPadRemoved(int pad) override;
+    void OnPadButton(int pad, int button, bool down) override;
+    void OnPadAxis(int pad, int axis, float value) override;
     void OnWindowResized(int widthPx, int heightPx) override;
     void OnQuit() override;
 };

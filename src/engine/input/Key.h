@@ -11,6 +11,7 @@ namespace bl {
 enum class Key : std::int32_t {
     Unknown = SDLK_UNKNOWN,
     Return = SDLK_RETURN,
+    KeypadEnter = SDLK_KP_ENTER,
     Escape = SDLK_ESCAPE,
     Backspace = SDLK_BACKSPACE,
     Tab = SDLK_TAB,

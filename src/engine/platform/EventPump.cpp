@@ -1,12 +1,70 @@
 #include "engine/platform/EventPump.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
+#include "engine/core/Log.h"
 #include "engine/platform/ApplicationPause.h"
 #include "engine/platform/IPlatformEventSink.h"
 #include "engine/platform/Window.h"
 
 namespace bl {
+
+EventPump::~EventPump() {
+    for (auto*& pad : m_pads)
+        if (pad) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+        }
+}
+
+int EventPump::OpenPadCount() const {
+    int n = 0;
+    for (const auto* pad : m_pads)
+        n += pad ? 1 : 0;
+    return n;
+}
+
+int EventPump::PadSlot(int32_t instanceId) const {
+    for (int i = 0; i < kMaxPads; ++i)
+        if (m_pads[i] && m_padIds[i] == instanceId) return i;
+    return -1;
+}
+
+void EventPump::PadAdded(int deviceIndex, IPlatformEventSink& sink) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    // SDL reports a controller present at start-up and may report it again; one slot each.
+    if (PadSlot(SDL_JoystickGetDeviceInstanceID(deviceIndex)) >= 0) return;
+    int slot = -1;
+    for (int i = 0; i < kMaxPads && slot < 0; ++i)
+        if (!m_pads[i]) slot = i;
+    if (slot < 0) {
+        Log::Warnf("Input: more than {} game controllers; {} is ignored", kMaxPads,
+                   SDL_GameControllerNameForIndex(deviceIndex) ? SDL_GameControllerNameForIndex(deviceIndex)
+                                                               : "?");
+        return;
+    }
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        Log::Warnf("Input: cannot open game controller {}: {}", deviceIndex, SDL_GetError());
+        return;
+    }
+    m_pads[slot] = pad;
+    m_padIds[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    const char* name = SDL_GameControllerName(pad);
+    Log::Infof("Input: game controller {} \"{}\" connected", slot, name ? name : "?");
+    sink.OnPadAdded(slot);
+}
+
+void EventPump::PadRemoved(int32_t instanceId, IPlatformEventSink& sink) {
+    const int slot = PadSlot(instanceId);
+    if (slot < 0) return;
+    SDL_GameControllerClose(m_pads[slot]);
+    m_pads[slot] = nullptr;
+    Log::Infof("Input: game controller {} disconnected", slot);
+    sink.OnPadRemoved(slot);
+}
 
 int EventPump::Pump(IPlatformEventSink& sink) {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
@@ -64,7 +122,8 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (m_window) m_window->RequestQuit();
             sink.OnQuit();
-        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   e.window.event == SDL_WINDOWEVENT_RESIZED) {
             int w = e.window.data1, h = e.window.data2;
             if (m_window && m_window->IsOpen()) {
                 m_window->RefreshSize();
@@ -133,6 +192,24 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
     case SDL_KEYUP:
         sink.OnKeyUp(e.key.keysym.sym);
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+        PadAdded(e.cdevice.which, sink);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        PadRemoved(e.cdevice.which, sink);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+        const int slot = PadSlot(e.cbutton.which);
+        if (slot >= 0) sink.OnPadButton(slot, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+        const int slot = PadSlot(e.caxis.which);
+        // -32768..32767: scale by the positive end so full travel both ways reads 1.
+        if (slot >= 0) sink.OnPadAxis(slot, e.caxis.axis, std::max(-1.f, float(e.caxis.value) / 32767.f));
+        break;
+    }
     default:
         break;
     }

@@ -17,6 +17,13 @@ public:
     virtual void OnKeyUp(int32_t keycode) = 0;
     // Mouse wheel, in SDL's scroll units (positive y = away from the user).
     virtual void OnScroll(float dx, float dy) {}
+    // Game controllers by slot (0 up, reused once unplugged); button is an
+    // SDL_GameControllerButton, axis an SDL_GameControllerAxis with its value
+    // scaled to -1..1 (triggers 0..1).
+    virtual void OnPadAdded(int pad) {}
+    virtual void OnPadRemoved(int pad) {}
+    virtual void OnPadButton(int pad, int button, bool down) {}
+    virtual void OnPadAxis(int pad, int axis, float value) {}
     // New drawable size in pixels.
     virtual void OnWindowResized(int widthPx, int heightPx) = 0;
     virtual void OnQuit() = 0;
