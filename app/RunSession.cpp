@@ -45,6 +45,16 @@ const char* EventName(bl::InputEvent::Type t) {
         return "resize";
     case bl::InputEvent::Quit:
         return "quit";
+    case bl::InputEvent::PadAdded:
+        return "padadded";
+    case bl::InputEvent::PadRemoved:
+        return "padremoved";
+    case bl::InputEvent::PadButtonDown:
+        return "padbuttondown";
+    case bl::InputEvent::PadButtonUp:
+        return "padbuttonup";
+    case bl::InputEvent::PadAxisMotion:
+        return "padaxis";
     }
     return "?";
 }
@@ -54,7 +64,10 @@ bool EventType(const std::string& name, bl::InputEvent::Type& out) {
         {"down", bl::InputEvent::PointerDown},    {"move", bl::InputEvent::PointerMove},
         {"up", bl::InputEvent::PointerUp},        {"keydown", bl::InputEvent::KeyDown},
         {"keyrepeat", bl::InputEvent::KeyRepeat}, {"keyup", bl::InputEvent::KeyUp},
-        {"scroll", bl::InputEvent::Scroll},       {"resize", bl::InputEvent::Resize}};
+        {"scroll", bl::InputEvent::Scroll},       {"resize", bl::InputEvent::Resize},
+        {"padadded", bl::InputEvent::PadAdded},   {"padremoved", bl::InputEvent::PadRemoved},
+        {"padbuttondown", bl::InputEvent::PadButtonDown}, {"padbuttonup", bl::InputEvent::PadButtonUp},
+        {"padaxis", bl::InputEvent::PadAxisMotion}};
     for (const auto& [n, t] : kTypes)
         if (name == n) return out = t, true;
     return false;
@@ -174,6 +187,7 @@ bool RunSession::LoadReplay(const std::string& file, AppOptions& o, std::ostream
             e.id = j.value("id", 0);
             e.x = j.value("x", 0.f);
             e.y = j.value("y", 0.f);
+            e.pad = j.value("pad", 0); // recordings from before game controllers have none
             m_events.push_back({f, e});
         } else {
             return bad("expected \"dt\", \"screen\", \"e\" or \"end\"");
@@ -320,8 +334,12 @@ void RunSession::OnInputEvent(void* self, const bl::InputEvent& e) {
 void RunSession::WriteEvent(const bl::InputEvent& e) {
     // Closing the window ends the recording; a replay ends by its frame count.
     if (!m_out || e.type == bl::InputEvent::Quit) return;
-    std::fprintf(m_out, "{\"f\":%ld,\"e\":\"%s\",\"id\":%d,\"x\":%.9g,\"y\":%.9g}\n", m_frame,
-                 EventName(e.type), e.id, static_cast<double>(e.x), static_cast<double>(e.y));
+    if (e.type >= bl::InputEvent::PadAdded)
+        std::fprintf(m_out, "{\"f\":%ld,\"e\":\"%s\",\"pad\":%d,\"id\":%d,\"x\":%.9g}\n", m_frame,
+                     EventName(e.type), e.pad, e.id, static_cast<double>(e.x));
+    else
+        std::fprintf(m_out, "{\"f\":%ld,\"e\":\"%s\",\"id\":%d,\"x\":%.9g,\"y\":%.9g}\n", m_frame,
+                     EventName(e.type), e.id, static_cast<double>(e.x), static_cast<double>(e.y));
 }
 
 Json RunSession::ReadProfile(const std::filesystem::path& profile) {
