@@ -15,19 +15,33 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/store/PersistentStore.h"
 #include "engine/ui/UISystem.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/Game.h"
 #include "game/core/GameConfigs.h"
 #include "game/core/GamePlay.h"
+#include "game/core/Level.h"
 #include "game/core/ProfileKeys.h"
 #include "game/driving/Bus.h"
 #include "game/framework/RandomTools.h"
 
 namespace {
+
+constexpr float kTrackStep = 0.5f; // metres between recorded points of the driven path
+
+// Something solid under the bus (not the bus itself, not traffic): it has not left the map.
+bool OverGround(const bl::Vec3& p) {
+    std::vector<bl::RaycastHit> hits;
+    bl::Physics::RaycastAll(p + bl::Vec3(0, 1, 0), bl::Vec3(0, -1, 0), hits, 5, bl::kAllLayers, false);
+    for (const auto& h : hits)
+        if (h.HitCollider && !h.HitCollider->IsTrigger() && !h.HitCollider->AttachedRigidbody()) return true;
+    return false;
+}
 
 // Counts the hits the bus takes by the bus's own rule: a contact with something
 // solid while the attempt is played, at most one per hit duration.
@@ -45,11 +59,28 @@ public:
         if (now - m_last < hitDura) return;
         m_last = now;
         ++Hits;
+        const bl::Vec3 p = collision.Contacts[0].Point;
+        Where.push_back({p.x, p.z});
     }
+    std::vector<bl::Vec2> Where; // contact point of each hit
 
 private:
     double m_last = -1e9;
 };
+
+// One step of the driven path: the bus's position and speed every kTrackStep metres,
+// and where it left the ground when it falls off the map.
+void Track(const Bus& bus, LevelMap& map, bl::Vec3& grounded, bool alreadyFell) {
+    const bl::Vec3 p = bus.transform()->Position();
+    auto& path = map.Attempts.back();
+    const bl::Vec2 xz(p.x, p.z);
+    if (!bus.IsFallDead && (path.empty() || glm::distance(path.back().Pos, xz) >= kTrackStep)) {
+        const float kmh = bus.Vehicle ? std::abs(bus.Vehicle->SpeedKmh()) : 0.f;
+        path.push_back({xz, kmh});
+        if (OverGround(p)) grounded = p;
+    }
+    if (bus.IsFallDead && !alreadyFell) map.Falls.push_back({grounded.x, grounded.z});
+}
 
 } // namespace
 
@@ -97,18 +128,33 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
                     bl::Ref<Bus> bus;
                     HitCounter* hits = nullptr;
                     bool fell = false;
+                    bl::Vec3 grounded{0};
                     const double giveUp = bl::Time::TimeSinceStart() + options.AttemptSeconds + 30;
                     while (report.empty() && bl::Time::TimeSinceStart() < giveUp &&
                            game->LoadError().empty()) {
                         engine.Step(1.f / 60.f);
                         if (game->Bus.Get() != bus.Get()) {
                             if (hits) r.Collisions += hits->Hits;
+                            if (hits && options.Maps)
+                                r.Map.Hits.insert(r.Map.Hits.end(), hits->Where.begin(), hits->Where.end());
                             bus = game->Bus;
                             hits = bus ? bus->gameObject()->AddComponent<HitCounter>() : nullptr;
+                            if (bus && options.Maps) {
+                                if (r.Map.Shapes.empty() && game->Level) {
+                                    const int ground = bus->CarConfig ? bus->CarConfig->PlaneLayer : 8;
+                                    r.Map = CaptureLevelMap(game->Level->gameObject(), ground);
+                                }
+                                r.Map.Attempts.emplace_back();
+                                grounded = bus->transform()->Position();
+                            }
                         }
+                        if (bus && options.Maps && !r.Map.Attempts.empty())
+                            Track(*bus, r.Map, grounded, fell);
                         if (bus && bus->IsFallDead) fell = true;
                     }
                     if (hits && bus) r.Collisions += hits->Hits;
+                    if (hits && bus && options.Maps)
+                        r.Map.Hits.insert(r.Map.Hits.end(), hits->Where.begin(), hits->Where.end());
                     if (fell) ++r.Falls;
                     if (!game->LoadError().empty()) {
                         r.Note = game->LoadError();
@@ -127,7 +173,13 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
                 }
                 if (!r.Completed && r.Note.empty())
                     r.Note = r.Falls ? "the bus fell off in every attempt" : "every attempt failed";
-                results.push_back(r);
+                r.Map.Level = level;
+                r.Map.World = game ? game->LevelData.World : "";
+                r.Map.Completed = r.Completed;
+                r.Map.Result = FormatDriveOutcome(r);
+                results.push_back(std::move(r));
+                if (options.OnLevel)
+                    options.OnLevel(results.back(), results.size() - 1, options.Levels.size());
             }
         }
         bl::SceneManager::Reset();
@@ -136,6 +188,21 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
     bl::PersistentStore::SetCurrent(nullptr);
     std::filesystem::remove_all(dir, ec);
     return results;
+}
+
+std::string FormatDriveOutcome(const LevelDriveResult& r) {
+    const std::string counts =
+        fmt::format("{} attempt{}, {} collision{}, {} fall{}", r.Attempts, r.Attempts == 1 ? "" : "s",
+                    r.Collisions, r.Collisions == 1 ? "" : "s", r.Falls, r.Falls == 1 ? "" : "s");
+    if (r.Completed) return fmt::format("completed in {:.1f} s, {}", r.Seconds, counts);
+    return fmt::format("NOT completed ({}), {}", r.Note, counts);
+}
+
+std::string FormatDriveProgress(const LevelDriveResult& r, size_t index, size_t count) {
+    return fmt::format("[{}/{}] level {}: {}", index + 1, count, r.Level,
+                       r.Completed
+                           ? "ok, " + FormatDriveOutcome(r).substr(std::string("completed in ").size())
+                           : FormatDriveOutcome(r));
 }
 
 std::string FormatDriveTable(const std::vector<LevelDriveResult>& results) {

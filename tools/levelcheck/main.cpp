@@ -1,4 +1,4 @@
-// levelcheck [--assets DIR] [--table PATH] [--no-build] [--no-drive] [--level N] [--attempts K]
+// levelcheck [--assets DIR] [--table PATH] [--no-build] [--no-drive] [--level N] [--attempts K] [--maps DIR]
 //
 // Checks the level table (default "Table/LevelTable_LevelDatas_a") and every world
 // scene and level template its rows name: start marker, finish trigger, fall zone,
@@ -9,14 +9,20 @@
 // solid across it, the route joining the start and the finish, and no solid where
 // the bus starts. Unless --no-drive, the autopilot then drives every level of the
 // table (or level N) headless, K attempts at most (default 2), and a table shows
-// per level: completed or not, game time, resets, collisions and falls.
+// per level: completed or not, game time, resets, collisions and falls; a line per
+// level tells how far the drive is. With --maps DIR each driven level is also drawn
+// from above into DIR/Level_NNN.png (roads, obstacles, route, start, finish, the
+// driven path coloured by speed, hits and falls) and DIR/index.png shows them all.
 // Prints one line per problem (file: element: message); exits 0 when clean, 1 when
 // problems were found or a level could not be completed, 2 on bad usage.
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "App.h"
 #include "LevelDrive.h"
@@ -36,7 +42,7 @@ namespace {
 int Usage(const char* why) {
     std::cerr << "levelcheck: " << why
               << "\nusage: levelcheck [--assets DIR] [--table PATH] [--no-build] [--no-drive] [--level N] "
-                 "[--attempts K]\n";
+                 "[--attempts K] [--maps DIR]\n";
     return 2;
 }
 
@@ -55,6 +61,7 @@ int main(int argc, char** argv) {
     bool drive = true;
     int onlyLevel = 0;
     int attempts = 2;
+    std::string mapsDir;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--assets" && i + 1 < argc)
@@ -69,6 +76,8 @@ int main(int argc, char** argv) {
             onlyLevel = std::atoi(argv[++i]);
         else if (a == "--attempts" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
             attempts = std::atoi(argv[++i]);
+        else if (a == "--maps" && i + 1 < argc)
+            mapsDir = argv[++i];
         else if (a == "-h" || a == "--help")
             return Usage("checks the level table and the levels it names"), 0;
         else
@@ -138,7 +147,34 @@ int main(int argc, char** argv) {
         options.MaxAttempts = attempts;
         for (const auto& row : rows)
             if (onlyLevel == 0 || row.LevelID == onlyLevel) options.Levels.push_back(row.LevelID);
-        const auto results = DriveLevels(options);
+        std::vector<MapIndexEntry> index;
+        options.Maps = !mapsDir.empty();
+        if (options.Maps) {
+            std::error_code ec;
+            std::filesystem::create_directories(mapsDir, ec);
+            if (ec) {
+                std::cerr << "levelcheck: " << mapsDir << ": " << ec.message() << "\n";
+                return 2;
+            }
+        }
+        options.OnLevel = [&](const LevelDriveResult& r, size_t i, size_t count) {
+            std::cout << FormatDriveProgress(r, i, count) << std::endl;
+            if (!options.Maps) return;
+            const auto file = std::filesystem::path(mapsDir) / fmt::format("Level_{:03}.png", r.Level);
+            std::string error;
+            if (!DrawLevelMap(r.Map).Image.WritePng(file, &error))
+                std::cerr << "levelcheck: " << error << "\n";
+            index.push_back({r.Level, r.Completed, DrawLevelThumbnail(r.Map, 240)});
+        };
+        auto results = DriveLevels(options);
+        if (options.Maps) {
+            const auto file = std::filesystem::path(mapsDir) / "index.png";
+            std::string error;
+            if (DrawMapIndex(index).WritePng(file, &error))
+                std::cout << "levelcheck: maps of " << index.size() << " level(s) in " << mapsDir << "\n";
+            else
+                std::cerr << "levelcheck: " << error << "\n";
+        }
         std::cout << FormatDriveTable(results);
         for (const auto& r : results)
             if (!r.Completed) ++notCompleted;
