@@ -7,6 +7,7 @@
 #include "game/ads/AdsComponents.h"
 #include "game/analytics/AnalyticsComponents.h"
 #include "game/core/GameCoreComponents.h"
+#include "game/driving/DesktopComponents.h"
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/HudComponents.h"
 #include "game/driving/RouteComponents.h"
@@ -25,6 +26,7 @@ void RegisterAllComponents() {
     RegisterToolkitComponents(r);
     RegisterDrivingComponents(r);
     RegisterHudComponents(r);
+    RegisterDesktopComponents(r);
     RegisterRouteComponents(r);
     RegisterScreensComponents(r);
     RegisterRewardsComponents(r);
