@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -379,28 +380,82 @@ bool ParseText(const std::string& text, const std::string& file, json& out, Load
 }
 
 LoadResult BuildScene(const json& doc, const std::string& file, Scene& scene) {
-    LoadContext ctx(file);
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        ctx.Error("/objects", "a scene file needs an \"objects\" list");
-        return ctx.Result();
+    SceneBuild build(doc, file, scene);
+    while (build.Step(std::numeric_limits<int>::max())) {
     }
+    return build.Finish();
+}
+
+namespace {
+
+// Objects a file entry makes (a template instance counts as one), for progress.
+size_t CountObjects(const json& j, int depth = 0) {
+    size_t n = 1;
+    if (depth < MaxDepth && j.is_object() && j.contains("children") && j["children"].is_array())
+        for (const json& c : j["children"])
+            n += CountObjects(c, depth + 1);
+    return n;
+}
+
+} // namespace
+
+struct SceneBuild::State {
+    State(const json& d, const std::string& file, Scene& s) : ctx(file), doc(d), scene(s) {}
+    LoadContext ctx;
     Nesting nesting;
-    nesting.templates.push_back(file);
     Builder b{ctx, nesting, {}, {}, {}};
-    const json& objs = doc["objects"];
-    for (size_t i = 0; i < objs.size(); ++i) {
-        GameObject* go = b.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr, &scene);
-        if (go) ctx.roots.push_back(go);
+    const json& doc;
+    Scene& scene;
+    const json* objs = nullptr;
+    std::vector<size_t> counts; // objects per root entry
+    size_t next = 0, built = 0, total = 0;
+};
+
+SceneBuild::SceneBuild(const json& doc, const std::string& file, Scene& scene)
+    : m(std::make_unique<State>(doc, file, scene)) {
+    m->nesting.templates.push_back(file);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        m->ctx.Error("/objects", "a scene file needs an \"objects\" list");
+        return;
     }
+    m->objs = &doc["objects"];
+    for (const json& o : *m->objs)
+        m->total += m->counts.emplace_back(CountObjects(o));
+}
+
+SceneBuild::~SceneBuild() = default;
+
+bool SceneBuild::Step(int objects) {
+    if (!m->objs) return false;
+    size_t made = 0;
+    while (m->next < m->objs->size() && (made == 0 || made < size_t(std::max(objects, 1)))) {
+        const size_t i = m->next++;
+        GameObject* go = m->b.BuildObject((*m->objs)[i], "/objects/" + std::to_string(i), nullptr, &m->scene);
+        if (go) m->ctx.roots.push_back(go);
+        made += m->counts[i];
+    }
+    m->built += made;
+    return m->next < m->objs->size();
+}
+
+float SceneBuild::Progress() const {
+    return m->total ? float(m->built) / float(m->total) : 1.f;
+}
+
+LoadResult SceneBuild::Finish() {
+    LoadContext& ctx = m->ctx;
+    if (!m->objs) return ctx.Result();
     ctx.ResolveDeferred();
     if (ctx.HasErrors()) {
         for (GameObject* go : ctx.roots)
             DiscardTree(go);
+        ctx.roots.clear();
         return ctx.Result();
     }
-    b.ApplyActiveFlags(ctx.roots);
+    m->b.ApplyActiveFlags(ctx.roots);
     for (GameObject* go : ctx.roots)
-        go->SetActive(b.FlagOf(go));
+        go->SetActive(m->b.FlagOf(go));
+    ctx.roots.clear();
     return ctx.Result();
 }
 

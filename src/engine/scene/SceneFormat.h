@@ -13,6 +13,7 @@
 // Reference paths: "Root/Child" starts at the root objects of the same file (or
 // template instance); "./Child", "../Sibling" and "." are relative to the object
 // holding the component; "/Root/Child" searches every loaded scene.
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -45,6 +46,25 @@ struct InstantiateOptions {
 // Builds the objects of a scene document into `scene`. On error nothing stays in
 // the scene and the result names the file and JSON path.
 LoadResult BuildScene(const nlohmann::json& doc, const std::string& file, Scene& scene);
+
+// BuildScene a few root objects at a time, so a long load can be spread over frames
+// (SceneManager::LoadSceneAsync). The objects stay inactive until Finish, which
+// resolves references and wakes them; on error nothing stays in the scene. `doc`
+// must outlive the build.
+class SceneBuild {
+public:
+    SceneBuild(const nlohmann::json& doc, const std::string& file, Scene& scene);
+    ~SceneBuild();
+    // Builds root objects until about `objects` objects (children included) are made,
+    // at least one root; false once every root is built.
+    bool Step(int objects);
+    float Progress() const; // objects built / objects in the file, 0..1
+    LoadResult Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
 
 // Instantiates a template under `parent` (or as a root of the active scene).
 // Returns null, with `result` filled, when the template cannot be built.

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneManager.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/Engine.h"
@@ -55,6 +56,19 @@ Scene* FindByHandle(int handle) {
     for (auto& s : Engine::Current().Scenes())
         if (s->Handle() == handle) return s.get();
     return nullptr;
+}
+
+// The end of every load: the clock, the active scene and the notifications.
+void Announce(Scene* scene, LoadSceneMode mode, Scene* previousActive) {
+    auto& engine = Engine::Current();
+    scene->loadedAtTime = engine.GetClock().time;
+    if (mode == LoadSceneMode::Single) {
+        engine.SetActiveScene(scene);
+        engine.GetClock().levelLoadTime = engine.GetClock().time;
+    }
+    Log::Debugf("scene loaded: {} ({})", scene->Name(), LoadSceneModeName(mode));
+    S().loaded.Emit(scene, mode);
+    if (engine.ActiveScene() != previousActive) S().activeChanged.Emit(previousActive, engine.ActiveScene());
 }
 
 } // namespace
@@ -130,15 +144,95 @@ LoadResult SceneManager::LoadSceneNow(const std::string& name, LoadSceneMode mod
             }
         }
     }
-    scene->loadedAtTime = engine.GetClock().time;
-    if (mode == LoadSceneMode::Single) {
-        engine.SetActiveScene(scene);
-        engine.GetClock().levelLoadTime = engine.GetClock().time;
-    }
-    Log::Debugf("scene loaded: {} ({})", name, LoadSceneModeName(mode));
-    S().loaded.Emit(scene, mode);
-    if (engine.ActiveScene() != previousActive) S().activeChanged.Emit(previousActive, engine.ActiveScene());
+    Announce(scene, mode, previousActive);
     return result;
+}
+
+namespace {
+
+// A file scene being built over frames.
+struct AsyncLoad {
+    std::string name, file;
+    LoadSceneMode mode = LoadSceneMode::Single;
+    int objectsPerFrame = 400;
+    nlohmann::json doc;
+    int handle = 0;
+    Scene* previousActive = nullptr;
+    std::unique_ptr<SceneFormat::SceneBuild> build;
+    std::shared_ptr<AsyncOperation> op;
+};
+
+void Done(AsyncLoad& load, const LoadResult& r) {
+    if (!r.Ok()) {
+        Log::Error(r.ToString());
+        S().failed.Emit(load.name, r);
+    }
+    load.op->progress = 1;
+    load.op->isDone = true;
+    load.op->completed.Emit();
+}
+
+void StepLoad(std::shared_ptr<AsyncLoad> load) {
+    auto& engine = Engine::Current();
+    Scene* scene = FindByHandle(load->handle);
+    if (!scene) {
+        LoadResult r;
+        r.errors.push_back({load->file, "", "the scene '" + load->name + "' was unloaded while it loaded"});
+        return Done(*load, r);
+    }
+    Scene* keepActive = engine.ActiveScene();
+    engine.SetActiveScene(scene); // objects (and templates inside them) land here
+    const bool more = load->build->Step(load->objectsPerFrame);
+    load->op->progress = 0.95f * load->build->Progress();
+    if (more) {
+        engine.SetActiveScene(keepActive);
+        engine.AtNextFrameStart([load] { StepLoad(load); });
+        return;
+    }
+    LoadResult result = load->build->Finish();
+    engine.SetActiveScene(keepActive);
+    if (!result.Ok()) {
+        engine.RemoveScene(scene);
+        return Done(*load, result);
+    }
+    if (load->mode == LoadSceneMode::Single)
+        for (size_t i = engine.Scenes().size(); i-- > 0;) {
+            Scene* s = engine.Scenes()[i].get();
+            if (s != scene) UnloadNow(s);
+        }
+    Announce(scene, load->mode, load->previousActive);
+    Done(*load, result);
+}
+
+} // namespace
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode,
+                                                             int objectsPerFrame) {
+    auto load = std::make_shared<AsyncLoad>();
+    load->name = name;
+    load->mode = mode;
+    load->objectsPerFrame = std::max(1, objectsPerFrame);
+    load->op = std::make_shared<AsyncOperation>();
+    std::shared_ptr<AsyncOperation> op = load->op;
+    Engine::Current().AtNextFrameStart([load] {
+        auto& engine = Engine::Current();
+        if (S().builders.count(load->name)) return Done(*load, LoadSceneNow(load->name, load->mode));
+        LoadResult r;
+        const auto file = SceneFile(load->name);
+        load->file = file.empty() ? "scenes/" + load->name + ".json" : file.string();
+        if (file.empty()) {
+            r.errors.push_back(
+                {load->file, "", "no scene named '" + load->name + "' (no builder and no file)"});
+            return Done(*load, r);
+        }
+        if (!SceneFormat::ParseFile(load->file, load->doc, r)) return Done(*load, r);
+        load->previousActive = engine.ActiveScene();
+        Scene* scene = engine.CreateScene(load->name);
+        load->handle = scene->Handle();
+        load->build = std::make_unique<SceneFormat::SceneBuild>(load->doc, load->file, *scene);
+        StepLoad(load);
+    });
+    return op;
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {

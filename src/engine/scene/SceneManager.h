@@ -22,6 +22,7 @@ std::string_view LoadSceneModeName(LoadSceneMode mode);
 
 struct AsyncOperation {
     bool isDone = false;
+    float progress = 0; // 0..1; a load moves it as its objects are built, frame by frame
     Signal<> completed;
 };
 
@@ -41,6 +42,13 @@ public:
     static void LoadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
     // Loads at once (boot, tools, tests); the result names the file and field at fault.
     static LoadResult LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Starts at the next frame and builds about `objectsPerFrame` objects of the file
+    // each frame (inactive until the last), so a loading screen can show the progress;
+    // the loaded notification comes when it is done, a failure goes to LoadFailed.
+    // Code-built scenes load in one frame.
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
+                                                          LoadSceneMode mode = LoadSceneMode::Single,
+                                                          int objectsPerFrame = 400);
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
     static std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene* scene);
 
