@@ -11,6 +11,7 @@ struct AppOptions {
     std::string scene;      // first scene ("" = the boot scene)
     std::string screenshot; // PNG written after the last frame
     int windowWidth = 1280, windowHeight = 720;
+    bool windowGiven = false; // --window was given (it wins over the remembered size)
     bool fullscreen = false;
     std::string device; // device preset name
     std::string remoteConfig;
