@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Open this scene instead of the boot scene (e.g. UiGallery, Sandbox)");
     cli.add_option("--screenshot", o.screenshot,
                    "Write a PNG of the last frame to FILE and exit (use with --frames)");
-    cli.add_option("--window", window, "Window size WxH in pixels (default 1280x720)");
+    cli.add_option("--window", window,
+                   "Window size WxH in pixels (default: as the window was left, else 1280x720)");
     cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen (F11 toggles)");
     cli.add_option("--device", o.device, "Device preset: desktop, phone, phone-notch (2436x1125), tablet");
     cli.add_option("--remote-config", o.remoteConfig,
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
     }
     if (*adsSim) return RunAdsSim(sim, o.assets, o.verbose, std::cout);
     if (*events) return PrintEvents(eventsProfile.empty() ? o.profile : eventsProfile, std::cout);
+    o.windowGiven = !window.empty();
     if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
         std::cerr << "busline: --window expects WxH from 64x64 to 16384x16384, for example 1280x720\n";
         return 64;
