@@ -1,5 +1,6 @@
 #include "App.h"
 #include "RunSession.h"
+#include "ScreenshotShortcut.h"
 
 #include <csignal>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "engine/platform/Device.h"
 #include "engine/platform/EventPump.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/WindowMemory.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -31,6 +33,7 @@
 #include "game/analytics/ABTest.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/GamePlay.h"
+#include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
 #include "services/hub/Services.h"
 
@@ -93,7 +96,9 @@ int RunGame(const AppOptions& o) {
     // Window, renderer, input pump and sound device; headless runs use the null
     // twins, so logic, physics, layout and visibility run exactly the same.
     std::unique_ptr<bl::Window> window;
+    std::unique_ptr<bl::WindowMemory> windowMemory;
     std::unique_ptr<bl::GlesRenderer> gles;
+    std::unique_ptr<ScreenshotShortcut> screenshotKey;
     bl::EventPump pump;
     auto& renderSystem = engine.System<bl::RenderSystem>();
     if (!o.headless) {
@@ -104,6 +109,13 @@ int RunGame(const AppOptions& o) {
         wc.DevicePreset = o.device.empty() ? "desktop" : o.device;
         // A fixed frame time means an offline run (screenshots): no vsync wait.
         wc.VSync = o.fixedDt <= 0;
+        // An offscreen run (screenshots, CI) has no window a player placed: it
+        // neither reads nor writes the remembered one.
+        const char* driverWanted = std::getenv("SDL_VIDEODRIVER");
+        if (!(driverWanted && std::string_view(driverWanted) == "offscreen")) {
+            windowMemory = std::make_unique<bl::WindowMemory>(bl::WindowMemory::DefaultPath());
+            windowMemory->Restore(wc, o.windowGiven, o.fullscreen);
+        }
         window = std::make_unique<bl::Window>();
         if (!window->Open(wc)) return window->ReportOpenFailure();
         // Without a display SDL quietly falls back to its offscreen driver; a player
@@ -125,6 +137,8 @@ int RunGame(const AppOptions& o) {
             return bl::kExitNoDisplay;
         }
         renderSystem.SetRenderer(gles.get());
+        screenshotKey = std::make_unique<ScreenshotShortcut>(*gles);
+        UIManager::PauseOnFocusLoss = true;
         renderSystem.SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
         pump.SetWindow(window.get());
         engine.System<bl::InputSystem>().SetEventPump(&pump);
@@ -216,8 +230,11 @@ int RunGame(const AppOptions& o) {
                 bl::Log::Infof("busline: screenshot written to {}", o.screenshot);
             }
         }
+        if (screenshotKey) screenshotKey->Update();
+        if (windowMemory) windowMemory->Update(window->Placement(), bl::Time::RealtimeSinceStartup());
         if (window) window->SwapBuffers();
     }
+    if (windowMemory) windowMemory->Flush(window->Placement());
     bl::Log::Infof("busline: stopped after {} frames, {:.2f} s of game time", frame,
                    bl::Time::TimeSinceStart());
     if (RunSession* session = RunSession::Current()) status = session->Finish(frame, status);
