@@ -266,13 +266,21 @@ bool DesktopControls::PressConfirm() {
     return false;
 }
 
+bl::Vec2 DesktopControls::WheelCentre(const GameScreen& hud) const {
+    // Where the wheel takes its centre from when it is grabbed.
+    const UISteeringWheel* wheel = hud.UISteeringWheel.Get();
+    const bl::RectTransform* rect =
+        wheel && wheel->rectTransform ? wheel->rectTransform.Get() : hud.SteeringWheelRectTransform.Get();
+    const bl::Vec3 c = rect->Position();
+    return {c.x, c.y};
+}
+
 bl::Vec2 DesktopControls::FingerPoint(const GameScreen& hud, float unsignedDeg, bool right) const {
     const float angleDeg = right ? unsignedDeg : -unsignedDeg;
-    const bl::Vec3 c = hud.SteeringWheelRectTransform->Position();
     const float scale = std::abs(hud.SteeringWheelRectTransform->LossyScale().x);
     const float radius = HoldRadiusFraction * hud.SpeakerRadius * (scale > 0 ? scale : 1.f);
     const float a = angleDeg * kPi / 180.f;
-    return bl::Vec2(c.x, c.y) + bl::Vec2(std::sin(a), std::cos(a)) * radius;
+    return m_centre + bl::Vec2(std::sin(a), std::cos(a)) * radius;
 }
 
 bool DesktopControls::PressWouldReachTouchPad(const bl::Vec2& uiPoint) const {
@@ -304,6 +312,8 @@ void DesktopControls::DriveWheel(bool realPointerHeld) {
             return;
         if (hud->Guide && !hud->Guide->CanMove) return;
         const float pressU = std::clamp(PressAngle, kLineMargin, 180.f - kLineMargin);
+        m_centre = WheelCentre(*hud);
+        m_grabbed = false;
         const bl::Vec2 at = FingerPoint(*hud, pressU, true);
         if (!PressWouldReachTouchPad(at)) return; // a screen or an ad covers the wheel
         m_fingerU = pressU;
@@ -324,6 +334,12 @@ void DesktopControls::DriveWheel(bool realPointerHeld) {
             m_retryFrame = frame + kRetryFrames;
         }
         return;
+    }
+    if (!m_grabbed) {
+        // The wheel keeps the centre it took when grabbed, also if the HUD moves
+        // later (the banner strip coming and going): circle around that one.
+        m_grabbed = true;
+        m_centre = WheelCentre(*hud);
     }
     // Towards the angle asked for, at the finger's rate; with nothing asked, back to
     // centre by the wheel's own spring-back step per frame.

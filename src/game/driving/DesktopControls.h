@@ -71,12 +71,15 @@ private:
     bool PressWouldReachTouchPad(const bl::Vec2& uiPoint) const;
     // unsignedDeg from screen up, on the right of the centre or the left.
     bl::Vec2 FingerPoint(const GameScreen& hud, float unsignedDeg, bool right) const;
+    bl::Vec2 WheelCentre(const GameScreen& hud) const;
 
     float m_steer = 0;
     bool m_holding = false;
     bool m_yielded = false; // a real pointer took over; wait for a fresh drive press
     float m_fingerU = 90;   // degrees from screen up, seen from the wheel's centre
     bool m_fingerRight = true;
+    bl::Vec2 m_centre{0, 0}; // UI screen space
+    bool m_grabbed = false;
     bl::Vec2 m_fingerPx{0, 0};
     std::uint64_t m_pressFrame = 0;
     std::uint64_t m_retryFrame = 0;
