@@ -138,7 +138,9 @@ int RunGame(const AppOptions& o) {
         }
         renderSystem.SetRenderer(gles.get());
         screenshotKey = std::make_unique<ScreenshotShortcut>(*gles);
-        UIManager::PauseOnFocusLoss = true;
+        // A bot plays on whatever has focus; a recording holds input events only, so
+        // a pause its replay could not repeat would make the replay end elsewhere.
+        UIManager::PauseOnFocusLoss = !o.autopilot && o.record.empty();
         renderSystem.SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
         pump.SetWindow(window.get());
         engine.System<bl::InputSystem>().SetEventPump(&pump);
