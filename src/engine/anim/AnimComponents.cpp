@@ -14,7 +14,9 @@ void RegisterAnimComponents(ComponentRegistry& registry) {
     Resources::RegisterLoader<AnimatorController>(
         [](const std::string& path) { return AnimatorController::Load(path); });
     registry.Register<Animator>("Animator", [](FieldSet<Animator>& f) {
-        f.Field("controller", &Animator::controller).Field("unscaledTime", &Animator::unscaledTime);
+        f.Property<std::shared_ptr<AnimatorController>>("controller", &Animator::Controller,
+                                                        &Animator::SetController)
+            .Field("unscaledTime", &Animator::unscaledTime);
     });
     registry.Register<Animation>("Animation", [](FieldSet<Animation>& f) {
         f.Field("clip", &Animation::clip)

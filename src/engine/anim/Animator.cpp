@@ -18,10 +18,16 @@ void Animator::SetController(std::shared_ptr<AnimatorController> c) {
     Build();
 }
 
-void Animator::Awake() { Build(); }
+bool Animator::NeedsBuild() const {
+    return !m_built || m_builtFor != controller.get();
+}
+
+void Animator::Awake() {
+    if (NeedsBuild()) Build();
+}
 
 void Animator::OnEnable() {
-    if (!m_built) Build();
+    if (NeedsBuild()) Build();
     Engine::Current().System<AnimationSystem>().Add(this);
 }
 
@@ -31,6 +37,7 @@ void Animator::OnDisable() {
 
 void Animator::Build() {
     m_built = true;
+    m_builtFor = controller.get();
     // Parameter values set before the controller arrived survive the rebuild.
     auto previous = std::move(m_parameters);
     m_parameters.clear();
@@ -64,6 +71,12 @@ void Animator::Build() {
             }
             if (rt.to >= 0) layer.transitions.push_back(std::move(rt));
         }
+        // Room for the largest clip of the layer, so entering a state binds its
+        // clip without growing the binding.
+        size_t curves = 0;
+        for (const auto& st : def.states)
+            if (st.clip) curves = std::max(curves, st.clip->curves.size());
+        layer.binding.Reserve(curves);
         int start = def.defaultState.empty() ? 0 : def.FindState(def.defaultState);
         if (start >= 0 && start < static_cast<int>(def.states.size())) {
             layer.state = start;
@@ -124,7 +137,7 @@ void Animator::Enter(int layer, int state, float timeSeconds) {
 }
 
 void Animator::Play(std::string_view state, int layer, float normalizedTime) {
-    if (!m_built) Build();
+    if (NeedsBuild()) Build();
     int li = -1, si = -1;
     if (controller) {
         for (int i = 0; i < LayerCount(); ++i) {

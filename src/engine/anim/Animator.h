@@ -32,7 +32,10 @@ public:
 
     std::string_view TypeName() const override { return "Animator"; }
 
+    // Builds the layers at once (a scene file's "controller" comes this way), so an
+    // object first switched on mid-level does not build them in that frame.
     void SetController(std::shared_ptr<AnimatorController> c);
+    const std::shared_ptr<AnimatorController>& Controller() const { return controller; }
 
     void SetBool(std::string_view parameter, bool value);
     bool GetBool(std::string_view parameter) const;
@@ -73,6 +76,7 @@ private:
         ClipBinding binding;
     };
     void Build();
+    bool NeedsBuild() const;
     int FindParameter(std::string_view name) const;
     void Enter(int layer, int state, float timeSeconds);
     void SampleLayer(int layer);
@@ -82,6 +86,7 @@ private:
     std::vector<Layer> m_layers;
     std::vector<std::string> m_warned;
     bool m_built = false;
+    const AnimatorController* m_builtFor = nullptr; // `controller` may be assigned directly
     int m_systemSlot = -1;
     Signal<const AnimationEventInfo&> m_events;
     friend class AnimationSystem;

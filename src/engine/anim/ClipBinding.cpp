@@ -14,6 +14,11 @@ bool ClipBinding::IsBoundTo(const AnimationClip* clip, const Transform* root) co
     return m_clip == clip && m_root.Get() == root && root != nullptr;
 }
 
+void ClipBinding::Reserve(std::size_t curves) {
+    m_targets.reserve(curves);
+    m_floats.reserve(curves);
+}
+
 void ClipBinding::Bind(const AnimationClip* clip, Transform* root) {
     m_clip = clip;
     m_root = root;

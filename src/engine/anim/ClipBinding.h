@@ -2,6 +2,7 @@
 // A clip bound to the object it animates: curve targets are looked up once (child
 // paths, IAnimatable components), so sampling a frame does no string searching
 // and no allocation.
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -18,6 +19,8 @@ class Transform;
 class ClipBinding {
 public:
     void Bind(const AnimationClip* clip, Transform* root);
+    // Room for a clip of `curves` curves (one animatable component per float curve).
+    void Reserve(std::size_t curves);
     bool IsBoundTo(const AnimationClip* clip, const Transform* root) const;
     // Applies the pose at `clipTime` seconds (wrapped or clamped by the clip).
     void Sample(float clipTime);

@@ -65,7 +65,38 @@ Component* Lifecycle::CloneInto(const Component& c, GameObject& target) { return
 
 // ---- GameObject -----------------------------------------------------------
 
-GameObject::GameObject(std::string n) { name = std::move(n); }
+namespace {
+// A copy of a transform's child list on one stack shared by every activation in
+// progress, so switching objects on and off (pedestrians, traffic) does not touch the
+// heap once the stack has grown to the deepest hierarchy. Nested activations (a
+// callback switching another object) push above and pop before the outer one reads
+// on; entries are read by index because a nested push may move the storage.
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const Transform& t) : m_begin(Stack().size()) {
+        const auto& children = t.Children();
+        Stack().insert(Stack().end(), children.begin(), children.end());
+        m_size = children.size();
+    }
+    ~ChildSnapshot() { Stack().resize(m_begin); }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+    size_t Size() const { return m_size; }
+    Transform* operator[](size_t i) const { return Stack()[m_begin + i]; }
+
+private:
+    static std::vector<Transform*>& Stack() {
+        thread_local std::vector<Transform*> stack;
+        return stack;
+    }
+    size_t m_begin;
+    size_t m_size;
+};
+} // namespace
+
+GameObject::GameObject(std::string n) {
+    name = std::move(n);
+}
 
 GameObject::~GameObject() {
     // Components go first, the transform (slot 0) last, so a component's destructor
@@ -125,12 +156,14 @@ void GameObject::RefreshActivation(bool parentActive) {
             Lifecycle::UpdateLive(*c);
             if (!m_activeInHierarchy) return;
         }
-        auto children = m_transform->Children();
-        for (Transform* child : children)
-            if (m_activeInHierarchy) child->gameObject()->RefreshActivation(true);
+        // The children as they are now: callbacks below may add or remove children.
+        const ChildSnapshot children(*m_transform);
+        for (size_t i = 0; i < children.Size(); ++i)
+            if (m_activeInHierarchy) children[i]->gameObject()->RefreshActivation(true);
     } else {
-        auto children = m_transform->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->gameObject()->RefreshActivation(false);
+        const ChildSnapshot children(*m_transform);
+        for (size_t i = children.Size(); i-- > 0;)
+            children[i]->gameObject()->RefreshActivation(false);
         m_activeInHierarchy = false;
         for (size_t i = m_components.size(); i-- > 0;)
             if (m_components[i]) Lifecycle::UpdateLive(*m_components[i]);

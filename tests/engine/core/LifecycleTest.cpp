@@ -80,6 +80,61 @@ TEST_F(LifecycleTest, HierarchyActivationEntersParentFirstAndExitsChildrenFirst)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnEnable"}));
 }
 
+// Callbacks may change hierarchies while one is being switched: a child made by a
+// sibling's OnEnable joins at once, and another hierarchy switched from inside a
+// callback (an activation nested inside this one) leaves the outer walk's
+// remaining children and order intact.
+class SideEffects : public Behaviour {
+public:
+    std::string tag;
+    Transform* spawnUnder = nullptr;
+    GameObject* toggle = nullptr;
+    explicit SideEffects(std::string t) : tag(std::move(t)) {}
+    void OnEnable() override {
+        g_calls.push_back(tag + ".OnEnable");
+        if (spawnUnder) GameObject::Create("N", spawnUnder)->AddComponent<Probe>("n");
+        if (toggle) toggle->SetActive(true);
+    }
+    void OnDisable() override {
+        g_calls.push_back(tag + ".OnDisable");
+        if (toggle) toggle->SetActive(false);
+    }
+};
+
+TEST_F(LifecycleTest, CallbacksChangingHierarchiesDuringActivation) {
+    auto* other = GameObject::Create("Q");
+    other->SetActive(false);
+    for (int i = 0; i < 40; ++i)
+        GameObject::Create("q", other->transform())
+            ->AddComponent<Probe>(i == 0    ? "q0"
+                                  : i == 39 ? "q39"
+                                            : "q");
+    auto* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    auto* a = GameObject::Create("A", parent->transform())->AddComponent<SideEffects>("a");
+    a->spawnUnder = parent->transform();
+    auto* b = GameObject::Create("B", parent->transform())->AddComponent<SideEffects>("b");
+    b->toggle = other;
+    GameObject::Create("C", parent->transform())->AddComponent<Probe>("c");
+    auto without = [](std::vector<std::string> calls, const std::string& drop) {
+        std::erase(calls, drop);
+        return calls;
+    };
+    parent->SetActive(true);
+    EXPECT_EQ(
+        without(without(g_calls, "q.Awake"), "q.OnEnable"),
+        (std::vector<std::string>{"a.OnEnable", "n.Awake", "n.OnEnable", "b.OnEnable", "q0.Awake",
+                                  "q0.OnEnable", "q39.Awake", "q39.OnEnable", "c.Awake", "c.OnEnable"}));
+    EXPECT_EQ(parent->transform()->ChildCount(), 4);
+    EXPECT_TRUE(other->transform()->GetChild(39)->gameObject()->ActiveInHierarchy());
+    g_calls.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(without(g_calls, "q.OnDisable"),
+              (std::vector<std::string>{"n.OnDisable", "c.OnDisable", "b.OnDisable", "q39.OnDisable",
+                                        "q0.OnDisable", "a.OnDisable"}));
+    EXPECT_FALSE(other->ActiveInHierarchy());
+}
+
 TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoUpdates) {
     auto* go = GameObject::Create("A");
     go->SetActive(false);

@@ -55,4 +55,48 @@ TEST(NoAllocTest, SteadyStateFrameAllocatesNothing) {
     EXPECT_EQ(system.frames, 1120);
 }
 
+// Pedestrians and traffic cars are switched on and off as the bus passes: a
+// switched hierarchy (children, grandchildren, behaviours that switch another
+// object from their callbacks) must not touch the heap either.
+class Switcher : public Behaviour {
+public:
+    GameObject* other = nullptr;
+    void OnEnable() override {
+        if (other) other->SetActive(true);
+    }
+    void OnDisable() override {
+        if (other) other->SetActive(false);
+    }
+};
+
+TEST(NoAllocTest, SwitchingHierarchiesOnAndOffAllocatesNothing) {
+    Engine engine;
+    auto build = [](const char* name) {
+        auto* root = GameObject::Create(name);
+        for (int i = 0; i < 6; ++i) {
+            auto* child = GameObject::Create("child", root->transform());
+            child->AddComponent<Spinner>();
+            for (int k = 0; k < 4; ++k)
+                GameObject::Create("leaf", child->transform())->AddComponent<Spinner>();
+        }
+        return root;
+    };
+    GameObject* walker = build("Walker");
+    GameObject* car = build("Car");
+    walker->transform()->GetChild(2)->gameObject()->AddComponent<Switcher>()->other = car;
+    for (int i = 0; i < 4; ++i) { // warm up
+        walker->SetActive(i % 2 == 1);
+        engine.Step(1.0f / 60.0f);
+    }
+    bl::test::AllocationCounter allocs;
+    for (int i = 0; i < 1000; ++i) {
+        walker->SetActive(i % 2 == 1);
+        engine.Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(allocs.StopAll(), 0);
+    EXPECT_TRUE(walker->ActiveInHierarchy());
+    EXPECT_TRUE(car->transform()->GetChild(5)->GetChild(3)->gameObject()->ActiveInHierarchy())
+        << "the callback switched the other hierarchy back on";
+}
+
 } // namespace
