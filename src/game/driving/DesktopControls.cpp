@@ -144,8 +144,18 @@ void DesktopControls::TapAt(const bl::Vec2& uiPoint) {
     m_tapPending = true;
 }
 
+// Only what a finger at the target's centre would really press: a key must not
+// press whatever covers the target (the pause screen over the HUD, say).
+void DesktopControls::Tap(bl::GameObject* target) {
+    if (!target) return;
+    const bl::Vec2 at = CenterOf(target);
+    bl::UiRaycastHit hit;
+    if (bl::EventSystem::Current().Raycast(at, hit) && hit.Interactable && IsUnder(hit.Object, target))
+        TapAt(at);
+}
+
 void DesktopControls::Tap(bl::Button* button) {
-    if (button) TapAt(CenterOf(button->gameObject()));
+    if (button) Tap(button->gameObject());
 }
 
 // The wheel steps in Update; here its step for this frame is done, so the finger's
@@ -191,7 +201,7 @@ void DesktopControls::PressGear() {
     GameScreen* hud = ui ? ui->GameScreen.Get() : nullptr;
     if (!game || game->GameState != GameState::Gaming || !hud || !hud->Gear) return;
     bl::GameObject* gear = hud->Gear->gameObject();
-    if (gear->ActiveInHierarchy()) TapAt(CenterOf(gear));
+    if (gear->ActiveInHierarchy()) Tap(gear);
 }
 
 bool DesktopControls::PressPause() {
@@ -208,7 +218,7 @@ bool DesktopControls::PressPause() {
         if (Usable(resume))
             Tap(resume);
         else
-            TapAt(CenterOf(paused->gameObject())); // a tap anywhere resumes
+            Tap(paused->gameObject()); // a tap anywhere on it resumes
         return true;
     }
     bl::GameObject* root = ui ? ui->gameObject() : nullptr;

@@ -62,6 +62,7 @@ private:
     float ReadSteer() const;
     void ReadPadAxes();
     void Tap(bl::Button* button);
+    void Tap(bl::GameObject* target);
     void TapAt(const bl::Vec2& uiPoint);
     bool PressPause();
     bool PressConfirm();
