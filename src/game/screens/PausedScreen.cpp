@@ -7,6 +7,10 @@ void PausedScreen::Awake() {
     bl::Time::SetTimeScale(0);
 }
 
+void PausedScreen::Update() {
+    if (bl::Time::TimeScale() != 0) bl::Time::SetTimeScale(0);
+}
+
 void PausedScreen::OnDestroy() {
     // A pause screen opened in the frame this one is removed owns the pause now.
     if (Instance() != this) return;

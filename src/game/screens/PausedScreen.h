@@ -1,6 +1,8 @@
 #pragma once
 // The pause screen: game time stands still while it is open; a tap anywhere on it
-// closes it and lets time run at the normal rate again.
+// closes it and lets time run at the normal rate again. It holds the time scale at
+// 0 while open, so a screen above it that gives time back when it closes (the
+// settings screen, open when the window lost focus) does not resume the game.
 #include "engine/ui/PointerEvents.h"
 #include "game/core/UISingletonScreen.h"
 
@@ -12,5 +14,6 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 };

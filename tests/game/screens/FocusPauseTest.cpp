@@ -4,6 +4,7 @@
 #include "ScreensFixture.h"
 #include "engine/platform/ApplicationPause.h"
 #include "game/screens/PausedScreen.h"
+#include "game/screens/RewardsComponents.h"
 
 namespace screens_test {
 namespace {
@@ -64,6 +65,30 @@ TEST_F(FocusPauseTest, LeavingMidAttemptPausesUntilThePlayerTapsResume) {
         EXPECT_FLOAT_EQ(bl::Time::TimeScale(), 1);
         EXPECT_GT(Now(), before);
     }
+}
+
+TEST_F(FocusPauseTest, ClosingTheSettingsScreenAboveThePauseScreenDoesNotResume) {
+    static const bool registered = [] {
+        RegisterRewardsComponents(bl::ComponentRegistry::Get()); // the settings screen's components
+        return true;
+    }();
+    (void)registered;
+    StartGame();
+    bl::GameObject* settings = Instantiate("UI/SettingScreen", top);
+    ASSERT_TRUE(settings);
+    Frame();
+    bl::ApplicationPause::SetFocused(false);
+    bl::ApplicationPause::SetFocused(true);
+    const double pausedAt = Now();
+    bl::GameObject::Destroy(settings); // gives time back as it goes
+    Frames(5);
+    EXPECT_TRUE(PauseShown());
+    EXPECT_FLOAT_EQ(bl::Time::TimeScale(), 0);
+    EXPECT_NEAR(Now(), pausedAt, Dt + 1e-6) << "at most the frame the settings screen closed in";
+    TapAt({W / 2.f, H / 2.f});
+    Frame();
+    EXPECT_FALSE(PauseShown());
+    EXPECT_FLOAT_EQ(bl::Time::TimeScale(), 1);
 }
 
 TEST_F(FocusPauseTest, NoPauseScreenOutsideAnAttemptNorInHeadlessRuns) {
