@@ -54,7 +54,8 @@ bool WindowMemory::Load(const std::filesystem::path& path, WindowState& out) {
     };
     if (truncated) return ignore("too large to be a window state");
     const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return ignore("not a JSON object");
+    if (j.is_discarded()) return ignore("not valid JSON");
+    if (!j.is_object()) return ignore("not a JSON object");
     auto intField = [&](const char* key, int& value, int lo, int hi, bool required) {
         if (!j.contains(key)) return !required;
         const auto& v = j[key];
