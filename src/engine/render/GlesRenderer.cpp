@@ -3,7 +3,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/render/GlesShaders.h"
@@ -133,14 +135,26 @@ bool GlesRenderer::Initialize(std::string* error) {
     glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Mode));
     glBindVertexArray(0);
 
+    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string_view rn = rendererName ? rendererName : "";
+    // A software rasteriser shades and stores every sample on the CPU: multisampling
+    // there roughly doubles the frame, so by default it is left off.
+    m_software =
+        rn.find("llvmpipe") != std::string_view::npos || rn.find("softpipe") != std::string_view::npos;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    m_samples = m_options.Msaa > 1 ? std::min(m_options.Msaa, int(maxSamples)) : 0;
+    const int wanted = m_options.Msaa == kMsaaAuto ? (m_software ? 0 : 4) : m_options.Msaa;
+    m_samples = wanted > 1 ? std::min(wanted, int(maxSamples)) : 0;
     if (m_samples < 2) m_samples = 0;
+    m_scale = std::isfinite(m_options.RenderScale) ? std::clamp(m_options.RenderScale, 0.5f, 1.f) : 1.f;
+    m_dynamic = m_options.DynamicResolution;
+    if (m_dynamic) m_scaleController = RenderScaleController(RenderScaleController::Settings{}, m_scale);
+    m_scale = m_dynamic ? m_scaleController.Scale() : m_scale;
     m_billboardVerts.reserve(4 * 1024);
     m_billboardIdx.reserve(6 * 1024);
-    Log::Infof("Renderer gles3: {} | {} | MSAA {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), m_samples);
+    Log::Infof("Renderer gles3: {} | {} | MSAA {} | render scale {}",
+               reinterpret_cast<const char*>(glGetString(GL_VERSION)), rn, m_samples,
+               m_dynamic ? std::string("auto") : fmt::format("{:.2f}", m_scale));
     return true;
 }
 
@@ -193,6 +207,11 @@ void GlesRenderer::FreeGarbage() {
     q.items.clear();
 }
 
+void GlesRenderer::SetRenderScale(float scale) {
+    m_dynamic = false;
+    m_scale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.f) : 1.f;
+}
+
 void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
     FreeGarbage();
     m_screenW = std::max(1, widthPx);
@@ -200,11 +219,38 @@ void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
     const uint64_t frame = m_stats.Frame + 1;
     m_stats = RenderStats{};
     m_stats.Frame = frame;
+    if (m_dynamic) {
+        // The whole frame period (game, GL work, swap): what the player waits for.
+        const auto now = std::chrono::steady_clock::now();
+        if (m_lastBegin != std::chrono::steady_clock::time_point{}) {
+            const float ms = std::chrono::duration<float, std::milli>(now - m_lastBegin).count();
+            if (m_scaleController.AddFrame(ms)) m_scale = m_scaleController.Scale();
+        }
+        m_lastBegin = now;
+    }
+    m_viewW = std::clamp(int(std::lround(float(m_screenW) * m_scale)), 1, m_screenW);
+    m_viewH = std::clamp(int(std::lround(float(m_screenH) * m_scale)), 1, m_screenH);
     m_resolved = false;
+    ForgetBindings();
     EnsureSceneTarget();
-    // Nothing drawn yet: start from the clear sky so an empty frame is defined.
-    glBindFramebuffer(GL_FRAMEBUFFER, m_samples ? m_sceneFbo : 0);
-    glViewport(0, 0, m_screenW, m_screenH);
+    // Cleared by the first camera that clears the whole view anyway, else before the
+    // first draw or at the end: a software rasteriser pays for every full-screen pass.
+    m_clearPending = true;
+}
+
+void GlesRenderer::ForgetBindings() {
+    m_boundTex0 = nullptr;
+    m_boundVao = 0;
+    m_blend = -1;
+    m_cull = -1;
+}
+
+void GlesRenderer::ClearSceneIfPending() {
+    if (!m_clearPending) return;
+    m_clearPending = false;
+    // Nothing drawn yet: start from black so an empty frame is defined.
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
+    glViewport(0, 0, m_viewW, m_viewH);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -212,40 +258,68 @@ void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
 }
 
 void GlesRenderer::EnsureSceneTarget() {
-    if (!m_samples) return;
-    if (m_sceneFbo && m_sceneW == m_screenW && m_sceneH == m_screenH) return;
+    if (!SceneOffscreen()) return;
+    if (m_sceneFbo && m_sceneW == m_screenW && m_sceneH == m_screenH && m_sceneSamples == m_samples) return;
     if (!m_sceneFbo) {
         glGenFramebuffers(1, &m_sceneFbo);
         glGenRenderbuffers(1, &m_sceneColor);
         glGenRenderbuffers(1, &m_sceneDepth);
     }
+    // Made at the screen's size: a scaled scene draws into a corner of it, so the
+    // controller can change the scale from one frame to the next without new buffers.
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneColor);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_screenW, m_screenH);
+    if (m_samples)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_screenW, m_screenH);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_screenW, m_screenH);
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_screenW, m_screenH);
+    if (m_samples)
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_screenW,
+                                         m_screenH);
+    else
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_screenW, m_screenH);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        glDeleteFramebuffers(1, &m_sceneFbo);
+        glDeleteRenderbuffers(1, &m_sceneColor);
+        glDeleteRenderbuffers(1, &m_sceneDepth);
+        m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
+        m_sceneSamples = -1;
+        if (m_samples) {
+            Log::Warn("Renderer: multisampled scene buffer incomplete; drawing without MSAA");
+            m_samples = 0;
+        } else {
+            Log::Warn("Renderer: scene buffer incomplete; drawing at full resolution");
+            m_dynamic = false;
+            m_scale = 1.f;
+            m_viewW = m_screenW;
+            m_viewH = m_screenH;
+        }
+        EnsureSceneTarget();
+        return;
+    }
+    m_sceneW = m_screenW;
+    m_sceneH = m_screenH;
+    m_sceneSamples = m_samples;
+}
+
+bool GlesRenderer::EnsureResolveTarget() {
+    if (m_resolveFbo && m_resolveW == m_sceneW && m_resolveH == m_sceneH) return true;
     if (!m_resolveFbo) {
         glGenFramebuffers(1, &m_resolveFbo);
         glGenRenderbuffers(1, &m_resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_screenW, m_screenH);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_sceneW, m_sceneH);
     glBindFramebuffer(GL_FRAMEBUFFER, m_resolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColor);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_sceneColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Warn("Renderer: multisampled scene buffer incomplete; drawing without MSAA");
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &m_sceneFbo);
-        glDeleteRenderbuffers(1, &m_sceneColor);
-        glDeleteRenderbuffers(1, &m_sceneDepth);
-        m_sceneFbo = m_sceneColor = m_sceneDepth = 0;
-        m_samples = 0;
-        return;
-    }
-    m_sceneW = m_screenW;
-    m_sceneH = m_screenH;
+    m_resolveW = m_sceneW;
+    m_resolveH = m_sceneH;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GlesRenderer::EnsureShadowMap() {
@@ -255,6 +329,7 @@ void GlesRenderer::EnsureShadowMap() {
         glGenTextures(1, &m_shadowTex);
         glGenFramebuffers(1, &m_shadowFbo);
     }
+    m_boundTex0 = nullptr;
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
@@ -284,8 +359,12 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ids[2]);
         MeshLayout();
+        m_boundVao = s.Ids[0];
     }
-    glBindVertexArray(s.Ids[0]);
+    if (m_boundVao != s.Ids[0]) {
+        glBindVertexArray(s.Ids[0]);
+        m_boundVao = s.Ids[0];
+    }
     if (s.UploadedVersion != mesh.Version()) {
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
@@ -299,12 +378,21 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
 
 void GlesRenderer::BindTexture(const Texture* texture, int unit) {
     if (!texture) texture = Texture::White().get();
-    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     GpuSlot& s = texture->Gpu();
+    // Runs of draws share a texture (batched town surfaces, glyph pages).
+    if (unit == 0 && texture == m_boundTex0 && m_boundTex0Version == texture->Version() &&
+        s.Generation == m_generation && !texture->IsRenderTarget())
+        return;
+    m_boundTex0 = nullptr;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     if (texture->IsRenderTarget()) {
         EnsureRenderTarget(*texture);
         glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
         return;
+    }
+    if (unit == 0) {
+        m_boundTex0 = texture;
+        m_boundTex0Version = texture->Version();
     }
     if (s.Generation != m_generation) {
         s = GpuSlot{};
@@ -332,6 +420,7 @@ void GlesRenderer::BindTexture(const Texture* texture, int unit) {
 unsigned GlesRenderer::EnsureRenderTarget(const Texture& t) {
     GpuSlot& s = t.Gpu();
     if (s.Generation == m_generation && s.UploadedVersion == t.Version()) return s.Ids[1];
+    m_boundTex0 = nullptr;
     if (s.Generation == m_generation) {
         glDeleteTextures(1, &s.Ids[0]);
         glDeleteFramebuffers(1, &s.Ids[1]);
@@ -373,6 +462,8 @@ unsigned GlesRenderer::EnsureRenderTarget(const Texture& t) {
 }
 
 void GlesRenderer::ApplyBlend(BlendMode mode) {
+    if (m_blend == int(mode)) return;
+    m_blend = int(mode);
     switch (mode) {
     case BlendMode::Opaque:
         glDisable(GL_BLEND);
@@ -396,6 +487,7 @@ void GlesRenderer::Render(const RenderFrame& frame) {
     for (uint32_t ci : m_order)
         RenderCamera(frame, frame.Cameras[ci], shadow);
     glBindVertexArray(0);
+    m_boundVao = 0;
 }
 
 void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup) {
@@ -409,12 +501,25 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
+    // Closed casters draw only their faces turned away from the sun: a surface facing
+    // the light (the ground, roofs) then costs no shadow-map fill, and the far side's
+    // depth keeps lit faces clear of acne. Double-sided surfaces draw both sides.
+    glCullFace(GL_FRONT);
+    m_blend = int(BlendMode::Opaque);
+    m_cull = -1;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.f, 4.f);
     glUseProgram(m_depthProgram);
     for (uint32_t i : m_casters) {
         const bl::DrawItem& item = frame.Items[i];
+        const int cull = item.MaterialRef->DoubleSided ? 0 : 1;
+        if (cull != m_cull) {
+            m_cull = cull;
+            if (cull)
+                glEnable(GL_CULL_FACE);
+            else
+                glDisable(GL_CULL_FACE);
+        }
         EnsureMesh(*item.MeshRef);
         const Mat4 mvp = setup.LightViewProjection * item.Model;
         glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
@@ -422,6 +527,9 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
         ++m_stats.ShadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    m_cull = 0;
 }
 
 void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam, const ShadowSetup& shadow) {
@@ -433,7 +541,16 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
         th = cam.Target->Height();
         m_targetIsRT = true;
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_samples ? m_sceneFbo : 0);
+        // A camera clearing the whole view does the frame's pending clear itself.
+        const bool wholeView = cam.Viewport.x <= 0.f && cam.Viewport.y <= 0.f && cam.Viewport.z >= 1.f &&
+                               cam.Viewport.w >= 1.f && cam.Clear == CameraClear::SolidColor;
+        if (wholeView)
+            m_clearPending = false;
+        else
+            ClearSceneIfPending();
+        glBindFramebuffer(GL_FRAMEBUFFER, SceneFramebuffer());
+        tw = m_viewW;
+        th = m_viewH;
         m_targetIsRT = false;
     }
     const int vx = int(cam.Viewport.x * float(tw)), vy = int(cam.Viewport.y * float(th));
@@ -445,7 +562,7 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     glDepthMask(GL_TRUE);
     if (cam.Clear == CameraClear::SolidColor) {
         glClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, cam.ClearColor.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else if (cam.Clear == CameraClear::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
@@ -478,6 +595,7 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
         DrawBillboards(frame.Billboards[i], cam);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    m_blend = int(BlendMode::Opaque);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -532,11 +650,15 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     glUniform1f(m_u.receiveShadows, mat.ReceiveShadows ? 1.f : 0.f);
     glUniform1f(m_u.dither, s.Dither ? 1.f : 0.f);
     ApplyBlend(mat.Blend);
-    if (mat.DoubleSided) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
+    const int cull = mat.DoubleSided ? 0 : 1;
+    if (cull != m_cull) {
+        m_cull = cull;
+        if (cull) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
     }
     if (!mat.Fog) glUniform4f(m_u.fog, 0, 1, 0, 0);
     glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -566,6 +688,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     const ResolvedSurface s = ResolveSurface(mat, nullptr);
     UseLit(false);
     glBindVertexArray(m_dynVao);
+    m_boundVao = m_dynVao;
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_billboardVerts.size() * sizeof(Vertex)),
                  m_billboardVerts.data(), GL_STREAM_DRAW);
@@ -586,6 +709,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     glUniform1f(m_u.dither, 0.f);
     ApplyBlend(mat.Blend == BlendMode::Opaque ? BlendMode::AlphaBlend : mat.Blend);
     glDisable(GL_CULL_FACE);
+    m_cull = 0;
     glDrawElements(GL_TRIANGLES, GLsizei(m_billboardIdx.size()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += int(m_billboardIdx.size() / 3);
@@ -594,35 +718,48 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
 void GlesRenderer::Resolve() {
     if (m_resolved) return;
     m_resolved = true;
-    if (!m_samples || !m_sceneFbo) return;
+    ClearSceneIfPending();
+    if (!SceneOffscreen() || !m_sceneFbo) {
+        // Drawn straight into the window: its depth is not needed past the scene.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLenum depth[] = {GL_DEPTH, GL_STENCIL};
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, depth);
+        return;
+    }
     glDisable(GL_SCISSOR_TEST);
+    const bool stretch = m_viewW != m_screenW || m_viewH != m_screenH;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
-    // One full-screen pass when the window's framebuffer takes a multisample resolve
-    // (same format and size): tried once, kept if the driver accepts it. A software
-    // rasteriser pays for every full-screen copy.
-    if (m_directResolve != 0) {
+    bool done = false;
+    // A multisampled scene at the window's size resolves straight into it when the
+    // window's format matches (one full-screen pass): tried once, kept if the
+    // driver accepts it.
+    if (m_samples && !stretch && m_directResolve != 0) {
         while (glGetError() != GL_NO_ERROR) {
         }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
+        glBlitFramebuffer(0, 0, m_viewW, m_viewH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
                           GL_NEAREST);
         if (m_directResolve < 0) {
             m_directResolve = glGetError() == GL_NO_ERROR ? 1 : 0;
             Log::Debugf("Renderer: MSAA resolves {}",
                         m_directResolve ? "straight to the window" : "through its own buffer");
         }
+        done = m_directResolve == 1;
     }
-    if (m_directResolve == 0) {
-        // The window's format differs: resolve into our own RGBA8 buffer, then copy.
+    if (!done && m_samples && EnsureResolveTarget()) {
+        // A multisampled scene is resolved at its own size first: a resolve cannot
+        // stretch, and the window's format may differ.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
-        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_sceneW, m_sceneH, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, m_viewW, m_viewH, 0, 0, m_viewW, m_viewH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolveFbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, m_sceneW, m_sceneH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
     }
-    // The multisampled samples are not needed again: the next frame clears them.
+    if (!done) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m_viewW, m_viewH, 0, 0, m_screenW, m_screenH, GL_COLOR_BUFFER_BIT,
+                          stretch ? GL_LINEAR : GL_NEAREST);
+    }
+    // The scene buffer's contents are not needed again: the next frame clears them.
     glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
     const GLenum discard[] = {GL_COLOR_ATTACHMENT0, GL_DEPTH_STENCIL_ATTACHMENT};
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, discard);
@@ -637,6 +774,7 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
+    m_cull = 0;
     ApplyBlend(BlendMode::AlphaBlend);
     glUseProgram(m_overlayProgram);
     const float sw = batch.ScreenWidth() > 0 ? float(batch.ScreenWidth()) : float(m_screenW);
@@ -644,6 +782,7 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
     glUniform2f(m_overlayScreen, sw, sh);
     glUniform1i(m_overlayTex, 0);
     glBindVertexArray(m_uiVao);
+    m_boundVao = m_uiVao;
     glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.Vertices().size() * sizeof(OverlayVertex)),
                  batch.Vertices().data(), GL_STREAM_DRAW);
@@ -669,6 +808,7 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
+    m_boundVao = 0;
     glDepthMask(GL_TRUE);
 }
 

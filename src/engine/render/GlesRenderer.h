@@ -1,13 +1,17 @@
 #pragma once
 // OpenGL ES 3.0 renderer: lit/unlit materials with property blocks, a sun with a
-// PCF shadow map, hemisphere ambient, distance fog, see-through dither, MSAA scene
-// buffer resolved to the screen, render-texture cameras, billboards and the UI
-// overlay. Needs a current GLES 3 context for its whole life.
+// PCF shadow map, hemisphere ambient, distance fog, see-through dither, an optional
+// MSAA scene buffer, a 3D scene drawn at a resolution scale (fixed or kept within
+// the frame budget by a controller) and stretched to the screen, render-texture
+// cameras, billboards and the UI overlay at full resolution on top. Needs a current
+// GLES 3 context for its whole life.
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderQueue.h"
+#include "engine/render/RenderScaleController.h"
 
 namespace bl {
 
@@ -28,6 +32,16 @@ public:
     void PrepareTexture(const Texture& texture) override { BindTexture(&texture, 0); }
 
     int MsaaSamples() const { return m_samples; }
+    // True when GL_RENDERER names a software rasteriser (llvmpipe, softpipe).
+    bool SoftwareRasteriser() const { return m_software; }
+    // The 3D scene's resolution scale in use (1 = the screen's).
+    float RenderScale() const { return m_scale; }
+    // A fixed scale (0.5..1); switches the controller off.
+    void SetRenderScale(float scale);
+    bool DynamicResolution() const { return m_dynamic; }
+    // Pixels of the 3D scene this frame (the screen's times the scale).
+    int SceneWidth() const { return m_viewW; }
+    int SceneHeight() const { return m_viewH; }
 
 private:
     struct LitUniforms {
@@ -42,7 +56,14 @@ private:
     // Switches to the see-through (discarding) lit variant or the plain one.
     void UseLit(bool seeThrough);
     void FreeGarbage();
+    // The scene goes to its own buffer when it is multisampled or scaled; else
+    // straight into the window.
+    bool SceneOffscreen() const { return m_samples > 0 || m_viewW != m_screenW || m_viewH != m_screenH; }
+    unsigned SceneFramebuffer() const { return SceneOffscreen() ? m_sceneFbo : 0; }
     void EnsureSceneTarget();
+    bool EnsureResolveTarget();
+    void ClearSceneIfPending();
+    void ForgetBindings();
     void EnsureShadowMap();
     unsigned EnsureMesh(const Mesh& mesh);
     void BindTexture(const Texture* texture, int unit);
@@ -63,13 +84,31 @@ private:
     int m_litCurrent = 0;
     LitUniforms m_u{}; // of the variant in use
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;
-    // MSAA scene buffer (when m_samples > 1).
+    // Scene buffer (multisampled when m_samples > 1), made at the screen's size when
+    // first needed; a scaled scene uses its bottom-left m_viewW x m_viewH.
     int m_samples = 0;
+    bool m_software = false;
     unsigned m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
+    int m_sceneSamples = -1; // samples the scene buffer was made with
+    // Single-sampled copy of a multisampled scene when it must be stretched (or the
+    // window refuses a resolve).
     unsigned m_resolveFbo = 0, m_resolveColor = 0;
+    int m_resolveW = 0, m_resolveH = 0;
     int m_sceneW = 0, m_sceneH = 0;
+    int m_viewW = 0, m_viewH = 0;
     bool m_resolved = false;
-    int m_directResolve = -1; // MSAA resolve straight to the window: -1 untried, 1 works, 0 refused
+    bool m_clearPending = false; // the scene target is not cleared yet this frame
+    // Resolution scale.
+    float m_scale = 1.f;
+    bool m_dynamic = false;
+    RenderScaleController m_scaleController;
+    std::chrono::steady_clock::time_point m_lastBegin{};
+    // Bound state, so repeated draws of one surface skip the GL calls.
+    const Texture* m_boundTex0 = nullptr;
+    uint32_t m_boundTex0Version = 0;
+    unsigned m_boundVao = 0;
+    int m_blend = -1, m_cull = -1; // -1 unknown
+    int m_directResolve = -1;      // MSAA resolve straight to the window: -1 untried, 1 works, 0 refused
     // Shadow map.
     unsigned m_shadowFbo = 0, m_shadowTex = 0;
     int m_shadowSize = 0;

@@ -63,9 +63,19 @@ protected:
     int m_screenH = 0;
 };
 
+// The renderer picks the samples: none on a software rasteriser (it pays for every
+// sample), 4 on a GPU.
+inline constexpr int kMsaaAuto = -1;
+
 struct GlesRendererOptions {
-    int Msaa = 4; // samples for the scene buffer; 0 or 1 = none
-    int ShadowMapSize = 2048;
+    int Msaa = kMsaaAuto; // samples for the scene buffer; 0 or 1 = none
+    int ShadowMapSize = 1024;
+    // Scale of the 3D scene's resolution against the screen (0.5..1); the UI is
+    // always drawn at full resolution.
+    float RenderScale = 1.f;
+    // A controller picks the scale from the frame times instead (RenderScale is
+    // then where it starts).
+    bool DynamicResolution = false;
 };
 
 std::unique_ptr<IRenderer> CreateNullRenderer();
