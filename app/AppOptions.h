@@ -7,6 +7,7 @@ struct AppOptions {
     long frames = -1;       // stop after this many frames (-1: run until closed)
     double seconds = -1;    // stop after this much game time (-1: no limit)
     double fixedDt = -1;    // fixed frame time in seconds (-1: real time; headless default 1/60)
+    double renderScale = 0; // 3D scene resolution scale, 0.5..1 (0: the graphics settings decide)
     std::string profile;    // profile database path ("" = the user's data directory)
     std::string scene;      // first scene ("" = the boot scene)
     std::string screenshot; // PNG written after the last frame
