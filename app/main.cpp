@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
                    "Give every frame this duration in seconds (default headless: 1/60)")
         ->check(CLI::Range(1e-6, 1.0))
         ->check(Finite);
+    cli.add_option("--render-scale", o.renderScale,
+                   "Draw the 3D scene at this fraction of the window's resolution, 0.5-1 (the UI stays "
+                   "sharp); turns the automatic scale off")
+        ->check(CLI::Range(0.5, 1.0))
+        ->check(Finite);
     cli.add_option(
         "--profile", o.profile,
         "Profile database (default: $XDG_DATA_HOME/busline/profile.db, ~/.local/share/busline/profile.db)");
