@@ -24,6 +24,7 @@
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowMemory.h"
 #include "engine/render/GlesRenderer.h"
+#include "engine/render/GraphicsSettings.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
@@ -36,6 +37,7 @@
 #include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
 #include "services/hub/Services.h"
+#include "services/settings/Settings.h"
 
 namespace {
 
@@ -129,7 +131,22 @@ int RunGame(const AppOptions& o) {
                          "hint: run with --headless, or with SDL_VIDEODRIVER=offscreen for screenshots\n";
             return bl::kExitNoDisplay;
         }
-        gles = std::make_unique<bl::GlesRenderer>(bl::GlesRendererOptions{window->MsaaSamples(), 2048});
+        // Graphics settings (MSAA, resolution scale, shadow map), then the command line.
+        bl::GlesRendererOptions renderOptions;
+        std::string graphicsWarnings;
+        bl::ApplyGraphicsSettings(bl::svc::Settings::Group("graphics").Json(), renderOptions, &graphicsWarnings);
+        if (!graphicsWarnings.empty()) bl::Log::Warn("settings/graphics.json: " + graphicsWarnings);
+        // An offline run (fixed frame time: screenshots, recordings) is not paced by
+        // the clock, so frame times say nothing about the player's machine.
+        if (o.fixedDt > 0 && renderOptions.DynamicResolution) {
+            renderOptions.DynamicResolution = false;
+            renderOptions.RenderScale = 1.f;
+        }
+        if (o.renderScale > 0) {
+            renderOptions.DynamicResolution = false;
+            renderOptions.RenderScale = static_cast<float>(o.renderScale);
+        }
+        gles = std::make_unique<bl::GlesRenderer>(renderOptions);
         std::string error;
         if (!gles->Initialize(&error)) {
             std::cerr << "busline: the renderer could not start: " << error
