@@ -12,8 +12,9 @@ class CoinFlyTest : public RewardsFixture {
 protected:
     // The shipped reward scene's flight, started directly with `amount`; the scene's
     // own payout is not used.
+    // The game controller is kept across calls: a second one would remove itself as
+    // a duplicate.
     CoinFly* Flight() {
-        StartGame();
         OpenScene("CoinReward");
         CoinReward* reward = CoinReward::Instance();
         EXPECT_TRUE(reward && reward->CoinFly);
