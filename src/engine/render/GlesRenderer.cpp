@@ -501,10 +501,11 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Closed casters draw only their faces turned away from the sun: a surface facing
-    // the light (the ground, roofs) then costs no shadow-map fill, and the far side's
-    // depth keeps lit faces clear of acne. Double-sided surfaces draw both sides.
-    glCullFace(GL_FRONT);
+    // Closed casters draw only their faces turned to the sun: the nearest surface to
+    // the light is always one of those, so the map is the same while the far sides
+    // cost no fill. (Drawing only the far sides instead lets light leak under walls
+    // standing on the ground.) Double-sided surfaces draw both sides.
+    glCullFace(GL_BACK);
     m_blend = int(BlendMode::Opaque);
     m_cull = -1;
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -528,7 +529,6 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
     m_cull = 0;
 }
 
