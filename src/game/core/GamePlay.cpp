@@ -302,6 +302,7 @@ bl::Task GamePlay::LoadRoutine() {
     UIManager* ui = UIManager::Instance();
     if (ui && ui->LoadingScreen) ui->LoadingScreen->SetActive(true);
     if (ui) ui->ShowLoadingMessage("");
+    m_loadProgress = 0;
     if (MainSceneLight) MainSceneLight->gameObject()->SetActive(false);
     if (!m_loadError.empty() && (!LevelDatas || LevelDatas->LevelDatas.empty())) {
         FailLoad(m_loadError);
@@ -315,6 +316,7 @@ bl::Task GamePlay::LoadRoutine() {
         while (!m_sceneUnloaded)
             co_await bl::NextFrame();
     }
+    m_loadProgress = 0.05f;
     bool loaded = false;
     co_await LevelLoad(loaded);
     if (!loaded) co_return; // the loading screen says why
@@ -361,9 +363,12 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
             failed = true;
             failure = r.ToString();
         });
-    bl::SceneManager::LoadScene(LevelData.World, bl::LoadSceneMode::Additive);
+    // Built over a few frames, so the loading screen's bar moves.
+    m_worldLoad = bl::SceneManager::LoadSceneAsync(LevelData.World, bl::LoadSceneMode::Additive);
     while (!m_sceneLoaded && !failed)
         co_await bl::NextFrame();
+    m_worldLoad = nullptr;
+    m_loadProgress = 0.9f;
     onFail.Disconnect();
     if (failed) {
         FailLoad(where + ": world scene '" + LevelData.World + "' cannot be loaded:\n" + failure);
@@ -404,6 +409,7 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
         GameCamera->DepthTexture = true;
         GameCamera->DepthTexture = m_depthTextureMode;
     }
+    m_loadProgress = 1;
     loaded = true;
 }
 

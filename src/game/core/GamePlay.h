@@ -45,6 +45,10 @@ public:
     void SetIsStageReady(bool v) { m_isStageReady = v; }
     float Progress() const { return m_progress; }
     void SetProgress(float v) { m_progress = v; }
+    // How far the level load has got, 0..1, for the loading screen's bar (1 when none runs).
+    float LoadProgress() const {
+        return m_worldLoad ? 0.05f + 0.85f * m_worldLoad->progress : m_loadProgress;
+    }
     int Score() const { return m_score; }
     void SetScore(int score); // also shown on the HUD
     int CurrentLevel() const { return m_currentLevel; }
@@ -156,6 +160,8 @@ private:
     int m_depthTextureMode = 0;
     bool m_ShowSkinReward = false;
     bool m_sceneLoaded = false;
+    std::shared_ptr<bl::AsyncOperation> m_worldLoad;
+    float m_loadProgress = 1;
     bool m_sceneUnloaded = false;
     bool m_duplicate = false;
     int m_levelToPlay = 0;     // the level the next reset plays (0: the profile's)
