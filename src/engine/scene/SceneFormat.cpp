@@ -409,6 +409,11 @@ struct SceneBuild::State {
     const json* objs = nullptr;
     std::vector<size_t> counts; // objects per root entry
     size_t next = 0, built = 0, total = 0;
+    // A plain root with children is built as itself, then a child at a time, so one
+    // big root (a town's blocks) does not make a single long frame.
+    GameObject* open = nullptr;
+    size_t nextChild = 0;
+    json shell;
 };
 
 SceneBuild::SceneBuild(const json& doc, const std::string& file, Scene& scene)
@@ -429,12 +434,47 @@ bool SceneBuild::Step(int objects) {
     if (!m->objs) return false;
     size_t made = 0;
     while (m->next < m->objs->size() && (made == 0 || made < size_t(std::max(objects, 1)))) {
-        const size_t i = m->next++;
-        GameObject* go = m->b.BuildObject((*m->objs)[i], "/objects/" + std::to_string(i), nullptr, &m->scene);
-        if (go) m->ctx.roots.push_back(go);
-        made += m->counts[i];
+        const size_t i = m->next;
+        const json& j = (*m->objs)[i];
+        const std::string path = "/objects/" + std::to_string(i);
+        const bool split = j.is_object() && !j.contains("template") && j.contains("children") &&
+                           j["children"].is_array() && !j["children"].empty();
+        if (!split) {
+            GameObject* go = m->b.BuildObject(j, path, nullptr, &m->scene);
+            if (go) m->ctx.roots.push_back(go);
+            made += m->counts[i];
+            ++m->next;
+            continue;
+        }
+        const json& kids = j["children"];
+        if (!m->open) {
+            // Without copying the children (a hostile file nests them deep).
+            m->shell = json::object();
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (it.key() != "children") m->shell[it.key()] = it.value();
+            m->open = m->b.BuildObject(m->shell, path, nullptr, &m->scene);
+            made += 1;
+            m->nextChild = 0;
+            if (!m->open) {
+                made += m->counts[i] - 1;
+                ++m->next;
+                continue;
+            }
+            m->ctx.roots.push_back(m->open);
+        } else {
+            // As deep as when built inside its root.
+            DepthGuard inRoot(m->nesting.depth);
+            const size_t c = m->nextChild++;
+            m->b.BuildObject(kids[c], path + "/children/" + std::to_string(c), m->open->transform(),
+                             &m->scene);
+            made += CountObjects(kids[c], 1);
+        }
+        if (m->nextChild >= kids.size()) {
+            m->open = nullptr;
+            ++m->next;
+        }
     }
-    m->built += made;
+    m->built = std::min(m->total, m->built + made);
     return m->next < m->objs->size();
 }
 
