@@ -56,6 +56,13 @@ protected:
         std::ofstream(dir / "scenes/Broken.json")
             << R"({"objects": [{"name": "X"}, {"name": "Y", "components": [{"type": "AsyncSign", "Target": "Nowhere"}]}]})";
         std::ofstream(dir / "scenes/Main.json") << R"({"objects": [{"name": "MainObj"}]})";
+        // One root of twelve objects: a town's blocks in one group.
+        std::string kids;
+        for (int i = 0; i < 11; ++i)
+            kids += (i ? "," : "") + std::string(R"({"name": "K)") + std::to_string(i) +
+                    R"(", "components": [{"type": "AsyncSign", "Target": "Blocks/K10"}]})";
+        std::ofstream(dir / "scenes/Big.json")
+            << R"({"objects": [{"name": "Blocks", "children": [)" << kids << "]}]}";
     }
     void TearDown() override {
         Paths::SetAssetRoot({});
@@ -97,6 +104,24 @@ TEST_F(LoadSceneAsyncTest, ProgressMovesFrameByFrameAndObjectsWakeOnceAllAreBuil
     EXPECT_EQ(Sign::WokenWithTarget, 6) << "references across roots resolve";
     EXPECT_EQ(SceneManager::GetActiveScene()->Name(), "World");
     EXPECT_EQ(GameObject::Find("MainObj"), nullptr);
+}
+
+TEST_F(LoadSceneAsyncTest, OneLargeRootIsBuiltAcrossFramesToo) {
+    auto op = SceneManager::LoadSceneAsync("Big", LoadSceneMode::Additive, 4);
+    std::vector<float> seen;
+    for (int frame = 0; frame < 20 && !op->isDone; ++frame) {
+        engine.Step(1.f / 60.f);
+        seen.push_back(op->progress);
+    }
+    ASSERT_TRUE(op->isDone);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_LT(seen[0], seen[1]);
+    EXPECT_LT(seen[1], 1.f);
+    EXPECT_EQ(Sign::WokenWithTarget, 11);
+    GameObject* blocks = GameObject::Find("Blocks");
+    ASSERT_NE(blocks, nullptr);
+    ASSERT_EQ(blocks->transform()->Children().size(), 11u);
+    EXPECT_EQ(blocks->transform()->Children()[3]->gameObject()->name, "K3") << "children keep their order";
 }
 
 TEST_F(LoadSceneAsyncTest, ABrokenFileIsReportedAndLeavesNothing) {
