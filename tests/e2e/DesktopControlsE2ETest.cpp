@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/EventPump.h"
@@ -29,9 +30,11 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/driving/Bus.h"
 #include "game/driving/DesktopControls.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/UISteeringWheel.h"
+#include "game/screens/FailScreen.h"
 #include "game/screens/PausedScreen.h"
 #include "game/screens/UIManager.h"
 
@@ -301,7 +304,7 @@ TEST_F(DesktopControlsE2ETest, GearAndPauseKeysPressTheHudButtons) {
     ASSERT_TRUE(s.StepUntil([&] { return PausedScreen::Instance() != nullptr; }, 0.2));
     s.Step();
     EXPECT_EQ(Time::TimeScale(), 0.f);
-    // Holding the drive key while paused does not press through the pause screen.
+    // The drive key does not press through the pause screen (nor resume it).
     Input::InjectKeyDown(Key::Up);
     for (int i = 0; i < 10; ++i)
         s.Step();
@@ -314,6 +317,29 @@ TEST_F(DesktopControlsE2ETest, GearAndPauseKeysPressTheHudButtons) {
     EXPECT_TRUE(s.StepUntil([&] { return PausedScreen::Instance() == nullptr; }, 0.2));
     s.Step();
     EXPECT_EQ(Time::TimeScale(), 1.f);
+}
+
+TEST_F(DesktopControlsE2ETest, EnterTakesTheResultScreensWayOn) {
+    Session s(Dir("run"));
+    ASSERT_TRUE(s.Start());
+    // Over the edge of the world: the fall fails the attempt.
+    s.game->Bus->transform()->SetPosition({900, 5, 900});
+    ASSERT_TRUE(s.StepUntil([&] { return FailScreen::Instance() != nullptr; }, 15));
+    // Enter until the screen offers its way on ("No thanks"), as a player would:
+    // well before its countdown (5 s) would have moved on by itself.
+    int frames = 0;
+    while (FailScreen::Instance() && frames < 600) {
+        Input::InjectKeyDown(Key::Return);
+        s.Step();
+        Input::InjectKeyUp(Key::Return);
+        s.Step();
+        frames += 2;
+    }
+    EXPECT_LT(frames, 240);
+    EXPECT_TRUE(
+        s.StepUntil([&] { return s.game->GameState == GameState::Gaming && s.game->IsStageReady(); }, 10));
+    EXPECT_EQ(s.game->CurrentLevel(), 1);
+    EXPECT_EQ(s.game->Heart(), 3);
 }
 
 TEST_F(DesktopControlsE2ETest, AVirtualGamepadStickSteersThroughTheWheel) {
