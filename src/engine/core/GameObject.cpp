@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/CloneHooks.h"
@@ -208,6 +209,18 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     Transform* raw = t.get();
     m_components[0] = std::move(t);
     if (m_activeInHierarchy) Lifecycle::AwakeIfActive(*raw);
+}
+
+namespace {
+std::atomic<uint64_t> g_layerChanges{0};
+}
+
+uint64_t GameObject::LayerChanges() {
+    return g_layerChanges.load(std::memory_order_relaxed);
+}
+
+void GameObject::NoteLayerChange() {
+    g_layerChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<GameObject*> GameObject::AllObjects(bool includeInactive) {

@@ -1,5 +1,6 @@
 #pragma once
 // An object in a scene: a Transform, a list of components and child objects.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,8 +31,29 @@ public:
     bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
-    int layer = 0;
+    // Reads and assigns as an int. An assignment that changes a layer bumps
+    // LayerChanges(), so a cache of many objects' layers (the render step's static
+    // array) compares one number per frame instead of reading every object.
+    class LayerField {
+    public:
+        LayerField() = default;
+        LayerField(const LayerField&) = delete;
+        operator int() const { return m_value; }
+        LayerField& operator=(int value) {
+            if (value != m_value) {
+                m_value = value;
+                NoteLayerChange();
+            }
+            return *this;
+        }
+        LayerField& operator=(const LayerField& other) { return *this = int(other); }
+
+    private:
+        int m_value = 0;
+    };
+    LayerField layer;
     std::string tag;
+    static uint64_t LayerChanges();
 
     // Adding a Transform subclass (RectTransform) replaces the object's transform
     // and keeps its place in the hierarchy.
@@ -73,6 +95,7 @@ private:
     // OnEnable (parent first) or OnDisable (children first) where it changed.
     void RefreshActivation(bool parentActive);
     static std::vector<GameObject*> AllObjects(bool includeInactive);
+    static void NoteLayerChange();
 
     Transform* m_transform = nullptr;
     Scene* m_scene = nullptr;

@@ -19,6 +19,13 @@ namespace bl {
 
 std::vector<Ref<Renderer>>& PendingInvisibleRenderers(); // Renderer.cpp
 
+namespace {
+// The bit a camera's culling mask has for `layer` (none outside 0..31).
+uint32_t LayerBit(int layer) {
+    return layer >= 0 && layer < 32 ? 1u << layer : 0u;
+}
+} // namespace
+
 RenderSystem::RenderSystem() : m_null(CreateNullRenderer()) {
     m_cameras.reserve(8);
     m_items.reserve(1024);
@@ -243,7 +250,7 @@ void RenderSystem::RefreshRendererSets() {
         bool late = false; // marked static after it was enabled: not in the array yet
         for (Renderer* r : Renderer::LiveRenderers()) {
             if (r->m_inStaticSet) continue;
-            m_dynamics.push_back(r);
+            m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
             late = late || r->IsStaticCandidate();
         }
         m_liveEpochSeen = live;
@@ -251,7 +258,7 @@ void RenderSystem::RefreshRendererSets() {
             RebuildStatics();
             m_dynamics.clear();
             for (Renderer* r : Renderer::LiveRenderers())
-                if (!r->m_inStaticSet) m_dynamics.push_back(r);
+                if (!r->m_inStaticSet) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
     }
 }
@@ -272,6 +279,7 @@ void RenderSystem::RebuildStatics() {
         e.WorldBounds = r->WorldBounds();
         e.Owner = r;
         e.Object = r->gameObject();
+        e.LayerBit = LayerBit(e.Object->layer);
         e.Visible = r->m_visible;
         const Vec3 c = e.WorldBounds.IsEmpty() ? Vec3(0) : e.WorldBounds.Center();
         const auto cx = int32_t(std::floor(c.x / StaticBatcher::kCellSize));
@@ -297,8 +305,32 @@ void RenderSystem::RebuildStatics() {
         cell.WorldBounds.Encapsulate(m_statics[i].WorldBounds);
         if (m_statics[i].Visible) ++cell.VisibleCount;
     }
+    SummariseCellLayers();
     m_watchedSeen = Transform::WatchedChanges();
     m_staticsValid = true;
+}
+
+void RenderSystem::SummariseCellLayers() {
+    for (StaticCell& cell : m_cells) {
+        cell.Layers = 0;
+        cell.AllDrawable = true;
+        for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
+            const StaticEntry& e = m_statics[k];
+            cell.Layers |= e.LayerBit;
+            cell.AllDrawable = cell.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
+        }
+    }
+}
+
+void RenderSystem::RefreshLayers() {
+    // Some object's layer changed somewhere (rare: display models, tests): re-read
+    // the cached layers, the only time culling reads the objects themselves.
+    m_layersSeen = GameObject::LayerChanges();
+    for (StaticEntry& e : m_statics)
+        e.LayerBit = LayerBit(e.Object->layer);
+    for (DynamicEntry& d : m_dynamics)
+        d.LayerBit = LayerBit(d.Owner->gameObject()->layer);
+    SummariseCellLayers();
 }
 
 void RenderSystem::RecordChange(Renderer& r, bool seen) {
@@ -307,24 +339,43 @@ void RenderSystem::RecordChange(Renderer& r, bool seen) {
     m_changed.push_back(&r);
 }
 
+void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
+    if (cell.VisibleCount == (seen ? cell.Count : 0)) return;
+    for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
+        StaticEntry& e = m_statics[k];
+        if (e.Visible == seen) continue;
+        e.Visible = seen;
+        RecordChange(*e.Owner, seen);
+    }
+    cell.VisibleCount = seen ? cell.Count : 0;
+}
+
 void RenderSystem::CullStatics() {
     const size_t cams = m_cameras.size();
     m_cellTests.resize(cams);
     for (StaticCell& cell : m_cells) {
-        bool anyView = false;
+        // A camera that cannot see any member's layer need not test the cell.
+        bool anyView = false, allSeen = false;
         for (size_t i = 0; i < cams; ++i) {
-            m_cellTests[i] = m_frustums[i].Classify(cell.WorldBounds);
+            const uint32_t mask = m_cameras[i].CullingMask;
+            m_cellTests[i] =
+                (cell.Layers & mask) != 0 ? m_frustums[i].Classify(cell.WorldBounds) : Containment::Outside;
             anyView = anyView || m_cellTests[i] != Containment::Outside;
+            // Wholly inside a camera that sees every member's layer: all seen.
+            allSeen = allSeen || (m_cellTests[i] == Containment::Inside && cell.AllDrawable &&
+                                  (cell.Layers & ~mask) == 0);
         }
-        if (!anyView && cell.VisibleCount == 0) continue; // nothing seen, nothing was
+        if (!anyView || allSeen) {
+            SetCellSeen(cell, allSeen);
+            continue;
+        }
         for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
             StaticEntry& e = m_statics[k];
             bool seen = false;
-            if (anyView && !e.WorldBounds.IsEmpty()) {
-                const int layer = e.Object->layer;
+            if (!e.WorldBounds.IsEmpty()) {
                 for (size_t i = 0; i < cams && !seen; ++i) {
                     if (m_cellTests[i] == Containment::Outside ||
-                        !LayerInMask(layer, m_cameras[i].CullingMask))
+                        (e.LayerBit & m_cameras[i].CullingMask) == 0)
                         continue;
                     seen = m_cellTests[i] == Containment::Inside || m_frustums[i].Intersects(e.WorldBounds);
                 }
@@ -343,6 +394,7 @@ void RenderSystem::CullStatics() {
 void RenderSystem::CullHeadless() {
     BuildCameras();
     RefreshRendererSets();
+    if (GameObject::LayerChanges() != m_layersSeen) RefreshLayers();
     // Renderers disabled while visible are told first, as in the drawing step.
     m_changes.clear();
     for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
@@ -354,9 +406,13 @@ void RenderSystem::CullHeadless() {
     PendingInvisibleRenderers().clear();
     m_changed.clear();
     CullStatics();
-    for (Renderer* r : m_dynamics) {
+    const size_t cams = m_cameras.size();
+    for (const DynamicEntry& d : m_dynamics) {
+        Renderer* r = d.Owner;
+        const Bounds b = r->WorldBounds();
         bool seen = false;
-        CamerasSeeing(r->WorldBounds(), r->gameObject()->layer, seen);
+        for (size_t i = 0; i < cams && !seen; ++i)
+            seen = (d.LayerBit & m_cameras[i].CullingMask) != 0 && m_frustums[i].Intersects(b);
         if (seen != r->m_visible) RecordChange(*r, seen);
     }
     DeliverChanges();

@@ -77,13 +77,16 @@ private:
     struct StaticEntry {
         Bounds WorldBounds;
         Renderer* Owner = nullptr;
-        const GameObject* Object = nullptr; // Owner's, read for its layer without going through Owner
+        const GameObject* Object = nullptr; // Owner's, re-read for its layer when a layer changed
+        uint32_t LayerBit = 0;              // 1 << the object's layer (0 when out of range)
         bool Visible = false; // mirrors Owner's visible flag, so unchanged members are not touched
     };
     struct StaticCell {
         Bounds WorldBounds;
         uint32_t First = 0, Count = 0; // members in m_statics
         uint32_t VisibleCount = 0;
+        uint32_t Layers = 0;      // union of the members' layer bits
+        bool AllDrawable = false; // every member has a box and a layer a camera can see
     };
     class DeferredStats : public IStatsProvider {
     public:
@@ -101,6 +104,11 @@ private:
     void RefreshRendererSets();
     void RebuildStatics();
     void CullStatics();
+    // Some object's layer changed: re-reads the cached layers of both arrays.
+    void RefreshLayers();
+    void SummariseCellLayers();
+    // Sets every member of `cell` seen (or not), touching only those that change.
+    void SetCellSeen(StaticCell& cell, bool seen);
     void RecordChange(Renderer& r, bool seen);
     void DeliverChanges();
     // Builds the draw items of a headless step now if they were left out.
@@ -132,12 +140,16 @@ private:
 
     std::vector<StaticEntry> m_statics; // grouped by cell
     std::vector<StaticCell> m_cells;
-    std::vector<Renderer*> m_dynamics;                     // live renderers outside m_statics, in live order
+    struct DynamicEntry {
+        Renderer* Owner = nullptr;
+        uint32_t LayerBit = 0; // as in StaticEntry
+    };
+    std::vector<DynamicEntry> m_dynamics;                  // live renderers outside m_statics, in live order
     std::vector<std::pair<uint64_t, uint32_t>> m_cellKeys; // rebuild scratch
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
     std::vector<Containment> m_cellTests;
-    uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0;
+    uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;
     bool m_framePending = false; // a headless step left the draw items out

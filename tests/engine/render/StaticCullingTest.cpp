@@ -46,7 +46,8 @@ struct Outcome {
 
 // A 12 x 12 grid of props 15 m apart (several per 40 m cell, a few spanning two),
 // a main camera driving through it and turning, a minimap-like orthographic camera
-// that skips layer 5; along the way props move, change layer, size and mesh, are
+// that skips layer 5; along the way props move, change layer (whole cells of them,
+// and to layers no camera or no camera mask shows), size and mesh, are
 // disabled and enabled, a parent moves, one is marked static or not while live, and
 // props are added and destroyed.
 Outcome Play(bool isStatic) {
@@ -147,6 +148,23 @@ Outcome Play(bool isStatic) {
             break;
         case 160:
             camGo->SetActive(true);
+            break;
+        case 170: // a block of props on a layer neither camera shows, then back
+            for (int i = 60; i < 96; ++i)
+                props[i]->layer = 5;
+            cam->CullingMask = ~(1u << 5);
+            map->CullingMask = ~(1u << 5);
+            break;
+        case 175:
+            props[50]->layer = 40; // out of range: no camera sees it
+            break;
+        case 180:
+            cam->CullingMask = ~0u;
+            break;
+        case 185:
+            for (int i = 60; i < 96; i += 2)
+                props[i]->layer = 0;
+            props[50]->layer = 0;
             break;
         case 200:
             props[21]->SetActive(false);
