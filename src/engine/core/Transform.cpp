@@ -17,10 +17,17 @@ void MoveSubtree(GameObject* go, Scene* from, Scene* to);
 Transform::~Transform() = default;
 
 uint64_t Transform::NextVersion() {
-    // Atomic so transforms made on different threads (an engine per test thread)
-    // still never share a value.
+    // Every move of every transform takes a value: each thread takes a block of
+    // values at a time from the shared counter (an engine per test thread), so
+    // values are still never shared and a move costs no atomic operation.
+    constexpr uint64_t kBlock = 1u << 16;
     static std::atomic<uint64_t> counter{0};
-    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = counter.fetch_add(kBlock, std::memory_order_relaxed) + 1;
+        end = next + kBlock;
+    }
+    return next++;
 }
 
 namespace {
@@ -41,23 +48,45 @@ void Transform::MarkDirty() {
         c->MarkDirty();
 }
 
+// Setting the value a transform already has is not a move: its subtree stays clean
+// and caches keyed on its version stay valid (behaviours and physics write unmoved
+// poses back every frame).
 void Transform::SetLocalPosition(const Vec3& p) {
+    if (p == m_localPosition) return;
     m_localPosition = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const Quat& q) {
-    m_localRotation = glm::normalize(q);
+    const Quat n = glm::normalize(q);
+    if (n == m_localRotation) return;
+    m_localRotation = n;
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vec3& s) {
+    if (s == m_localScale) return;
     m_localScale = s;
     MarkDirty();
 }
 
 const Mat4& Transform::UpdateWorld() const {
-    Mat4 local = glm::translate(Mat4(1.0f), m_localPosition) * glm::toMat4(m_localRotation) *
-                 glm::scale(Mat4(1.0f), m_localScale);
-    m_world = m_parent ? m_parent->LocalToWorldMatrix() * local : local;
+    // Translation * rotation * scale and the parent's matrix times that, written
+    // out for affine matrices (bottom row 0 0 0 1): the same values as the full
+    // 4x4 products, a third of the arithmetic.
+    const glm::mat3 r = glm::mat3_cast(m_localRotation);
+    const Vec3 c0 = r[0] * m_localScale.x, c1 = r[1] * m_localScale.y, c2 = r[2] * m_localScale.z;
+    if (!m_parent) {
+        m_world[0] = Vec4(c0, 0);
+        m_world[1] = Vec4(c1, 0);
+        m_world[2] = Vec4(c2, 0);
+        m_world[3] = Vec4(m_localPosition, 1);
+    } else {
+        const Mat4& p = m_parent->LocalToWorldMatrix();
+        const Vec3 p0(p[0]), p1(p[1]), p2(p[2]), p3(p[3]);
+        m_world[0] = Vec4(p0 * c0.x + p1 * c0.y + p2 * c0.z, 0);
+        m_world[1] = Vec4(p0 * c1.x + p1 * c1.y + p2 * c1.z, 0);
+        m_world[2] = Vec4(p0 * c2.x + p1 * c2.y + p2 * c2.z, 0);
+        m_world[3] = Vec4(p0 * m_localPosition.x + p1 * m_localPosition.y + p2 * m_localPosition.z + p3, 1);
+    }
     m_worldDirty = false;
     return m_world;
 }
