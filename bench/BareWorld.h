@@ -4,7 +4,10 @@
 // bodies stepped alone (Bullet and the raycast vehicle, no objects, components or
 // rendering). Kinematic traffic cars become static boxes. Benchmarks divide a
 // frame's cost by one tick of this.
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -74,6 +77,42 @@ struct BareWorld {
         if (world.AddCollider({}, d)) ++colliders;
     }
     void Reset() { bus->Teleport(startPos, startRot); }
+
+    // Seconds per tick over `n` ticks (the bus put back on its start line every
+    // 600 ticks, as the frames' bus is).
+    double TimeTicks(int n) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; ++i) {
+            world.Step();
+            if (++ticks % 600 == 0) Reset();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+    }
+    long ticks = 0;
+};
+
+// Frames and bare ticks timed in alternating rounds, so a change in the shared
+// machine's load falls on both alike; the figure is the median of the rounds'
+// ratios (the medians of the frame and tick times are reported beside it).
+class PairedRatio {
+public:
+    void Add(double frameSeconds, double tickSeconds) {
+        m_frames.push_back(frameSeconds);
+        m_ticks.push_back(tickSeconds);
+        m_ratios.push_back(frameSeconds / tickSeconds);
+    }
+    double Ratio() const { return Median(m_ratios); }
+    double FrameSeconds() const { return Median(m_frames); }
+    double TickSeconds() const { return Median(m_ticks); }
+    int Rounds() const { return int(m_ratios.size()); }
+
+private:
+    static double Median(std::vector<double> v) {
+        if (v.empty()) return 0;
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    }
+    std::vector<double> m_frames, m_ticks, m_ratios;
 };
 
 } // namespace bench

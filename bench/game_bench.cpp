@@ -100,40 +100,43 @@ struct SandboxRun {
 };
 
 // The game level's frame and, in the same run, one tick of its bodies on a bare
-// world; the ratio of the two is the figure to watch (machine load cancels out).
+// world, timed in alternating rounds; the ratio of the two is the figure to watch
+// (machine load cancels out). An attempt that ends is started again on the same
+// level, so every frame is of the level whose bodies the bare world holds.
 void BM_GameLevelFrame(benchmark::State& state) {
     Game game;
     if (!game.Open(int(state.range(0))))
         return state.SkipWithError("the game did not reach a drivable level");
-    double frameSeconds = 0;
-    long frames = 0;
+    GamePlay* g = GamePlay::Instance();
+    VehicleController* vehicle = g && g->Bus ? g->Bus->Vehicle.Get() : nullptr;
+    if (!vehicle) return state.SkipWithError("no bus");
+    bench::BareWorld bare;
+    bare.CopyFrom(*vehicle);
+    bench::PairedRatio paired;
+    constexpr int kRound = 100;
+    double roundSeconds = 0;
+    int inRound = 0;
     for (auto _ : state) {
-        if (!game.Driving()) { // a won or failed attempt: not a driving frame
+        if (!game.Driving()) { // the attempt ended: the same level again, not the next one
             state.PauseTiming();
-            game.Settle();
+            game.engine.reset();
+            if (!game.Open(int(state.range(0)))) return state.SkipWithError("the level did not restart");
             state.ResumeTiming();
         }
         const auto t0 = Clock::now();
         game.engine->Step(kDt);
-        frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        ++frames;
+        roundSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (++inRound == kRound) {
+            state.PauseTiming();
+            paired.Add(roundSeconds / kRound, bare.TimeTicks(kRound));
+            roundSeconds = 0;
+            inRound = 0;
+            state.ResumeTiming();
+        }
     }
-    GamePlay* g = GamePlay::Instance();
-    VehicleController* vehicle = g && g->Bus ? g->Bus->Vehicle.Get() : nullptr;
-    if (!vehicle) return;
-    // Timing has stopped with the loop: this tick is measured by hand.
-    bench::BareWorld bare;
-    bare.CopyFrom(*vehicle);
-    const int ticks = 3000;
-    const auto t0 = Clock::now();
-    for (int i = 0; i < ticks; ++i) {
-        bare.world.Step();
-        if ((i + 1) % 600 == 0) bare.Reset();
-    }
-    const double tickSeconds = std::chrono::duration<double>(Clock::now() - t0).count() / ticks;
-    state.counters["frame_us"] = frameSeconds / double(frames) * 1e6;
-    state.counters["bare_tick_us"] = tickSeconds * 1e6;
-    state.counters["ratio"] = frameSeconds / double(frames) / tickSeconds;
+    state.counters["frame_us"] = paired.FrameSeconds() * 1e6;
+    state.counters["bare_tick_us"] = paired.TickSeconds() * 1e6;
+    state.counters["ratio"] = paired.Ratio();
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.counters["colliders"] = double(bare.colliders);
 }

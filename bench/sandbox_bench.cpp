@@ -113,29 +113,34 @@ bench::BareWorld& SharedBareWorld() {
     return bare;
 }
 
-// One tick of the bare world, timed outside the benchmark loop for the ratios.
-double BareTickSeconds() {
+// Frames of the sandbox and ticks of the bare world in alternating rounds of 200.
+void TimePaired(benchmark::State& state, Sandbox& s) {
     bench::BareWorld& bare = SharedBareWorld();
-    const int ticks = 3000;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < ticks; ++i) {
-        bare.world.Step();
-        if ((i + 1) % kResetFrames == 0) bare.Reset();
+    bench::PairedRatio paired;
+    constexpr int kRound = 200;
+    int frame = 0, inRound = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        s.engine->Step(1.f / 60.f);
+        if (++frame % kResetFrames == 0) s.Reset();
+        if (++inRound == kRound) {
+            const double frameSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kRound;
+            state.PauseTiming();
+            paired.Add(frameSeconds, bare.TimeTicks(kRound));
+            state.ResumeTiming();
+            inRound = 0;
+            t0 = std::chrono::steady_clock::now();
+        }
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / ticks;
+    state.counters["ratio"] = paired.Ratio();
+    state.counters["frame_us"] = paired.FrameSeconds() * 1e6;
+    state.counters["bare_tick_us"] = paired.TickSeconds() * 1e6;
 }
 
 void BM_SandboxFrame(benchmark::State& state) {
     Sandbox& s = SharedSandbox();
-    int frame = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        s.engine->Step(1.f / 60.f);
-        if (++frame % kResetFrames == 0) s.Reset();
-    }
-    const double frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                                double(state.iterations());
-    state.counters["ratio"] = frameSeconds / BareTickSeconds();
+    TimePaired(state, s);
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.SetLabel("one 1/60 s frame, headless");
 }
@@ -148,15 +153,7 @@ void BM_SandboxFrameWithoutRenderers(benchmark::State& state) {
     std::vector<Renderer*> off(Renderer::LiveRenderers().begin(), Renderer::LiveRenderers().end());
     for (Renderer* r : off)
         r->SetEnabled(false);
-    int frame = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        s.engine->Step(1.f / 60.f);
-        if (++frame % kResetFrames == 0) s.Reset();
-    }
-    const double frameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
-                                double(state.iterations());
-    state.counters["ratio"] = frameSeconds / BareTickSeconds();
+    TimePaired(state, s);
     for (Renderer* r : off)
         r->SetEnabled(true);
     state.SetLabel("one 1/60 s frame, headless, renderers off");
