@@ -35,6 +35,9 @@ public:
     virtual float EffectiveVolume(VoiceHandle voice) const = 0;
     virtual int PlayingCount() const = 0;
     virtual void StopAll() = 0;
+    // Holds every voice where it is, and starts any voice played meanwhile held
+    // too; false lets them all go on from there. Voices held count as playing.
+    virtual void SetPaused(bool paused) = 0;
     // The clip is going away: stop its voices and drop any device copy of it.
     virtual void ReleaseClip(std::uint32_t clipId) = 0;
 };

@@ -18,6 +18,7 @@ struct State {
     std::unique_ptr<AudioBackend> backend;
     std::function<double()> clock;
     float master = 1;
+    bool paused = false;
     bool deviceFailureLogged = false;
 };
 
@@ -62,6 +63,7 @@ bool AudioSystem::Init(AudioBackendKind kind) {
     }
     if (!s.backend) s.backend = MakeNull();
     s.backend->SetMasterVolume(s.master);
+    s.backend->SetPaused(s.paused);
     return ok;
 }
 
@@ -78,6 +80,7 @@ AudioBackend& AudioSystem::Backend() {
     if (!s.backend) {
         s.backend = MakeNull();
         s.backend->SetMasterVolume(s.master);
+        s.backend->SetPaused(s.paused);
     }
     return *s.backend;
 }
@@ -91,6 +94,16 @@ void AudioSystem::SetMasterVolume(float volume) {
     s.master = std::clamp(volume, 0.0f, 1.0f);
     if (!(s.master == s.master)) s.master = 0; // NaN
     if (s.backend) s.backend->SetMasterVolume(s.master);
+}
+
+bool AudioSystem::IsPaused() {
+    return S().paused;
+}
+
+void AudioSystem::SetPaused(bool paused) {
+    State& s = S();
+    s.paused = paused;
+    if (s.backend) s.backend->SetPaused(paused);
 }
 
 void AudioSystem::SetClock(std::function<double()> clock) {

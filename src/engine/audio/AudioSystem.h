@@ -30,6 +30,12 @@ public:
     static float MasterVolume();
     static void SetMasterVolume(float volume);
 
+    // Holds every sound, those played meanwhile too, until resumed (the game's
+    // pause). Separate from the master volume, which the player's sound switch
+    // owns. Survives Init/Shutdown.
+    static bool IsPaused();
+    static void SetPaused(bool paused);
+
     // The clock (seconds) the null backend measures clip lengths against. The
     // default is the engine's unscaled game time: sounds are not slowed by the time
     // scale, like on a device (the steady wall clock while no engine

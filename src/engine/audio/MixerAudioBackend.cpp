@@ -105,11 +105,21 @@ VoiceHandle MixerAudioBackend::Play(const AudioClip& clip, bool loop, float volu
     c.generation = ++m_nextGeneration;
     c.clipId = clip.Id();
     c.volume = volume;
-    ApplyVolume(ch);
+    // Starting a channel un-pauses it, so while paused it starts silent and is held
+    // before it gets its volume: whatever the mixer thread takes from it in between
+    // is not heard.
+    if (m_paused)
+        Mix_Volume(ch, 0);
+    else
+        ApplyVolume(ch);
     if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
         Log::Warnf("Audio: cannot play {}: {}", clip.Name(), Mix_GetError());
         c.generation = ++m_nextGeneration; // invalidate
         return {};
+    }
+    if (m_paused) {
+        Mix_Pause(ch);
+        ApplyVolume(ch);
     }
     return {ch, c.generation};
 }
@@ -155,6 +165,15 @@ int MixerAudioBackend::PlayingCount() const {
 
 void MixerAudioBackend::StopAll() {
     Mix_HaltChannel(-1);
+}
+
+void MixerAudioBackend::SetPaused(bool paused) {
+    if (paused == m_paused) return;
+    m_paused = paused;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }
 
 void MixerAudioBackend::ReleaseClip(std::uint32_t clipId) {

@@ -29,6 +29,7 @@ public:
     float EffectiveVolume(VoiceHandle voice) const override;
     int PlayingCount() const override;
     void StopAll() override;
+    void SetPaused(bool paused) override;
     void ReleaseClip(std::uint32_t clipId) override;
 
 private:
@@ -54,6 +55,7 @@ private:
     std::vector<Channel> m_channels;
     std::uint32_t m_nextGeneration = 0;
     float m_master = 1;
+    bool m_paused = false;
 };
 
 } // namespace bl

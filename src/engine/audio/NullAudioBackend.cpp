@@ -8,9 +8,13 @@ NullAudioBackend::NullAudioBackend(std::function<double()> clock) : m_clock(std:
     m_voices.reserve(32);
 }
 
+double NullAudioBackend::Now() const {
+    return (m_paused ? m_pausedAt : m_clock()) - m_pausedTotal;
+}
+
 bool NullAudioBackend::Live(const Voice& v) const {
     if (!v.active) return false;
-    return v.loop ? v.length > 0 : m_clock() - v.start < v.length;
+    return v.loop ? v.length > 0 : Now() - v.start < v.length;
 }
 
 const NullAudioBackend::Voice* NullAudioBackend::Find(VoiceHandle voice) const {
@@ -28,7 +32,7 @@ VoiceHandle NullAudioBackend::Play(const AudioClip& clip, bool loop, float volum
     Voice& v = m_voices[slot];
     v.generation = ++m_nextGeneration;
     v.clipId = clip.Id();
-    v.start = m_clock();
+    v.start = Now();
     v.length = clip.Length();
     v.volume = volume;
     v.loop = loop;
@@ -63,6 +67,15 @@ int NullAudioBackend::PlayingCount() const {
 void NullAudioBackend::StopAll() {
     for (Voice& v : m_voices)
         v.active = false;
+}
+
+void NullAudioBackend::SetPaused(bool paused) {
+    if (paused == m_paused) return;
+    if (paused)
+        m_pausedAt = m_clock();
+    else
+        m_pausedTotal += m_clock() - m_pausedAt;
+    m_paused = paused;
 }
 
 void NullAudioBackend::ReleaseClip(std::uint32_t clipId) {

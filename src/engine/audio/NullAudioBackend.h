@@ -23,6 +23,7 @@ public:
     float EffectiveVolume(VoiceHandle voice) const override;
     int PlayingCount() const override;
     void StopAll() override;
+    void SetPaused(bool paused) override;
     void ReleaseClip(std::uint32_t clipId) override;
 
 private:
@@ -37,11 +38,17 @@ private:
     };
     bool Live(const Voice& v) const;
     const Voice* Find(VoiceHandle voice) const;
+    // The clock with the paused stretches taken out: it stands still while paused,
+    // so a held voice keeps the rest of its length for when it goes on.
+    double Now() const;
 
     std::function<double()> m_clock;
     std::vector<Voice> m_voices;
     std::uint32_t m_nextGeneration = 0;
     float m_master = 1;
+    bool m_paused = false;
+    double m_pausedAt = 0;
+    double m_pausedTotal = 0;
 };
 
 } // namespace bl

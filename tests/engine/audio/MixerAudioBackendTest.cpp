@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include "AudioTestUtil.h"
@@ -24,6 +25,7 @@ protected:
     void TearDown() override {
         AudioSystem::Shutdown();
         AudioSystem::SetMasterVolume(1);
+        AudioSystem::SetPaused(false);
         if (m_hadDriver)
             setenv("SDL_AUDIODRIVER", m_oldDriver.c_str(), 1);
         else
@@ -49,6 +51,31 @@ TEST_F(MixerAudioTest, PlaysStopsAndAppliesVolumes) {
     EXPECT_FLOAT_EQ(b.EffectiveVolume(v), 0.5f) << "master changes reach playing channels";
     b.Stop(v);
     EXPECT_FALSE(b.IsPlaying(v));
+}
+
+TEST_F(MixerAudioTest, PauseHoldsPlayingChannelsAndThosePlayedMeanwhile) {
+    ASSERT_TRUE(AudioSystem::Init(AudioBackendKind::Mixer));
+    auto clip = test::SineClip("tone", 1.0);
+    AudioBackend& b = AudioSystem::Backend();
+    VoiceHandle before = b.Play(*clip, true, 0.5f);
+    AudioSystem::SetPaused(true);
+    VoiceHandle during = b.Play(*clip, false, 0.5f);
+    ASSERT_TRUE(before && during);
+    for (VoiceHandle v : {before, during}) {
+        EXPECT_EQ(Mix_Paused(v.Channel), 1) << v.Channel;
+        EXPECT_TRUE(b.IsPlaying(v)) << "a held voice still counts as playing";
+        EXPECT_FLOAT_EQ(b.EffectiveVolume(v), 0.5f) << "held at its own volume, not silenced";
+    }
+    AudioSystem::SetPaused(false);
+    for (VoiceHandle v : {before, during})
+        EXPECT_EQ(Mix_Paused(v.Channel), 0) << v.Channel;
+
+    // A device opened while paused starts held.
+    AudioSystem::SetPaused(true);
+    ASSERT_TRUE(AudioSystem::Init(AudioBackendKind::Mixer));
+    VoiceHandle reopened = AudioSystem::Backend().Play(*clip, true, 1);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(Mix_Paused(reopened.Channel), 1);
 }
 
 TEST_F(MixerAudioTest, ManyOverlappingSoundsEachGetAChannel) {

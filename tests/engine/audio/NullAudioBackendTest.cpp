@@ -18,6 +18,7 @@ protected:
         AudioSystem::Shutdown();
         AudioSystem::SetClock({});
         AudioSystem::SetMasterVolume(1);
+        AudioSystem::SetPaused(false);
     }
     double now = 100;
 };
@@ -87,6 +88,49 @@ TEST_F(NullAudioTest, MasterVolumeIsClampedAndSurvivesRestart) {
     auto clip = test::SineClip("c", 1.0);
     VoiceHandle v = AudioSystem::Backend().Play(*clip, false, 1);
     EXPECT_FLOAT_EQ(AudioSystem::Backend().EffectiveVolume(v), 0.25f);
+}
+
+TEST_F(NullAudioTest, PauseHoldsEveryVoiceWithTheRestOfItsLength) {
+    auto clip = test::SineClip("c", 1.0);
+    AudioBackend& b = AudioSystem::Backend();
+    VoiceHandle early = b.Play(*clip, false, 1);
+    now += 0.75;
+    AudioSystem::SetPaused(true);
+    AudioSystem::SetPaused(true); // a second pause must not restart the held stretch
+    VoiceHandle held = b.Play(*clip, false, 1);
+    now += 60;
+    EXPECT_TRUE(AudioSystem::IsPaused());
+    EXPECT_TRUE(b.IsPlaying(early));
+    EXPECT_TRUE(b.IsPlaying(held)) << "played while paused: starts held";
+    EXPECT_EQ(b.PlayingCount(), 2);
+    EXPECT_FLOAT_EQ(AudioSystem::MasterVolume(), 1) << "the sound switch's volume is left alone";
+
+    AudioSystem::SetPaused(false);
+    now += 0.2;
+    EXPECT_TRUE(b.IsPlaying(early));
+    now += 0.1;
+    EXPECT_FALSE(b.IsPlaying(early)) << "a quarter second was left when it was paused";
+    EXPECT_TRUE(b.IsPlaying(held));
+    now += 0.71;
+    EXPECT_FALSE(b.IsPlaying(held));
+}
+
+TEST_F(NullAudioTest, PauseSurvivesRestart) {
+    AudioSystem::SetPaused(true);
+    for (bool lazily : {false, true}) {
+        SCOPED_TRACE(lazily ? "created on first use" : "Init");
+        AudioSystem::Shutdown();
+        if (!lazily) AudioSystem::Init(AudioBackendKind::Null);
+        auto clip = test::SineClip("c", 0.5);
+        VoiceHandle v = AudioSystem::Backend().Play(*clip, false, 1);
+        now += 10;
+        EXPECT_TRUE(AudioSystem::Backend().IsPlaying(v));
+    }
+    AudioSystem::SetPaused(false);
+    auto clip = test::SineClip("c", 0.5);
+    VoiceHandle v = AudioSystem::Backend().Play(*clip, false, 1);
+    now += 1;
+    EXPECT_FALSE(AudioSystem::Backend().IsPlaying(v));
 }
 
 TEST_F(NullAudioTest, DestroyingAClipStopsItsVoices) {
