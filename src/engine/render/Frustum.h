@@ -19,7 +19,11 @@ public:
     // (culling asks this for every renderer and camera each frame).
     bool Intersects(const Bounds& box) const {
         if (box.IsEmpty()) return false;
-        const Vec3 c = box.Center(), e = box.Extents();
+        return Intersects(box.Center(), box.Extents());
+    }
+    // The same for a non-empty box given by its centre and half extents (kept by
+    // callers that test the same box every frame).
+    bool Intersects(const Vec3& c, const Vec3& e) const {
         for (int i = 0; i < 6; ++i) {
             const Vec4& p = m_planes[i];
             const Vec3& a = m_absNormals[i];

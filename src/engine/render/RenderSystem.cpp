@@ -277,6 +277,8 @@ void RenderSystem::RebuildStatics() {
         r->transform()->SetWatched();
         StaticEntry e;
         e.WorldBounds = r->WorldBounds();
+        e.Center = e.WorldBounds.Center();
+        e.Extents = e.WorldBounds.Extents();
         e.Owner = r;
         e.Object = r->gameObject();
         e.LayerBit = LayerBit(e.Object->layer);
@@ -377,7 +379,8 @@ void RenderSystem::CullStatics() {
                     if (m_cellTests[i] == Containment::Outside ||
                         (e.LayerBit & m_cameras[i].CullingMask) == 0)
                         continue;
-                    seen = m_cellTests[i] == Containment::Inside || m_frustums[i].Intersects(e.WorldBounds);
+                    seen = m_cellTests[i] == Containment::Inside ||
+                           m_frustums[i].Intersects(e.Center, e.Extents);
                 }
             }
             if (seen == e.Visible) continue;

@@ -76,6 +76,7 @@ public:
 private:
     struct StaticEntry {
         Bounds WorldBounds;
+        Vec3 Center{0}, Extents{0}; // of WorldBounds, for the frustum tests
         Renderer* Owner = nullptr;
         const GameObject* Object = nullptr; // Owner's, re-read for its layer when a layer changed
         uint32_t LayerBit = 0;              // 1 << the object's layer (0 when out of range)

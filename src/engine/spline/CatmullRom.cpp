@@ -21,16 +21,25 @@ Vec3 ArcLengthCurve::P(int i) const {
     return m_points[i];
 }
 
+ArcLengthCurve::Segment ArcLengthCurve::MakeSegment(int i) const {
+    const Vec3 p0 = P(i - 1), p1 = P(i), p2 = P(i + 1), p3 = P(i + 2);
+    return {2.0f * p1, -p0 + p2, 2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3, -p0 + 3.0f * p1 - 3.0f * p2 + p3};
+}
+
+Vec3 ArcLengthCurve::Evaluate(const Segment& s, float u) {
+    // The terms are added in the order of the written-out polynomial, so a point
+    // is the same float for float whether its segment was cached or not.
+    const float u2 = u * u, u3 = u2 * u;
+    return 0.5f * (s.A + s.B * u + s.C * u2 + s.D * u3);
+}
+
 Vec3 ArcLengthCurve::PointAtParam(float t) const {
     int segs = SegmentCount();
     if (segs == 0) return m_points.empty() ? Vec3(0) : m_points[0];
     t = std::clamp(t, 0.0f, static_cast<float>(segs));
     int i = std::min(static_cast<int>(std::floor(t)), segs - 1);
     float u = t - static_cast<float>(i);
-    Vec3 p0 = P(i - 1), p1 = P(i), p2 = P(i + 1), p3 = P(i + 2);
-    float u2 = u * u, u3 = u2 * u;
-    return 0.5f * ((2.0f * p1) + (-p0 + p2) * u + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u2 +
-                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u3);
+    return Evaluate(m_segments[size_t(i)], u);
 }
 
 Vec3 ArcLengthCurve::TangentAtParam(float t) const {
@@ -52,9 +61,14 @@ void ArcLengthCurve::Build(const std::vector<Vec3>& points, bool closed, int sam
     m_params.clear();
     m_dists.clear();
     m_length = 0;
+    m_segments.clear();
     int segs = SegmentCount();
     if (segs == 0) return;
+    for (int i = 0; i < segs; ++i)
+        m_segments.push_back(MakeSegment(i));
     int total = segs * std::max(2, samplesPerSegment);
+    m_params.reserve(size_t(total) + 1);
+    m_dists.reserve(size_t(total) + 1);
     Vec3 prev = PointAtParam(0);
     m_params.push_back(0);
     m_dists.push_back(0);

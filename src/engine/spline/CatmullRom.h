@@ -22,7 +22,16 @@ public:
 
 private:
     Vec3 P(int i) const;
+    // Segment i's polynomial, the terms PointAtParam adds: 2 p1, p2 - p0,
+    // 2 p0 - 5 p1 + 4 p2 - p3, -p0 + 3 p1 - 3 p2 + p3 (made once per build; paths
+    // on moving objects are rebuilt every frame).
+    struct Segment {
+        Vec3 A, B, C, D;
+    };
+    Segment MakeSegment(int i) const;
+    static Vec3 Evaluate(const Segment& s, float u);
     std::vector<Vec3> m_points;
+    std::vector<Segment> m_segments;
     bool m_closed = false;
     std::vector<float> m_params, m_dists; // monotone table param -> distance
     float m_length = 0;
