@@ -257,16 +257,14 @@ TEST_F(DesktopControlsE2ETest, AMousePressTakesTheWheelFromTheKeys) {
     ASSERT_TRUE(s.StepUntil([&] { return s.game->IsHolding(); }, 1));
     ASSERT_EQ(s.hud->ActivePointerId, DesktopControls::WheelPointerId);
 
-    // The mouse presses the wheel's ring: the keys' finger lifts, the mouse holds.
+    // The mouse presses the wheel's ring: its first press holds, the keys' finger lifts.
     const Vec3 c = s.hud->SteeringWheelRectTransform->Position();
     const Vec2 ring = UiScreenToPointer(Vec2(c.x, c.y + 0.7f * s.hud->SteeringWheelRadius));
     Input::InjectPointerDown(Input::MouseId, ring.x, ring.y);
-    s.Step(); // the mouse's press; the keys' finger is lifted at the end of this frame
     s.Step();
-    Input::InjectPointerUp(Input::MouseId, ring.x, ring.y);
-    s.Step();
-    Input::InjectPointerDown(Input::MouseId, ring.x, ring.y);
-    s.Step();
+    EXPECT_TRUE(s.game->IsHolding());
+    EXPECT_EQ(s.hud->ActivePointerId, Input::MouseId);
+    s.Step(); // the keys' finger is lifted now: the mouse keeps the wheel
     EXPECT_TRUE(s.game->IsHolding());
     EXPECT_TRUE(s.game->IsHoldingWheel());
     EXPECT_EQ(s.hud->ActivePointerId, Input::MouseId);

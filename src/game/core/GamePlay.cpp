@@ -229,7 +229,16 @@ void GamePlay::OnPointerDown(const bl::PointerEventData& e) {
     if (!m_isStageReady || GameState != ::GameState::Gaming) return;
     // A second finger (on the pad beside the wheel) must not take the wheel away
     // from the finger that holds it.
-    if (m_isHolding && e.PointerId != m_holdPointerId) return;
+    if (m_isHolding && e.PointerId != m_holdPointerId) {
+        // Keys and pads hold through a pointer derived from them; a real finger or the
+        // mouse takes over at its first press (the keys lift theirs a frame later, and
+        // that up is then ignored as another pointer's).
+        if (!bl::Input::IsDerivedPointer(m_holdPointerId) || bl::Input::IsDerivedPointer(e.PointerId)) return;
+        m_isHolding = false;
+        m_isHoldingWheel = false;
+        m_holdPointerId = -1;
+        if (GameScreen* hud = Hud()) hud->OnRelease();
+    }
     GameScreen* hud = Hud();
     if (!hud) return;
     hud->ActivePointerId = e.PointerId;
