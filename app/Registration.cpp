@@ -11,7 +11,6 @@
 #include "game/driving/DrivingComponents.h"
 #include "game/driving/HudComponents.h"
 #include "game/driving/RouteComponents.h"
-#include "game/screens/LoadingProgress.h"
 #include "game/screens/RewardsComponents.h"
 #include "game/screens/ScreensComponents.h"
 #include "game/screens/ShopComponents.h"
@@ -30,7 +29,6 @@ void RegisterAllComponents() {
     RegisterDesktopComponents(r);
     RegisterRouteComponents(r);
     RegisterScreensComponents(r);
-    LoadingProgress::Register(r);
     RegisterRewardsComponents(r);
     RegisterShopComponents(r);
     RegisterAdsComponents(r);

@@ -78,7 +78,9 @@ protected:
     static int Steps(const std::vector<float>& fills) {
         int distinctInside = 0;
         for (size_t i = 0; i < fills.size(); ++i) {
-            if (i > 0) EXPECT_GE(fills[i], fills[i - 1]) << "the bar never goes back (frame " << i << ")";
+            if (i > 0) {
+                EXPECT_GE(fills[i], fills[i - 1]) << "the bar never goes back (frame " << i << ")";
+            }
             if (fills[i] > 0 && fills[i] < 1 && (i == 0 || fills[i] != fills[i - 1])) ++distinctInside;
         }
         return distinctInside;

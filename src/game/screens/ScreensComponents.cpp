@@ -15,6 +15,7 @@
 #include "game/screens/FailScreen.h"
 #include "game/screens/LevelItem.h"
 #include "game/screens/LevelList.h"
+#include "game/screens/LoadingProgress.h"
 #include "game/screens/MainScreen.h"
 #include "game/screens/MultiImageButton.h"
 #include "game/screens/PausedScreen.h"
@@ -174,4 +175,5 @@ void RegisterScreensComponents(bl::ComponentRegistry& registry) {
     RegisterBannerSpace(registry);
     RegisterFields(registry);
     RegisterActions();
+    LoadingProgress::Register(registry);
 }
