@@ -4,9 +4,13 @@
 // around it, and a real game level with the autopilot at the wheel, 1,000 frames
 // each once warm.
 //
-// Disabled until switching an object on or off stops copying its child list
-// (GameObject::RefreshActivation): pedestrians and traffic cars switched as the bus
-// passes are then the last allocations of these frames (about 35 per 1,000).
+// Disabled until Bullet's allocations for a new compound pair are recycled too:
+// when a traffic car comes back into range, btCompoundCollisionAlgorithm takes a
+// 535-544 byte stack (beyond the physics pool's 512-byte blocks) and, when more
+// such pairs meet than ever before, a 32-byte block the pool has not yet been
+// given back. They are the last allocations of these frames (2-3 per 1,000 in the
+// Sandbox, about 9 in the level); switching objects and animators on no longer
+// allocates.
 #include <gtest/gtest.h>
 
 #include <memory>
