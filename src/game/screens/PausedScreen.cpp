@@ -1,10 +1,14 @@
 #include "game/screens/PausedScreen.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "engine/platform/ApplicationPause.h"
+#include "game/screens/UIManager.h"
 
 void PausedScreen::Awake() {
     UISingletonScreen<PausedScreen>::Awake();
     bl::Time::SetTimeScale(0);
+    bl::AudioSystem::SetPaused(true);
 }
 
 void PausedScreen::Update() {
@@ -16,6 +20,9 @@ void PausedScreen::OnDestroy() {
     if (Instance() != this) return;
     UISingletonScreen<PausedScreen>::OnDestroy();
     bl::Time::SetTimeScale(1);
+    // Closed while the application is still away (a new level clearing the
+    // popups): the sounds wait for it to come back.
+    bl::AudioSystem::SetPaused(UIManager::PauseOnFocusLoss && bl::ApplicationPause::IsPaused());
 }
 
 void PausedScreen::OnPointerClick(const bl::PointerEventData&) {

@@ -1,7 +1,7 @@
 #pragma once
-// The pause screen: game time stands still while it is open; a tap anywhere on it
-// closes it and lets time run at the normal rate again. It holds the time scale at
-// 0 while open, so a screen above it that gives time back when it closes (the
+// The pause screen: game time and every sound stand still while it is open; a tap
+// anywhere on it closes it and lets both run again. It holds the time scale at 0
+// while open, so a screen above it that gives time back when it closes (the
 // settings screen, open when the window lost focus) does not resume the game.
 #include "engine/ui/PointerEvents.h"
 #include "game/core/UISingletonScreen.h"
