@@ -1,5 +1,6 @@
 #include "game/screens/UIManager.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/platform/ApplicationPause.h"
 #include "engine/scene/SceneFormat.h"
@@ -41,8 +42,15 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::OnApplicationPause(bool paused) {
-    // Coming back leaves the pause screen up: the player resumes when ready.
-    if (!paused || !PauseOnFocusLoss) return;
+    if (!PauseOnFocusLoss) return;
+    if (!paused) {
+        // Coming back leaves the pause screen up, its sounds held with it: the
+        // player resumes when ready. Anywhere else the sounds go on at once.
+        if (!IsOpen<PausedScreen>()) bl::AudioSystem::SetPaused(false);
+        return;
+    }
+    // Nothing keeps playing in the background, whatever screen is up.
+    bl::AudioSystem::SetPaused(true);
     // While a reward scene is up the manager is switched off; the hall and the
     // result screens have no attempt running that could be lost.
     GamePlay* game = GamePlay::Instance();

@@ -55,7 +55,9 @@ public:
 
     // A window run sets it: the application going to the background (focus lost,
     // minimised) while an attempt is being played opens the pause screen, and only
-    // the player's tap on it resumes. Headless runs leave it off and never pause.
+    // the player's tap on it resumes. Sounds are held while the application is
+    // away on any screen, and while the pause screen is open until that tap.
+    // Headless runs leave it off and never pause.
     static inline bool PauseOnFocusLoss = false;
     // What the application pause does to the game (listener of bl::ApplicationPause).
     void OnApplicationPause(bool paused);
