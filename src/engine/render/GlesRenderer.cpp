@@ -148,7 +148,7 @@ bool GlesRenderer::Initialize(std::string* error) {
     if (m_samples < 2) m_samples = 0;
     m_scale = std::isfinite(m_options.RenderScale) ? std::clamp(m_options.RenderScale, 0.5f, 1.f) : 1.f;
     m_dynamic = m_options.DynamicResolution;
-    if (m_dynamic) m_scaleController = RenderScaleController(RenderScaleController::Settings{}, m_scale);
+    if (m_dynamic) m_scaleController = RenderScaleController(m_scaleController.Config(), m_scale);
     m_scale = m_dynamic ? m_scaleController.Scale() : m_scale;
     m_billboardVerts.reserve(4 * 1024);
     m_billboardIdx.reserve(6 * 1024);
@@ -207,6 +207,13 @@ void GlesRenderer::FreeGarbage() {
     q.items.clear();
 }
 
+void GlesRenderer::SetFrameBudget(float milliseconds) {
+    if (!(milliseconds > 0.f) || !std::isfinite(milliseconds)) return;
+    RenderScaleController::Settings settings = m_scaleController.Config();
+    settings.BudgetMs = milliseconds;
+    m_scaleController = RenderScaleController(settings, m_scale);
+}
+
 void GlesRenderer::SetRenderScale(float scale) {
     m_dynamic = false;
     m_scale = std::isfinite(scale) ? std::clamp(scale, 0.5f, 1.f) : 1.f;
@@ -259,25 +266,25 @@ void GlesRenderer::ClearSceneIfPending() {
 
 void GlesRenderer::EnsureSceneTarget() {
     if (!SceneOffscreen()) return;
-    if (m_sceneFbo && m_sceneW == m_screenW && m_sceneH == m_screenH && m_sceneSamples == m_samples) return;
+    if (m_sceneFbo && m_sceneW == m_viewW && m_sceneH == m_viewH && m_sceneSamples == m_samples) return;
     if (!m_sceneFbo) {
         glGenFramebuffers(1, &m_sceneFbo);
         glGenRenderbuffers(1, &m_sceneColor);
         glGenRenderbuffers(1, &m_sceneDepth);
     }
-    // Made at the screen's size: a scaled scene draws into a corner of it, so the
-    // controller can change the scale from one frame to the next without new buffers.
+    // Made at exactly the scaled size (remade when the scale changes, at most once a
+    // controller window): the stretching blit filters across the source's edges, and
+    // only a buffer's own border is clamped.
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneColor);
     if (m_samples)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_screenW, m_screenH);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_viewW, m_viewH);
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_screenW, m_screenH);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_viewW, m_viewH);
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
     if (m_samples)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_screenW,
-                                         m_screenH);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_viewW, m_viewH);
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_screenW, m_screenH);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_viewW, m_viewH);
     glBindFramebuffer(GL_FRAMEBUFFER, m_sceneFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_sceneColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_sceneDepth);
@@ -302,8 +309,8 @@ void GlesRenderer::EnsureSceneTarget() {
         EnsureSceneTarget();
         return;
     }
-    m_sceneW = m_screenW;
-    m_sceneH = m_screenH;
+    m_sceneW = m_viewW;
+    m_sceneH = m_viewH;
     m_sceneSamples = m_samples;
 }
 

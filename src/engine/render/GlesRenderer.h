@@ -38,6 +38,9 @@ public:
     float RenderScale() const { return m_scale; }
     // A fixed scale (0.5..1); switches the controller off.
     void SetRenderScale(float scale);
+    // The frame time the controller keeps to (default 16.6 ms); a display refreshing
+    // slower than 60 Hz caps every frame above that, so the app passes its interval.
+    void SetFrameBudget(float milliseconds);
     bool DynamicResolution() const { return m_dynamic; }
     // Pixels of the 3D scene this frame (the screen's times the scale).
     int SceneWidth() const { return m_viewW; }
@@ -84,8 +87,8 @@ private:
     int m_litCurrent = 0;
     LitUniforms m_u{}; // of the variant in use
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;
-    // Scene buffer (multisampled when m_samples > 1), made at the screen's size when
-    // first needed; a scaled scene uses its bottom-left m_viewW x m_viewH.
+    // Scene buffer (multisampled when m_samples > 1) of the scaled size m_viewW x
+    // m_viewH, made when first needed.
     int m_samples = 0;
     bool m_software = false;
     unsigned m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
