@@ -147,6 +147,11 @@ int RunGame(const AppOptions& o) {
             renderOptions.RenderScale = static_cast<float>(o.renderScale);
         }
         gles = std::make_unique<bl::GlesRenderer>(renderOptions);
+        // With vsync a frame lasts at least one refresh: a display slower than 60 Hz sets
+        // the budget the resolution scale keeps to (a faster one does not tighten it).
+        if (SDL_DisplayMode mode{}; wc.VSync && SDL_GetWindowDisplayMode(window->Native(), &mode) == 0 &&
+                                    mode.refresh_rate > 0 && mode.refresh_rate < 60)
+            gles->SetFrameBudget(1000.f / float(mode.refresh_rate));
         std::string error;
         if (!gles->Initialize(&error)) {
             std::cerr << "busline: the renderer could not start: " << error
