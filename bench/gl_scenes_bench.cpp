@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "App.h"
@@ -58,7 +59,20 @@ struct Figures {
     double median = 0, p99 = 0, mean = 0;
     double scale = 1; // the 3D scene's render scale at the end
     long rssKb = 0;
+    double meshMb = 0; // vertex and index data of the meshes the frame draws, kept on the CPU
 };
+
+// The frame's distinct meshes (static batches included): what stays on the CPU
+// after upload, and what the driver holds a copy of.
+double MeshMegabytes(Engine& engine) {
+    std::unordered_set<const Mesh*> seen;
+    double bytes = 0;
+    for (const DrawItem& item : engine.System<RenderSystem>().LastFrame().Items)
+        if (item.MeshRef && seen.insert(item.MeshRef).second)
+            bytes += double(item.MeshRef->Vertices.size() * sizeof(Vertex) +
+                            item.MeshRef->Indices.size() * sizeof(uint32_t));
+    return bytes / (1024.0 * 1024.0);
+}
 
 long StatusKb(const char* key) {
     std::ifstream in("/proc/self/status");
@@ -240,6 +254,7 @@ int main(int argc, char** argv) {
             Input::InjectKeyDown(Key::W);
             Figures f = Summarise("Sandbox", Measure(*engine, window, false, gles));
             f.scale = gles.RenderScale();
+            f.meshMb = MeshMegabytes(*engine);
             all.push_back(f);
         }
         Input::Reset();
@@ -271,17 +286,18 @@ int main(int argc, char** argv) {
         Figures f = Summarise(std::string("level ") + std::to_string(l.level) + " (" + l.world + ")",
                               Measure(*engine, window, true, gles));
         f.scale = gles.RenderScale();
+        f.meshMb = MeshMegabytes(*engine);
         all.push_back(f);
     }
     engine.reset();
 
     const double bare = !all.empty() && all[0].name == "bare pass" ? all[0].median : 0;
-    std::printf("%-22s %10s %10s %10s %8s %8s %7s %9s\n", "scene", "median ms", "p99 ms", "mean ms", "fps",
-                "x bare", "scale", "RSS MB");
+    std::printf("%-22s %10s %10s %10s %8s %8s %7s %9s %9s\n", "scene", "median ms", "p99 ms", "mean ms",
+                "fps", "x bare", "scale", "RSS MB", "mesh MB");
     for (const Figures& f : all)
-        std::printf("%-22s %10.2f %10.2f %10.2f %8.1f %8.2f %7.2f %9.1f\n", f.name.c_str(), f.median, f.p99,
-                    f.mean, f.median > 0 ? 1000.0 / f.median : 0.0, bare > 0 ? f.median / bare : 0.0, f.scale,
-                    double(f.rssKb) / 1024.0);
+        std::printf("%-22s %10.2f %10.2f %10.2f %8.1f %8.2f %7.2f %9.1f %9.1f\n", f.name.c_str(), f.median,
+                    f.p99, f.mean, f.median > 0 ? 1000.0 / f.median : 0.0, bare > 0 ? f.median / bare : 0.0,
+                    f.scale, double(f.rssKb) / 1024.0, f.meshMb);
     std::printf("peak RSS (VmHWM) %.1f MB\n", double(StatusKb("VmHWM:")) / 1024.0);
     return 0;
 }
