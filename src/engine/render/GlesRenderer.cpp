@@ -617,7 +617,8 @@ void GlesRenderer::SetCameraUniforms(const LitUniforms& u, const RenderFrame& fr
     glUniform3fv(u.sunColor, 1, &sunColor[0]);
     glUniform3fv(u.ambSky, 1, &frame.Env.AmbientSky[0]);
     glUniform3fv(u.ambGround, 1, &frame.Env.AmbientGround[0]);
-    glUniform1f(u.shadowOn, shadow.Enabled ? 1.f : 0.f);
+    const bool sampleShadows = shadow.Enabled && (!cam.Target || m_rtShadows);
+    glUniform1f(u.shadowOn, sampleShadows ? 1.f : 0.f);
     glUniform1f(u.shadowStrength, frame.Sun.ShadowStrength);
     glUniform1f(u.shadowBias, frame.Sun.ShadowBias);
     const float texel = m_shadowSize > 0 ? 1.f / float(m_shadowSize) : 0.f;

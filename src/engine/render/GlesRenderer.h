@@ -44,6 +44,10 @@ public:
     bool DynamicResolution() const { return m_dynamic; }
     // Pixels of the 3D scene this frame (the screen's times the scale).
     int SceneWidth() const { return m_viewW; }
+    // Render-texture cameras (minimap, model views) skip shadow sampling by default:
+    // the map is fitted to the main screen camera's near range, so from any other
+    // viewpoint it covers a patch and would end at its edge. True samples it anyway.
+    void SetRenderTargetShadows(bool on) { m_rtShadows = on; }
     int SceneHeight() const { return m_viewH; }
 
 private:
@@ -127,6 +131,7 @@ private:
     unsigned m_currentTarget = 0;
     bool m_targetIsRT = false;
     Vec4 m_fog{0};
+    bool m_rtShadows = false;
 };
 
 } // namespace bl
