@@ -17,7 +17,9 @@ namespace bl {
 
 MiniMap::~MiniMap() = default;
 
-RectTransform* MiniMap::Rect() const { return dynamic_cast<RectTransform*>(gameObject()->transform()); }
+RectTransform* MiniMap::Rect() const {
+    return dynamic_cast<RectTransform*>(gameObject()->transform());
+}
 
 void MiniMap::EnsureParts() {
     GameObject& go = *gameObject();
@@ -52,9 +54,12 @@ void MiniMap::EnsureParts() {
     UpdateTexture();
 }
 
-void MiniMap::Start() { Refresh(); }
+void MiniMap::Start() {
+    Refresh();
+}
 
 void MiniMap::OnEnable() {
+    m_redrawNow = true;
     if (m_camera) m_camera->SetEnabled(true);
 }
 
@@ -73,14 +78,18 @@ void MiniMap::SetZoom(float metres) {
         return;
     }
     m_zoom = metres;
+    m_redrawNow = true;
     if (m_camera) m_camera->OrthographicSize = metres;
 }
 
-float MiniMap::OrthographicSize() const { return m_camera ? m_camera->OrthographicSize : m_zoom; }
+float MiniMap::OrthographicSize() const {
+    return m_camera ? m_camera->OrthographicSize : m_zoom;
+}
 
 void MiniMap::SetOrthographicSize(float metres) {
     if (!std::isfinite(metres) || metres <= 0) return;
     if (!m_camera) EnsureParts();
+    m_redrawNow = true;
     if (m_camera) m_camera->OrthographicSize = metres;
 }
 
@@ -99,7 +108,8 @@ void MiniMap::SetCornerStyle(bl::CornerStyle style) {
 void MiniMap::ToggleFullScreen() {
     RectTransform* rt = Rect();
     if (!rt) {
-        Log::Warn("MiniMap '" + gameObject()->name + "': full screen needs a RectTransform (put the map under a Canvas)");
+        Log::Warn("MiniMap '" + gameObject()->name +
+                  "': full screen needs a RectTransform (put the map under a Canvas)");
         return;
     }
     if (!m_fullScreen) {
@@ -108,8 +118,10 @@ void MiniMap::ToggleFullScreen() {
         ApplyLayout();
     } else {
         m_fullScreen = false;
-        rt->SetLayout(m_saved.anchorMin, m_saved.anchorMax, m_saved.pivot, m_saved.sizeDelta, m_saved.anchoredPosition);
+        rt->SetLayout(m_saved.anchorMin, m_saved.anchorMax, m_saved.pivot, m_saved.sizeDelta,
+                      m_saved.anchoredPosition);
     }
+    m_redrawNow = true;
     UpdateTexture();
 }
 
@@ -119,7 +131,7 @@ void MiniMap::ApplyLayout() {
     rt->SetLayout(Vec2(0, 1), Vec2(0, 1), Vec2(0.5f, 0.5f), m_fullSize, Vec2(m_fullPos.x, m_fullPos.y));
 }
 
-void MiniMap::UpdateTexture() {
+bool MiniMap::UpdateTexture() {
     // The texture matches the map's size on screen so the map is neither blurred
     // nor wasteful; capped so a full-screen map on a big monitor stays cheap.
     int w = 256, h = 256;
@@ -131,7 +143,8 @@ void MiniMap::UpdateTexture() {
     }
     w = std::clamp(w, 16, std::max(16, MaxTextureSize));
     h = std::clamp(h, 16, std::max(16, MaxTextureSize));
-    if (!m_texture || m_texture->Width() != w || m_texture->Height() != h) {
+    const bool remade = !m_texture || m_texture->Width() != w || m_texture->Height() != h;
+    if (remade) {
         // Sizes change only with the layout (full screen on/off), so a fresh target
         // is cheap; the old one is released with its last user.
         m_texture = Texture::CreateRenderTarget(w, h);
@@ -140,6 +153,7 @@ void MiniMap::UpdateTexture() {
     }
     if (m_camera && m_camera->TargetTexture() != m_texture) m_camera->SetTargetTexture(m_texture);
     if (m_mask && m_mask->Sprite != m_texture) m_mask->Sprite = m_texture;
+    return remade;
 }
 
 void MiniMap::UpdateCamera() {
@@ -170,8 +184,18 @@ void MiniMap::LateUpdate() {
     // The camera lives in a scene of its own choosing; if that scene went (the map
     // was moved to a surviving scene), make a new one rather than show a frozen map.
     if (!m_camera) EnsureParts();
-    UpdateTexture();
+    if (UpdateTexture()) m_redrawNow = true;
     UpdateCamera();
+    ScheduleRedraw();
+}
+
+void MiniMap::ScheduleRedraw() {
+    if (!m_camera) return;
+    // The camera is switched off between redraws; its texture keeps the last map.
+    const bool draw = m_redrawNow || m_framesSinceDraw + 1 >= std::max(1, RefreshInterval);
+    m_redrawNow = false;
+    m_framesSinceDraw = draw ? 0 : m_framesSinceDraw + 1;
+    if (m_camera->Enabled() != draw) m_camera->SetEnabled(draw);
 }
 
 void RegisterMiniMapComponents(ComponentRegistry& r) {
@@ -181,10 +205,12 @@ void RegisterMiniMapComponents(ComponentRegistry& r) {
             .Field("cameraHeight", &MiniMap::CameraHeight)
             .Field("cullingMask", &MiniMap::CullingMask)
             .Field("backgroundColor", &MiniMap::BackgroundColor)
-            .Field("maxTextureSize", &MiniMap::MaxTextureSize);
+            .Field("maxTextureSize", &MiniMap::MaxTextureSize)
+            .Field("refreshInterval", &MiniMap::RefreshInterval);
         f.Property<float>("zoom", &MiniMap::Zoom, &MiniMap::SetZoom);
         f.Property<Vec2>("fullScreenMapSize", &MiniMap::FullScreenMapSize, &MiniMap::SetFullScreenMapSize);
-        f.Property<Vec3>("fullScreenMapPosition", &MiniMap::FullScreenMapPosition, &MiniMap::SetFullScreenMapPosition);
+        f.Property<Vec3>("fullScreenMapPosition", &MiniMap::FullScreenMapPosition,
+                         &MiniMap::SetFullScreenMapPosition);
         f.Property<bl::CornerStyle>("cornerStyle", &MiniMap::CornerStyle, &MiniMap::SetCornerStyle);
     });
 }

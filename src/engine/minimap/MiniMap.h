@@ -37,6 +37,10 @@ public:
     Color BackgroundColor{0.32f, 0.42f, 0.3f, 1};
     // Largest side of the render texture, pixels (the texture follows the rect's size).
     int MaxTextureSize = 1024;
+    // The map is redrawn once every this many frames (1 = every frame) and kept in its
+    // texture in between: it moves slowly, while markers over it are UI drawn every
+    // frame. A new texture size, zoom, full-screen switch or re-enable redraws at once.
+    int RefreshInterval = 2;
 
     // Zoom: half of the metres shown across the map's height; setting it also sets the
     // map camera's orthographic size (the big map sets both, then restores both).
@@ -48,9 +52,15 @@ public:
     // Full-screen map: canvas units, anchored at the canvas's top-left corner with the
     // map's centre as pivot (the game uses size (h, h) at (w/2, -h/2)).
     Vec2 FullScreenMapSize() const { return m_fullSize; }
-    void SetFullScreenMapSize(const Vec2& size) { m_fullSize = size; if (m_fullScreen) ApplyLayout(); }
+    void SetFullScreenMapSize(const Vec2& size) {
+        m_fullSize = size;
+        if (m_fullScreen) ApplyLayout();
+    }
     Vec3 FullScreenMapPosition() const { return m_fullPos; }
-    void SetFullScreenMapPosition(const Vec3& pos) { m_fullPos = pos; if (m_fullScreen) ApplyLayout(); }
+    void SetFullScreenMapPosition(const Vec3& pos) {
+        m_fullPos = pos;
+        if (m_fullScreen) ApplyLayout();
+    }
     bool IsFullScreen() const { return m_fullScreen; }
     // Switches between the corner map and the full-screen map; the corner layout is
     // remembered when going full screen and restored when coming back.
@@ -76,14 +86,18 @@ protected:
 private:
     void EnsureParts();
     void ApplyLayout();
-    void UpdateTexture();
+    // True when the texture was made anew (its old content is gone).
+    bool UpdateTexture();
     void UpdateCamera();
+    void ScheduleRedraw();
     RectTransform* Rect() const;
 
     float m_zoom = 60.f;
     Vec2 m_fullSize{1080, 1080};
     Vec3 m_fullPos{960, -540, 0};
     bool m_fullScreen = false;
+    bool m_redrawNow = true;
+    int m_framesSinceDraw = 0;
     struct SavedLayout {
         Vec2 anchorMin{0}, anchorMax{0}, pivot{0}, sizeDelta{0}, anchoredPosition{0};
     } m_saved;

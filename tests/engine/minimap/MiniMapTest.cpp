@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -120,7 +121,8 @@ TEST_F(MiniMapTest, ZoomSetsCameraSizeAndBadValuesAreRefused) {
     EXPECT_FLOAT_EQ(map->OrthographicSize(), 120);
     EXPECT_FLOAT_EQ(map->Zoom(), 300);
     LogCapture logs;
-    for (float bad : {0.f, -5.f, NAN, INFINITY}) map->SetZoom(bad);
+    for (float bad : {0.f, -5.f, NAN, INFINITY})
+        map->SetZoom(bad);
     EXPECT_FLOAT_EQ(map->Zoom(), 300);
     EXPECT_FLOAT_EQ(map->OrthographicSize(), 120);
 }
@@ -148,6 +150,46 @@ TEST_F(MiniMapTest, HiddenMapStopsItsCameraAndDestroyedMapTakesItAlong) {
     EXPECT_FALSE(camGo);
 }
 
+// Whether the last step's frame had the map camera in it (drawn into the map texture).
+bool MapDrawn(Engine& engine, const MiniMap& map) {
+    for (const CameraItem& c : engine.System<RenderSystem>().LastFrame().Cameras)
+        if (c.Target && c.Target == map.MapTexture().get()) return true;
+    return false;
+}
+
+TEST_F(MiniMapTest, MapIsRedrawnOnItsCadenceAndAtOnceWhenItsViewChanges) {
+    struct Case {
+        int interval;
+        const char* expected; // per step: 1 = drawn
+    };
+    for (const Case& c : {Case{1, "111111"}, Case{2, "101010"}, Case{3, "100100"}, Case{0, "111111"}}) {
+        map->RefreshInterval = c.interval;
+        map->SetZoom(60); // restarts the cadence with a redraw
+        std::string seen;
+        for (int i = 0; i < 6; ++i) {
+            engine.Step(1.f / 60.f);
+            seen += MapDrawn(engine, *map) ? '1' : '0';
+        }
+        EXPECT_EQ(seen, c.expected) << "interval " << c.interval;
+    }
+
+    map->RefreshInterval = 4;
+    map->SetZoom(80);
+    engine.Step(1.f / 60.f);
+    ASSERT_TRUE(MapDrawn(engine, *map));
+    engine.Step(1.f / 60.f);
+    ASSERT_FALSE(MapDrawn(engine, *map));
+    map->ToggleFullScreen(); // new texture size: the old image is gone
+    engine.Step(1.f / 60.f);
+    EXPECT_TRUE(MapDrawn(engine, *map)) << "a full-screen switch must not show an empty texture";
+    engine.Step(1.f / 60.f);
+    EXPECT_FALSE(MapDrawn(engine, *map));
+    map->gameObject()->SetActive(false);
+    map->gameObject()->SetActive(true);
+    engine.Step(1.f / 60.f);
+    EXPECT_TRUE(MapDrawn(engine, *map)) << "a map shown again is redrawn at once";
+}
+
 TEST(MiniMapFile, FieldsLoadFromSceneFiles) {
     Engine engine;
     auto& reg = ComponentRegistry::Get();
@@ -156,7 +198,8 @@ TEST(MiniMapFile, FieldsLoadFromSceneFiles) {
     Scene* scene = engine.CreateScene("MapFile");
     const auto doc = nlohmann::json::parse(R"({ "objects": [ { "name": "Bus" },
         { "name": "Map", "components": [ { "type": "MiniMap", "target": "Bus", "zoom": 80,
-          "rotateWithTarget": false, "fullScreenMapSize": [900, 900], "cornerStyle": 0 } ] } ] })");
+          "rotateWithTarget": false, "fullScreenMapSize": [900, 900], "cornerStyle": 0,
+          "refreshInterval": 3 } ] } ] })");
     LoadResult r = SceneFormat::BuildScene(doc, "map.json", *scene);
     ASSERT_TRUE(r.Ok()) << r.ToString();
     auto* map = GameObject::FindObjectOfType<MiniMap>();
@@ -164,6 +207,7 @@ TEST(MiniMapFile, FieldsLoadFromSceneFiles) {
     EXPECT_FLOAT_EQ(map->Zoom(), 80);
     EXPECT_FALSE(map->RotateWithTarget);
     EXPECT_EQ(map->FullScreenMapSize(), Vec2(900, 900));
+    EXPECT_EQ(map->RefreshInterval, 3);
     ASSERT_TRUE(map->Target);
     EXPECT_EQ(map->Target->gameObject()->name, "Bus");
     engine.Step(1.f / 60.f);
