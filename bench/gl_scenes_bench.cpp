@@ -10,7 +10,9 @@
 // BUSLINE_MSAA (samples; default: the renderer's choice), BUSLINE_RENDER_SCALE (a fixed
 // scale of the 3D scene, or "auto" for the frame-budget controller), BUSLINE_SHADOW_MAP
 // (shadow map size). Arguments name the scenes to run (bare, sandbox, level1, level2,
-// level4, level13, level22); none = all.
+// level4, level13, level22, minimap); none = all but minimap. "minimap" plays level 1
+// four times in a row with the minimap's levers crossed: shadow sampling by
+// render-texture cameras on/off, map redrawn every frame / every other frame.
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/minimap/MiniMap.h"
 #include "engine/platform/Window.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/MeshBuilder.h"
@@ -197,7 +200,7 @@ std::vector<double> Measure(Engine& engine, Window& window, bool game, GlesRende
 }
 
 bool Wanted(int argc, char** argv, const char* name) {
-    if (argc < 2) return true;
+    if (argc < 2) return std::strcmp(name, "minimap") != 0;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return true;
     return false;
@@ -269,33 +272,56 @@ int main(int argc, char** argv) {
                                  {"level4", 4, "World_03"},
                                  {"level13", 13, "World_04"},
                                  {"level22", 22, "World_05"}};
-    for (const LevelScene& l : levels) {
-        if (!Wanted(argc, argv, l.arg)) continue;
+    struct Variant {
+        const char* label = "";
+        bool rtShadows = false;
+        int refresh = -1; // -1: the map's own setting
+    };
+    auto playLevel = [&](const LevelScene& l, const Variant& v) {
         engine.reset();
         PersistentStore::SetCurrent(PersistentStore::InMemory());
         PersistentStore::Current().SetInt("LevelNum", l.level);
         GGame::Game::Reset();
         GamePlay::SeedFromClock = false;
         engine = FreshEngine();
-        if (!SceneManager::LoadSceneNow("Main").Ok()) continue;
+        if (!SceneManager::LoadSceneNow("Main").Ok()) return;
         GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         if (!Settle(*engine, gles)) {
             std::fprintf(stderr, "level %d did not reach driving\n", l.level);
-            continue;
+            return;
         }
-        Figures f = Summarise(std::string("level ") + std::to_string(l.level) + " (" + l.world + ")",
-                              Measure(*engine, window, true, gles));
+        gles.SetRenderTargetShadows(v.rtShadows);
+        for (MiniMap* map : GameObject::FindObjectsOfType<MiniMap>(true)) {
+            if (v.refresh > 0) map->RefreshInterval = v.refresh;
+            if (*v.label && map->MapTexture())
+                std::printf("%s: map texture %dx%d, redrawn every %d frame(s)\n", v.label,
+                            map->MapTexture()->Width(), map->MapTexture()->Height(), map->RefreshInterval);
+        }
+        Figures f =
+            Summarise(std::string("level ") + std::to_string(l.level) + " (" + l.world + ")" + v.label,
+                      Measure(*engine, window, true, gles));
         f.scale = gles.RenderScale();
         f.meshMb = MeshMegabytes(*engine);
         all.push_back(f);
+        gles.SetRenderTargetShadows(false);
+    };
+    for (const LevelScene& l : levels)
+        if (Wanted(argc, argv, l.arg)) playLevel(l, Variant{});
+    if (Wanted(argc, argv, "minimap")) {
+        const Variant variants[] = {{" map:shadow,1", true, 1},
+                                    {" map:1", false, 1},
+                                    {" map:shadow,2", true, 2},
+                                    {" map:2", false, 2}};
+        for (const Variant& v : variants)
+            playLevel(levels[0], v);
     }
     engine.reset();
 
     const double bare = !all.empty() && all[0].name == "bare pass" ? all[0].median : 0;
-    std::printf("%-22s %10s %10s %10s %8s %8s %7s %9s %9s\n", "scene", "median ms", "p99 ms", "mean ms",
+    std::printf("%-34s %10s %10s %10s %8s %8s %7s %9s %9s\n", "scene", "median ms", "p99 ms", "mean ms",
                 "fps", "x bare", "scale", "RSS MB", "mesh MB");
     for (const Figures& f : all)
-        std::printf("%-22s %10.2f %10.2f %10.2f %8.1f %8.2f %7.2f %9.1f %9.1f\n", f.name.c_str(), f.median,
+        std::printf("%-34s %10.2f %10.2f %10.2f %8.1f %8.2f %7.2f %9.1f %9.1f\n", f.name.c_str(), f.median,
                     f.p99, f.mean, f.median > 0 ? 1000.0 / f.median : 0.0, bare > 0 ? f.median / bare : 0.0,
                     f.scale, double(f.rssKb) / 1024.0, f.meshMb);
     std::printf("peak RSS (VmHWM) %.1f MB\n", double(StatusKb("VmHWM:")) / 1024.0);
