@@ -4,13 +4,9 @@
 // around it, and a real game level with the autopilot at the wheel, 1,000 frames
 // each once warm.
 //
-// Disabled until Bullet's allocations for a new compound pair are recycled too:
-// when a traffic car comes back into range, btCompoundCollisionAlgorithm takes a
-// 535-544 byte stack (beyond the physics pool's 512-byte blocks) and, when more
-// such pairs meet than ever before, a 32-byte block the pool has not yet been
-// given back. They are the last allocations of these frames (2-3 per 1,000 in the
-// Sandbox, about 9 in the level); switching objects and animators on no longer
-// allocates.
+// Bullet's own blocks come from the physics pool (engine/physics/BulletAllocator):
+// a compound pair's ~540-byte stack is recycled, and the smallest classes are
+// reserved before the first step.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -71,7 +67,7 @@ struct TrafficWatch {
     }
 };
 
-TEST(SteadyFrameAlloc, DISABLED_SandboxDrivingWithTrafficComingAndGoing) {
+TEST(SteadyFrameAlloc, SandboxDrivingWithTrafficComingAndGoing) {
     auto engine = FreshEngine();
     RegisterSandboxScene();
     ASSERT_TRUE(SceneManager::LoadSceneNow(kSandboxScene).Ok());
@@ -117,7 +113,7 @@ bool Driving() {
            ui->GameScreen->EngineStarted();
 }
 
-TEST(SteadyFrameAlloc, DISABLED_GameLevelDrivenByTheAutopilot) {
+TEST(SteadyFrameAlloc, GameLevelDrivenByTheAutopilot) {
     PersistentStore::SetCurrent(PersistentStore::InMemory());
     // The long cross-town route: 1,000 frames of driving fit in one attempt.
     PersistentStore::Current().SetInt("LevelNum", 12);

@@ -18,8 +18,17 @@ namespace bl {
 namespace {
 
 constexpr std::size_t kGranule = 16;
-constexpr int kClasses = 32;          // blocks up to 512 bytes are recycled
+// Blocks up to 1 KiB are recycled: a compound shape's collision algorithm (a traffic
+// car coming back into range) takes about 540 bytes.
+constexpr int kClasses = 64;
 constexpr int kMaxFreePerClass = 512; // the rest go back to the heap
+// Free blocks kept ready before the first step: the first time more objects meet
+// than ever before (mid-level), the pair caches and contact arrays grow in small
+// blocks and each new compound pair takes a ~540-byte stack; without a reserve each
+// would be a heap allocation. About 300 KB in all.
+constexpr int kSmallClasses = 4; // 16 to 64 bytes
+constexpr int kReservedSmall = 256;
+constexpr int kReservedOther = 8;
 
 struct FreeBlock {
     FreeBlock* Next;
@@ -85,10 +94,24 @@ const bool g_installed = [] {
     return true;
 }();
 
+// Tops the smallest classes up to their reserve (a no-op once they are full).
+void ReserveSmallBlocks() {
+    for (int k = 0; k < kClasses; ++k) {
+        Pool& pool = ThePool();
+        pool.Lock();
+        const int missing = (k < kSmallClasses ? kReservedSmall : kReservedOther) - pool.counts[k];
+        pool.Unlock();
+        for (int i = 0; i < missing; ++i)
+            PoolFree(std::malloc(std::size_t(k + 1) * kGranule));
+    }
+}
+
 } // namespace
 
-// Referenced by the physics world so the linker keeps this file.
+// Referenced by the physics world (at each world's creation) so the linker keeps
+// this file; also tops up the reserve of small blocks.
 bool BulletAllocatorInstalled() {
+    ReserveSmallBlocks();
     return g_installed;
 }
 
