@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "App.h"
+#include "GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -56,20 +57,9 @@ struct Sample {
 class Session {
 public:
     explicit Session(const std::filesystem::path& dir) {
-        std::filesystem::create_directories(dir);
-        Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-        Resources::ClearCache();
-        SceneManager::Reset();
-        Input::Reset();
-        PersistentStore::SetCurrent(PersistentStore::Open(dir / "profile.db"));
-        GGame::Game::Reset();
-        GamePlay::SeedFromClock = false;
+        e2e::FreshGame(dir);
         engine = std::make_unique<Engine>();
-        engine->System<InputSystem>();
-        engine->System<RenderSystem>().SetScreenSize(1280, 720);
-        engine->System<UISystem>();
-        RegisterAllComponents();
-        RegisterBuiltScenes();
+        e2e::AddGameSystems(*engine);
     }
     ~Session() {
         SceneManager::Reset();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "App.h"
+#include "GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -43,19 +44,8 @@ class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() / ("busline-loop-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-        Resources::ClearCache();
-        SceneManager::Reset();
-        Input::Reset();
-        PersistentStore::SetCurrent(PersistentStore::Open(m_dir / "profile.db"));
-        GGame::Game::Reset();
-        GamePlay::SeedFromClock = false;
-        engine.System<InputSystem>();
-        engine.System<RenderSystem>().SetScreenSize(1280, 720);
-        engine.System<UISystem>();
-        RegisterAllComponents();
-        RegisterBuiltScenes();
+        e2e::FreshGame(m_dir);
+        e2e::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
         game = GamePlay::Instance();
         ASSERT_NE(game, nullptr);
@@ -64,10 +54,7 @@ protected:
         ASSERT_NE(hud, nullptr);
     }
     void TearDown() override {
-        SceneManager::Reset();
-        GGame::Game::Reset();
-        PersistentStore::SetCurrent(nullptr);
-        std::filesystem::remove_all(m_dir);
+        e2e::EndGame(m_dir);
     }
 
     template <class F> bool StepUntil(F done, double seconds) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "App.h"
+#include "GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -34,28 +35,15 @@ class LoadingProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() / ("busline-loading-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-        Resources::ClearCache();
-        SceneManager::Reset();
-        Input::Reset();
-        PersistentStore::SetCurrent(PersistentStore::Open(m_dir / "profile.db"));
+        e2e::FreshGame(m_dir);
         // The old town, the largest world.
         PersistentStore::Current().SetInt(ProfileKeys::LevelNum.Name, 4);
-        GGame::Game::Reset();
-        GamePlay::SeedFromClock = false;
-        engine.System<InputSystem>();
-        engine.System<RenderSystem>().SetScreenSize(1280, 720);
-        engine.System<UISystem>();
-        RegisterAllComponents();
-        RegisterBuiltScenes();
+        GGame::Game::Reset(); // reads the level just stored
+        e2e::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
     }
     void TearDown() override {
-        SceneManager::Reset();
-        GGame::Game::Reset();
-        PersistentStore::SetCurrent(nullptr);
-        std::filesystem::remove_all(m_dir);
+        e2e::EndGame(m_dir);
     }
     // The bar's fill on each frame the loading screen shows, until the stage is ready.
     std::vector<float> WatchLoad() {
