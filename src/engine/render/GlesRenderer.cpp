@@ -497,6 +497,16 @@ void GlesRenderer::Render(const RenderFrame& frame) {
     m_boundVao = 0;
 }
 
+// Slabs lying on the ground (roads, pavements, ground plates, markings) are left out of
+// the shadow map: they can only shade what lies lower than their top, i.e. the ground
+// beside them, and a step of at most 20 cm lies within the depth bias (0.0015 of the
+// map's ~170 m depth range is ~25 cm), so it never darkened anything. They cover most
+// of the map, so they were most of its fill.
+bool GlesRenderer::LiesOnTheGround(const Bounds& b) {
+    constexpr float kGroundSlabTop = 0.2f, kGroundSlabThickness = 0.5f;
+    return b.Max.y <= kGroundSlabTop && b.Max.y - b.Min.y <= kGroundSlabThickness;
+}
+
 void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup) {
     EnsureShadowMap();
     CollectShadowCasters(frame, setup, m_casters);
@@ -520,6 +530,7 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     glUseProgram(m_depthProgram);
     for (uint32_t i : m_casters) {
         const bl::DrawItem& item = frame.Items[i];
+        if (!m_groundCasters && LiesOnTheGround(item.WorldBounds)) continue;
         const int cull = item.MaterialRef->DoubleSided ? 0 : 1;
         if (cull != m_cull) {
             m_cull = cull;

@@ -48,6 +48,10 @@ public:
     // the map is fitted to the main screen camera's near range, so from any other
     // viewpoint it covers a patch and would end at its edge. True samples it anyway.
     void SetRenderTargetShadows(bool on) { m_rtShadows = on; }
+    // Slabs lying on the ground (see LiesOnTheGround) are left out of the shadow map
+    // by default; true draws them (for comparison).
+    void SetGroundShadowCasters(bool on) { m_groundCasters = on; }
+    static bool LiesOnTheGround(const Bounds& worldBounds);
     int SceneHeight() const { return m_viewH; }
 
 private:
@@ -132,6 +136,7 @@ private:
     bool m_targetIsRT = false;
     Vec4 m_fog{0};
     bool m_rtShadows = false;
+    bool m_groundCasters = false;
 };
 
 } // namespace bl

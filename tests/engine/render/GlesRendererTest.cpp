@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/platform/Window.h"
+#include "engine/render/GlesRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/MeshBuilder.h"
 
@@ -95,7 +97,7 @@ TEST_F(GlesRendererTest, LitBoxOnPlaneCastsShadowUnderSky) {
     ASSERT_EQ(w, m_w);
 
     EXPECT_EQ(m_renderer->Stats().DrawCalls, 2);
-    EXPECT_EQ(m_renderer->Stats().ShadowDrawCalls, 2);
+    EXPECT_EQ(m_renderer->Stats().ShadowDrawCalls, 1) << "the box casts; the plane on the ground is left out";
 
     const Vec3 sky = Pixel(img, {m_w / 2, 1});
     EXPECT_NEAR(sky.r, 0.2f, 0.02f);
@@ -113,6 +115,26 @@ TEST_F(GlesRendererTest, LitBoxOnPlaneCastsShadowUnderSky) {
     EXPECT_TRUE(SaveScreenshot(*m_renderer, shot));
     EXPECT_GT(std::filesystem::file_size(shot), 100u);
     if (!std::getenv("BUSLINE_KEEP_SHOTS")) std::filesystem::remove(shot);
+}
+
+TEST(GlesRendererGroundCasters, OnlySlabsLyingOnTheGroundAreLeftOutOfTheShadowMap) {
+    struct Case {
+        Vec3 min, max;
+        bool onGround;
+    };
+    const Case cases[] = {
+        {{-140, -0.18f, -160}, {140, 0.02f, 160}, true}, // ground plate
+        {{-63, -0.18f, -7}, {63, 0.12f, 7}, true},       // road
+        {{-1.5f, -0.15f, -80}, {1.5f, 0.15f, 80}, true}, // pavement
+        {{-1, 0, -1}, {1, 0, 1}, true},                  // flat plane
+        {{-1, 0, -0.2f}, {1, 0.5f, 0.2f}, false},        // low wall: its shadow shows
+        {{-5, 4.8f, -5}, {5, 5.f, 5}, false},            // raised deck: shades what is under it
+        {{-20, -2, -20}, {20, 0.1f, 20}, false},         // thick block whose top is low
+        {{-0.1f, 0.15f, -0.1f}, {0.1f, 7.15f, 0.1f}, false}, // lamp post
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GlesRenderer::LiesOnTheGround(Bounds{c.min, c.max}), c.onGround)
+            << "bounds " << c.min.y << ".." << c.max.y;
 }
 
 TEST_F(GlesRendererTest, FogBlendsDistantGroundTowardsFogColour) {
@@ -222,6 +244,49 @@ TEST_F(GlesRendererTest, CameraRendersIntoTextureThatOverlayShows) {
     EXPECT_GT(inside.r, 0.9f);
     EXPECT_GT(inside.g, 0.9f);
     EXPECT_LT(Pixel(img, {100, 100}).r, 0.1f);
+}
+
+TEST_F(GlesRendererTest, RenderTextureCamerasDoNotSampleTheShadowMap) {
+    auto plane = MeshBuilder::Plane(20, 20);
+    auto box = MeshBuilder::Box(Vec3(2));
+    auto grey = Material::Create(Color(0.8f, 0.8f, 0.8f, 1));
+    DrawItem items[2];
+    items[0].MeshRef = plane.get();
+    items[0].MaterialRef = grey.get();
+    items[0].WorldBounds = plane->LocalBounds();
+    items[1].MeshRef = box.get();
+    items[1].MaterialRef = grey.get();
+    items[1].Model = glm::translate(Mat4(1), Vec3(0, 1, 0));
+    items[1].WorldBounds = box->LocalBounds().Transformed(items[1].Model);
+    auto target = Texture::CreateRenderTarget(m_w, m_h);
+    CameraItem cams[2] = {MakeCamera(), MakeCamera()};
+    cams[1].Target = target.get(); // the same view, into a texture
+    RenderFrame frame;
+    frame.Cameras = cams;
+    frame.Items = items;
+    frame.HasSun = true;
+    frame.Sun.Direction = glm::normalize(Vec3(1, -1, 0));
+    frame.Sun.ShadowStrength = 0.9f;
+    frame.Env.FogEnabled = false;
+    const glm::ivec2 shadowed = Project(cams[0], Vec3(2.0f, 0, -0.3f)), lit = Project(cams[0], Vec3(-4.0f, 0, -0.3f));
+
+    // Contrast between the shadowed and the lit ground point, on screen or (with the
+    // texture laid over the whole screen) in the texture.
+    auto contrast = [&](bool showTexture) {
+        OverlayBatch ui;
+        ui.Begin(m_w, m_h);
+        if (showTexture) ui.DrawImage({0, 0, float(m_w), float(m_h)}, target.get());
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->RenderOverlay(ui);
+        m_renderer->EndFrame();
+        std::vector<uint8_t> img;
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_renderer->ReadPixels(img, w, h));
+        return Luma(Pixel(img, shadowed)) / std::max(1e-3f, Luma(Pixel(img, lit)));
+    };
+    EXPECT_LT(contrast(false), 0.7f) << "the screen camera shows the shadow";
+    EXPECT_GT(contrast(true), 0.95f) << "the texture camera's view has none";
 }
 
 TEST_F(GlesRendererTest, TexturesShowUprightAndBillboardsDraw) {
