@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
         const char* label = "";
         bool rtShadows = false;
         int refresh = -1; // -1: the map's own setting
+        bool groundCasters = false;
     };
     auto playLevel = [&](const LevelScene& l, const Variant& v) {
         engine.reset();
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
             return;
         }
         gles.SetRenderTargetShadows(v.rtShadows);
+        gles.SetGroundShadowCasters(v.groundCasters);
         for (MiniMap* map : GameObject::FindObjectsOfType<MiniMap>(true)) {
             if (v.refresh > 0) map->RefreshInterval = v.refresh;
             if (*v.label && map->MapTexture())
@@ -304,14 +306,16 @@ int main(int argc, char** argv) {
         f.meshMb = MeshMegabytes(*engine);
         all.push_back(f);
         gles.SetRenderTargetShadows(false);
+        gles.SetGroundShadowCasters(false);
     };
     for (const LevelScene& l : levels)
         if (Wanted(argc, argv, l.arg)) playLevel(l, Variant{});
     if (Wanted(argc, argv, "minimap")) {
-        const Variant variants[] = {{" map:shadow,1", true, 1},
-                                    {" map:1", false, 1},
-                                    {" map:shadow,2", true, 2},
-                                    {" map:2", false, 2}};
+        const Variant variants[] = {{" map:shadow,1 ground casters", true, 1, true},
+                                    {" map:1 ground casters", false, 1, true},
+                                    {" map:shadow,2 ground casters", true, 2, true},
+                                    {" map:2 ground casters", false, 2, true},
+                                    {" map:2", false, 2, false}};
         for (const Variant& v : variants)
             playLevel(levels[0], v);
     }
