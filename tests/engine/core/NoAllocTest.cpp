@@ -60,7 +60,8 @@ TEST(NoAllocTest, SteadyStateFrameAllocatesNothing) {
 // object from their callbacks) must not touch the heap either.
 class Switcher : public Behaviour {
 public:
-    GameObject* other = nullptr;
+    // Weak: the engine's teardown may destroy the other hierarchy first.
+    Ref<GameObject> other;
     void OnEnable() override {
         if (other) other->SetActive(true);
     }
@@ -83,7 +84,7 @@ TEST(NoAllocTest, SwitchingHierarchiesOnAndOffAllocatesNothing) {
     };
     GameObject* walker = build("Walker");
     GameObject* car = build("Car");
-    walker->transform()->GetChild(2)->gameObject()->AddComponent<Switcher>()->other = car;
+    walker->transform()->GetChild(2)->gameObject()->AddComponent<Switcher>()->other = Ref<GameObject>(car);
     for (int i = 0; i < 4; ++i) { // warm up
         walker->SetActive(i % 2 == 1);
         engine.Step(1.0f / 60.0f);
