@@ -36,26 +36,13 @@
 #include "game/driving/GameScreen.h"
 #include "game/screens/UIManager.h"
 #include "support/AllocationCounter.h"
+#include "support/GameSession.h"
 
 namespace {
 
 using namespace bl;
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.0f / 60.0f;
-
-std::unique_ptr<Engine> FreshEngine() {
-    Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-    Resources::ClearCache();
-    SceneManager::Reset();
-    Input::Reset();
-    auto engine = std::make_unique<Engine>();
-    engine->System<InputSystem>();
-    engine->System<RenderSystem>().SetScreenSize(1280, 720);
-    engine->System<UISystem>();
-    RegisterAllComponents();
-    RegisterBuiltScenes();
-    return engine;
-}
 
 // The game as the app runs it, with the autopilot driving level 1.
 struct Game {
@@ -66,17 +53,12 @@ struct Game {
         PersistentStore::Current().SetInt("LevelNum", level);
         GGame::Game::Reset();
         GamePlay::SeedFromClock = false;
-        engine = FreshEngine();
+        engine = gametest::FreshEngine();
         if (!SceneManager::LoadSceneNow("Main").Ok()) return false;
         GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         return Settle();
     }
-    bool Driving() const {
-        GamePlay* g = GamePlay::Instance();
-        UIManager* ui = UIManager::Instance();
-        return g && g->IsStageReady() && g->GameState == GameState::Gaming && ui && ui->GameScreen &&
-               ui->GameScreen->EngineStarted();
-    }
+    bool Driving() const { return gametest::Driving(); }
     // Steps until the bus is being driven again (after a start, a reset or a win),
     // and a little more so the drive is under way.
     bool Settle() {
@@ -90,7 +72,7 @@ struct Game {
 struct SandboxRun {
     std::unique_ptr<Engine> engine;
     bool Open() {
-        engine = FreshEngine();
+        engine = gametest::FreshEngine();
         if (!SceneManager::LoadSceneNow(kSandboxScene).Ok()) return false;
         engine->Run(30, kDt);
         Input::InjectKeyDown(Key::W);

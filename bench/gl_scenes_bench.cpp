@@ -48,6 +48,7 @@
 #include "game/core/GamePlay.h"
 #include "game/driving/GameScreen.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 using Clock = std::chrono::steady_clock;
@@ -149,37 +150,16 @@ Figures BarePass(Window& window, GlesRenderer& gles) {
     return f;
 }
 
-std::unique_ptr<Engine> FreshEngine() {
-    Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-    Resources::ClearCache();
-    SceneManager::Reset();
-    Input::Reset();
-    auto engine = std::make_unique<Engine>();
-    engine->System<InputSystem>();
-    engine->System<RenderSystem>().SetScreenSize(kWidth, kHeight);
-    engine->System<UISystem>();
-    RegisterAllComponents();
-    RegisterBuiltScenes();
-    return engine;
-}
-
-bool Driving() {
-    GamePlay* g = GamePlay::Instance();
-    UIManager* ui = UIManager::Instance();
-    return g && g->IsStageReady() && g->GameState == GameState::Gaming && ui && ui->GameScreen &&
-           ui->GameScreen->EngineStarted();
-}
-
 // Steps headless (null renderer) until the bus is driven, then a little more:
 // menus and loading are not what is measured, and drawing them would take minutes.
 bool Settle(Engine& engine, GlesRenderer& gles) {
     auto& rs = engine.System<RenderSystem>();
     rs.SetRenderer(nullptr);
-    for (int i = 0; i < 60 * 60 && !Driving(); ++i)
+    for (int i = 0; i < 60 * 60 && !gametest::Driving(); ++i)
         engine.Step(kDt);
     engine.Run(60, kDt);
     rs.SetRenderer(&gles);
-    return Driving();
+    return gametest::Driving();
 }
 
 // `frames` rendered frames of the engine as it stands, timed from the step to the
@@ -189,7 +169,7 @@ std::vector<double> Measure(Engine& engine, Window& window, bool game, GlesRende
     const int n = Frames();
     ms.reserve(size_t(n));
     for (int i = 0; i < 30 + n; ++i) {
-        if (game && !Driving()) Settle(engine, gles);
+        if (game && !gametest::Driving()) Settle(engine, gles);
         const auto t0 = Clock::now();
         engine.Step(kDt);
         glFinish();
@@ -212,7 +192,7 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Log::SetMinLevel(LogLevel::Warn);
     PersistentStore::SetCurrent(PersistentStore::InMemory());
-    auto engine = FreshEngine();
+    auto engine = gametest::FreshEngine();
     Window window;
     WindowConfig wc;
     wc.Width = kWidth;
@@ -250,7 +230,7 @@ int main(int argc, char** argv) {
     if (Wanted(argc, argv, "bare")) all.push_back(BarePass(window, gles));
     if (Wanted(argc, argv, "sandbox")) {
         engine.reset(); // one engine at a time
-        engine = FreshEngine();
+        engine = gametest::FreshEngine();
         engine->System<RenderSystem>().SetRenderer(&gles);
         if (SceneManager::LoadSceneNow(kSandboxScene).Ok()) {
             engine->Run(30, kDt);
@@ -284,7 +264,7 @@ int main(int argc, char** argv) {
         PersistentStore::Current().SetInt("LevelNum", l.level);
         GGame::Game::Reset();
         GamePlay::SeedFromClock = false;
-        engine = FreshEngine();
+        engine = gametest::FreshEngine();
         if (!SceneManager::LoadSceneNow("Main").Ok()) return;
         GameObject::Create("Autopilot")->AddComponent<Autopilot>();
         if (!Settle(*engine, gles)) {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "GameSession.h"
+#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -57,9 +57,9 @@ struct Sample {
 class Session {
 public:
     explicit Session(const std::filesystem::path& dir) {
-        e2e::FreshGame(dir);
+        gametest::FreshGame(dir);
         engine = std::make_unique<Engine>();
-        e2e::AddGameSystems(*engine);
+        gametest::AddGameSystems(*engine);
     }
     ~Session() {
         SceneManager::Reset();

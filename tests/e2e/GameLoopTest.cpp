@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "GameSession.h"
+#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -44,8 +44,8 @@ class GameLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() / ("busline-loop-" + std::to_string(::getpid()));
-        e2e::FreshGame(m_dir);
-        e2e::AddGameSystems(engine);
+        gametest::FreshGame(m_dir);
+        gametest::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
         game = GamePlay::Instance();
         ASSERT_NE(game, nullptr);
@@ -54,7 +54,7 @@ protected:
         ASSERT_NE(hud, nullptr);
     }
     void TearDown() override {
-        e2e::EndGame(m_dir);
+        gametest::EndGame(m_dir);
     }
 
     template <class F> bool StepUntil(F done, double seconds) {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "GameSession.h"
+#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -35,15 +35,15 @@ class LoadingProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() / ("busline-loading-" + std::to_string(::getpid()));
-        e2e::FreshGame(m_dir);
+        gametest::FreshGame(m_dir);
         // The old town, the largest world.
         PersistentStore::Current().SetInt(ProfileKeys::LevelNum.Name, 4);
         GGame::Game::Reset(); // reads the level just stored
-        e2e::AddGameSystems(engine);
+        gametest::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
     }
     void TearDown() override {
-        e2e::EndGame(m_dir);
+        gametest::EndGame(m_dir);
     }
     // The bar's fill on each frame the loading screen shows, until the stage is ready.
     std::vector<float> WatchLoad() {

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "GameSession.h"
+#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -41,16 +41,16 @@ class ShopFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir = std::filesystem::temp_directory_path() / ("busline-shopflow-" + std::to_string(::getpid()));
-        e2e::FreshGame(m_dir);
+        gametest::FreshGame(m_dir);
         RandomTools::Reseed(11);
-        e2e::AddGameSystems(engine);
+        gametest::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
         game = GamePlay::Instance();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
     }
     void TearDown() override {
-        e2e::EndGame(m_dir);
+        gametest::EndGame(m_dir);
     }
     template <class F> bool StepUntil(F done, double seconds) {
         for (int i = 0; i < int(seconds * 60) && !done(); ++i)

@@ -32,6 +32,7 @@
 #include "game/driving/GameScreen.h"
 #include "game/screens/UIManager.h"
 #include "support/AllocationCounter.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -39,20 +40,6 @@ namespace {
 
 constexpr float kDt = 1.f / 60.f;
 constexpr int kFrames = 1000;
-
-std::unique_ptr<Engine> FreshEngine() {
-    Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
-    Resources::ClearCache();
-    SceneManager::Reset();
-    Input::Reset();
-    auto engine = std::make_unique<Engine>();
-    engine->System<InputSystem>();
-    engine->System<RenderSystem>().SetScreenSize(1280, 720);
-    engine->System<UISystem>();
-    RegisterAllComponents();
-    RegisterBuiltScenes();
-    return engine;
-}
 
 // Counts the traffic cars switched on or off between two frames.
 struct TrafficWatch {
@@ -68,7 +55,7 @@ struct TrafficWatch {
 };
 
 TEST(SteadyFrameAlloc, SandboxDrivingWithTrafficComingAndGoing) {
-    auto engine = FreshEngine();
+    auto engine = gametest::FreshEngine();
     RegisterSandboxScene();
     ASSERT_TRUE(SceneManager::LoadSceneNow(kSandboxScene).Ok());
     auto* bus = GameObject::FindObjectOfType<VehicleController>();
@@ -106,33 +93,26 @@ TEST(SteadyFrameAlloc, SandboxDrivingWithTrafficComingAndGoing) {
     SceneManager::Reset();
 }
 
-bool Driving() {
-    GamePlay* g = GamePlay::Instance();
-    UIManager* ui = UIManager::Instance();
-    return g && g->IsStageReady() && g->GameState == GameState::Gaming && ui && ui->GameScreen &&
-           ui->GameScreen->EngineStarted();
-}
-
 TEST(SteadyFrameAlloc, GameLevelDrivenByTheAutopilot) {
     PersistentStore::SetCurrent(PersistentStore::InMemory());
     // The long cross-town route: 1,000 frames of driving fit in one attempt.
     PersistentStore::Current().SetInt("LevelNum", 12);
     GGame::Game::Reset();
     GamePlay::SeedFromClock = false;
-    auto engine = FreshEngine();
+    auto engine = gametest::FreshEngine();
     ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
     GameObject::Create("Autopilot")->AddComponent<Autopilot>();
-    for (int i = 0; i < 60 * 60 && !Driving(); ++i)
+    for (int i = 0; i < 60 * 60 && !gametest::Driving(); ++i)
         engine->Step(kDt);
-    ASSERT_TRUE(Driving());
+    ASSERT_TRUE(gametest::Driving());
     // Warm-up: hints, first uses of meshes and sounds, the first cars in range.
-    for (int i = 0; i < 8 * 60 && Driving(); ++i)
+    for (int i = 0; i < 8 * 60 && gametest::Driving(); ++i)
         engine->Step(kDt);
-    ASSERT_TRUE(Driving()) << "the level ended during the warm-up";
+    ASSERT_TRUE(gametest::Driving()) << "the level ended during the warm-up";
     TrafficWatch watch{GameObject::FindObjectOfType<TrafficController>()};
     test::AllocationCounter counter;
     int frames = 0;
-    for (; frames < kFrames && Driving(); ++frames) {
+    for (; frames < kFrames && gametest::Driving(); ++frames) {
         engine->Step(kDt);
         watch.Sample();
     }
