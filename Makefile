@@ -3,12 +3,21 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
+# Compiles go through ccache when it is there (make deps installs it). Its cache lives
+# in the user's home, outside the checkout, and paths are taken relative to the checkout
+# so a fresh clone in another folder (CI) hits what an earlier build left.
+CCACHE = $(shell command -v ccache 2>/dev/null)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_MAXSIZE ?= 20G
+LAUNCHER = $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
+
 # The one install list of the project (.ci/run uses it through `make deps`).
 DEPS_PKGS := cmake ninja-build g++ pkg-config \
   libsdl2-dev libsdl2-mixer-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev sqlite3 \
   libstb-dev libglm-dev libcpp-httplib-dev libcli11-dev libspdlog-dev \
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libssl-dev zlib1g-dev
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libssl-dev zlib1g-dev ccache
 
 # The sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer, g++) and the
 # fuzz build (libFuzzer, clang) keep their own folders.
@@ -43,10 +52,10 @@ install-pkgs:
 	fi
 
 $(BUILD)/build.ninja: CMakeLists.txt
-	cmake -S . -B $(BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) $(LAUNCHER)
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) $(LAUNCHER)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -60,7 +69,7 @@ test: build
 # Every suite under the sanitizers; the suppressions for driver modules are in
 # .ci/lsan.supp (CTest passes them to each test).
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) -DBUSLINE_SANITIZE=address,undefined -DBUSLINE_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) $(LAUNCHER) -DBUSLINE_SANITIZE=address,undefined -DBUSLINE_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
