@@ -6,10 +6,11 @@
 //
 // For every show call an adapter either reports success on the task, at once or
 // when the network's closing/finishing event comes (task->OnAdCompletedSuccess), or
-// passes the task on to the next entry (task->ReqNextAd()). It keeps the task of
-// its latest show call of each kind so the network's later events can be reported
-// on it; a second report on the same task is ignored by the task. The bool results
-// of the show calls are not used by any caller. Everything runs on the main thread.
+// passes the task on to the next entry (task->ReqNextAd()). It keeps the task it
+// is serving for each kind so the network's later events can be reported on it; a
+// show call of that kind arriving meanwhile leaves that task alone (IsServing). A
+// second report on the same task is ignored by the task. The bool results of the
+// show calls are not used by any caller. Everything runs on the main thread.
 #include <string_view>
 
 #include "engine/core/Task.h"
@@ -54,4 +55,21 @@ public:
     // from: "android" on Android, and for every other platform (desktop Linux
     // included) the block of the other platform the accounts are set up for, "ios".
     static std::string_view SettingsPlatform();
+
+protected:
+    // A network serves one request of a kind at a time: the full-screen ad on screen
+    // (or the banner loading) belongs to the request it was shown for, and only that
+    // request hears of its close. True while `held`, the task remembered for the
+    // kind, is such a request other than `incoming`. A show call that comes
+    // meanwhile must not take the slot or touch that ad: the earlier request would
+    // then never call back.
+    static bool IsServing(const AdTaskPtr& held, const AdTaskPtr& incoming);
+    // For a show call that comes while IsServing: the network has nothing else to
+    // show, so the request goes on to the next network. Returns false, like any
+    // show call that did not show.
+    bool PassOnWhileServing(const AdTaskPtr& task, AdType kind) const;
+    // For a banner request that comes while another one's banner loads: it ends
+    // now, as failed (passing it on could put a second network's banner up beside
+    // the one loading).
+    void EndWhileServing(const AdTaskPtr& task, AdType kind) const;
 };

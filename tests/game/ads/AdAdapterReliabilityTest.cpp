@@ -3,8 +3,11 @@
 // answer; shows open, fail, or stay silent and are answered late; videos are
 // watched to the reward or closed early; and events are fired twice or out of
 // order (a reward before the video opens, a second close, a repeated or stray
-// finish). Every request must call back exactly once, a reward only for a video
-// that really granted one during that request, and no task may be left running.
+// finish). A quarter of the requests overlap the next one, which comes 0 to 3 frames
+// later without waiting (two videos a frame apart, a second interstitial while the
+// first is on screen, a second banner while one loads). Every request must call
+// back exactly once, a reward only for a video that really granted one during that
+// request, and no task may be left running.
 #include <map>
 #include <random>
 #include <set>
@@ -82,15 +85,36 @@ protected:
         int showPlan = -1;       // 0 open, 1 fail, 2 silent then fail late
         int silentFrames = 0;
         bool watch = false; // rewarded: watched to the reward
-        int owner = -1;     // the request it was shown during
+        int owner = -1;     // the request it was shown for
     };
     std::map<bl::svc::ads::AdId, Fate> m_fates;
-    std::set<int> m_genuinelyRewarded; // requests whose shown video granted a reward
-    int m_current = -1;
+    std::set<int> m_genuinelyRewarded;        // requests whose shown video granted a reward
+    std::map<const AdTask*, int> m_requestOf; // tasks in flight -> request number
     std::pair<std::string, bl::svc::ads3::ShowResult> m_lastFinish{"", bl::svc::ads3::ShowResult::Failed};
     std::uint64_t m_lastFinishFrame = 0;
     bl::svc::ads::EventHandle m_finished = 0;
     long m_duplicates = 0;
+
+    // The request a just-shown full-screen ad was shown for: the task its adapter
+    // holds for that kind. With requests overlapping, the one issued last may not be it.
+    int OwnerOf(const AdInfo& a) const {
+        const bool rewarded = a.Kind == AdKind::Rewarded;
+        const AdTaskPtr* held = nullptr;
+        switch (a.Net) {
+        case Network::First:
+            held = rewarded ? &admob->m_rewardedTask : &admob->m_interstitialTask;
+            break;
+        case Network::Second:
+            held = rewarded ? &fb->m_rewardedTask : &fb->m_interstitialTask;
+            break;
+        case Network::Third:
+            held = rewarded ? &pylon->m_rewardedTask : &pylon->m_interstitialTask;
+            break;
+        }
+        if (!held || !*held) return -1;
+        auto it = m_requestOf.find(held->get());
+        return it == m_requestOf.end() ? -1 : it->second;
+    }
 
     ads1::RewardedAd* FirstRewarded(bl::svc::ads::AdId id) {
         for (auto& [p, slots] : admob->rewards)
@@ -187,7 +211,7 @@ protected:
                 if (f.showPlan == -1) {
                     const double r = std::uniform_real_distribution<double>(0, 1)(rng);
                     f.showPlan = r < 0.7 ? 0 : r < 0.85 ? 1 : 2;
-                    f.owner = m_current;
+                    f.owner = OwnerOf(a);
                     f.watch = Chance(0.6);
                     MisbehaveBeforeOpen(a);
                 }
@@ -215,14 +239,18 @@ TEST_F(AdAdapterReliabilityTest, EveryRequestCallsBackOnceAndRewardsOnlyAWatched
     static const AdPlacement kPlacements[] = {AdPlacement::SkipReward, AdPlacement::Revive, AdPlacement::Coin,
                                               AdPlacement::CarSkin};
     std::vector<int> callbacks(kRequests, 0);
-    long rewarded = 0, served = 0, unearned = 0, rewardOnOtherKind = 0;
+    std::vector<const AdTask*> taskOf(kRequests, nullptr);
+    long rewarded = 0, served = 0, unearned = 0, rewardOnOtherKind = 0, overlapping = 0;
+    int outstanding = 0;
     std::map<Advertiser, long> byNetwork;
     for (int i = 0; i < kRequests; ++i) {
-        m_current = i;
         const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
         const bool rewardedKind = kind < 9;
         auto cb = [&, i, rewardedKind](bool succ, bool reward, Advertiser ad) {
-            ++callbacks[std::size_t(i)];
+            if (++callbacks[std::size_t(i)] == 1) {
+                --outstanding;
+                m_requestOf.erase(taskOf[std::size_t(i)]);
+            }
             served += succ ? 1 : 0;
             if (succ) ++byNetwork[ad];
             if (reward) {
@@ -239,14 +267,30 @@ TEST_F(AdAdapterReliabilityTest, EveryRequestCallsBackOnceAndRewardsOnlyAWatched
             if (Chance(0.5)) m_ads->HideBanner();
             m_ads->ShowBanner(cb);
         }
+        ++outstanding;
+        taskOf[std::size_t(i)] = m_ads->Tasks().back().get();
+        m_requestOf[taskOf[std::size_t(i)]] = i;
+        if (i + 1 < kRequests && Chance(0.25)) {
+            // The next request overlaps this one.
+            ++overlapping;
+            for (int f = std::uniform_int_distribution<int>(0, 3)(rng); f > 0; --f) {
+                Decide();
+                Frame();
+            }
+            continue;
+        }
         int frames = 0;
-        while (callbacks[std::size_t(i)] == 0 && frames < kMaxFramesPerRequest) {
+        while (outstanding > 0 && frames < kMaxFramesPerRequest) {
             Decide();
             Frame();
             ++frames;
         }
-        ASSERT_EQ(callbacks[std::size_t(i)], 1)
-            << "request " << i << " (kind " << kind << ") never called back";
+        if (outstanding > 0) {
+            std::string missing;
+            for (int j = 0; j <= i; ++j)
+                if (callbacks[std::size_t(j)] == 0) missing += " " + std::to_string(j);
+            FAIL() << outstanding << " request(s) never called back:" << missing;
+        }
     }
     // Let whatever the networks still hold play out: no callback may come twice.
     for (int f = 0; f < 600; ++f) {
@@ -262,12 +306,14 @@ TEST_F(AdAdapterReliabilityTest, EveryRequestCallsBackOnceAndRewardsOnlyAWatched
     EXPECT_EQ(m_ads->TasksInFlight(), 0u) << "tasks left running";
     // The faults really happened and the networks still served.
     EXPECT_GT(m_duplicates, 1000);
+    EXPECT_GT(overlapping, kRequests / 5);
     EXPECT_GT(rewarded, 1000);
     EXPECT_GT(byNetwork[Advertiser::AdMob], 1000);
     EXPECT_GT(byNetwork[Advertiser::FBAd], 1000);
     EXPECT_GT(byNetwork[Advertiser::PylonAd], 1000);
-    std::printf("requests %d, served %ld, rewarded %ld, injected duplicate or stray events %ld\n", kRequests,
-                served, rewarded, m_duplicates);
+    std::printf("requests %d (%ld overlapping the next), served %ld, rewarded %ld, injected duplicate or "
+                "stray events %ld\n",
+                kRequests, overlapping, served, rewarded, m_duplicates);
 }
 
 } // namespace

@@ -24,19 +24,23 @@ protected:
     }
 };
 
-TEST_F(AdMobTest, SecondBannerRequestWhileLoadingNeverCallsBack) {
+TEST_F(AdMobTest, SecondBannerRequestWhileLoadingEndsFailedAndTheFirstIsServed) {
     std::vector<Outcome> first, second;
     m_ads->ShowBanner(Record(first));
     Frames(3);
     m_ads->ShowBanner(Record(second));
     Frames(3);
     ASSERT_EQ(AdsIn(Network::First, AdKind::Banner, AdState::Loading).size(), 1u) << "one load only";
+    ASSERT_EQ(second.size(), 1u) << "the second ends while the first's banner loads";
+    EXPECT_FALSE(second[0].isReqSucc);
+    EXPECT_TRUE(first.empty());
     EXPECT_EQ(FillAll(Network::First, AdKind::Banner), 1);
     Frames(5);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].isReqSucc);
     EXPECT_EQ(first[0].ad, Advertiser::AdMob);
-    EXPECT_TRUE(second.empty());
+    EXPECT_EQ(second.size(), 1u);
+    EXPECT_EQ(m_ads->TasksInFlight(), 0u);
     EXPECT_EQ(admob->m_currentBannerView, admob->banners[0].get());
 }
 
@@ -127,6 +131,32 @@ TEST_F(AdMobTest, InterstitialThatFailsOrNeverOpensMovesOn) {
         EXPECT_FALSE(Showing());
         EXPECT_EQ(m_ads->TasksInFlight(), 0u);
     }
+}
+
+TEST_F(AdMobTest, ReloadingTheInterstitialsKeepsTheOneOnScreenForItsRequest) {
+    // Any reload (the close of another unit, a failed show) replaces every
+    // interstitial; the one a request is waiting on must stay until it closes.
+    admob->interstitialIds.push_back("ca-app-pub-0000000000000000/2000000099");
+    admob->RequestInterstitial();
+    FillAll(Network::First, AdKind::Interstitial);
+    std::vector<Outcome> out;
+    m_ads->ShowInterstitial(Record(out));
+    Frame();
+    auto shown = Showing();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(Sandbox::Open(shown->Id));
+    Frames(2);
+    admob->RequestInterstitial();
+    Frames(2);
+    EXPECT_EQ(Sandbox::State(shown->Id), AdState::Showing);
+    EXPECT_EQ(AdsIn(Network::First, AdKind::Interstitial, AdState::Loading).size(), 1u)
+        << "the other unit reloads";
+    EXPECT_TRUE(out.empty());
+    ASSERT_TRUE(Sandbox::Close(shown->Id));
+    Frames(4);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].isReqSucc);
+    EXPECT_EQ(Sandbox::State(shown->Id), AdState::Destroyed) << "replaced once closed";
 }
 
 TEST_F(AdMobTest, RewardedVideoRewardsOnlyWhenWatchedToTheReward) {

@@ -1,6 +1,6 @@
 // The second network's adapter on the sandbox network in test mode, with ids set
-// as an Android build has them: banners (index clamp, pending request, hide
-// destroys), interstitials, rewarded videos closed early or watched, no ids.
+// as an Android build has them: banners (index clamp, a second request while one
+// loads, hide destroys), interstitials, rewarded videos closed early or watched, no ids.
 #include "AdaptersFixture.h"
 #include "services/adsdk/ads2/AdView.h"
 
@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(FBAdTest, BannerIndexBeyondTheIdsUsesTheLastAndSecondRequestWaits) {
+TEST_F(FBAdTest, BannerIndexBeyondTheIdsUsesTheLastAndASecondRequestEndsFailed) {
     std::vector<Outcome> first, second;
     ASSERT_TRUE(fb->ShowBanner(std::make_shared<AdTask>(AdType::Banner, nullptr, Record(first), m_ads), 7));
     EXPECT_TRUE(fb->ShowBanner(std::make_shared<AdTask>(AdType::Banner, nullptr, Record(second), m_ads), 0));
@@ -44,7 +44,8 @@ TEST_F(FBAdTest, BannerIndexBeyondTheIdsUsesTheLastAndSecondRequestWaits) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_TRUE(first[0].isReqSucc);
     EXPECT_EQ(first[0].ad, Advertiser::FBAd);
-    EXPECT_TRUE(second.empty());
+    ASSERT_EQ(second.size(), 1u) << "the second ends while the first's banner loads";
+    EXPECT_FALSE(second[0].isReqSucc);
 }
 
 TEST_F(FBAdTest, HideDestroysTheBannerSoTheNextShowLoadsAgain) {

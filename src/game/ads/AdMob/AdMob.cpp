@@ -198,6 +198,11 @@ void AdMob::StartOnController(const AdTaskPtr& task, bl::Task routine) {
 
 void AdMob::RequestInterstitial() {
     for (std::size_t k = 0; k < interstitialIds.size(); ++k) {
+        // The one on screen for a waiting request stays: its close is that request's
+        // only report. Its own close handler replaces it.
+        if (k < interstitials.size() && interstitials[k] && interstitials[k].get() == m_shownInterstitial &&
+            IsServing(m_interstitialTask, nullptr))
+            continue;
         auto ad = std::make_unique<ads1::InterstitialAd>(interstitialIds[k]);
         if (k < interstitials.size()) {
             if (interstitials[k].get() == m_shownInterstitial) m_shownInterstitial = nullptr;
@@ -254,6 +259,7 @@ void AdMob::OnInterstitialFailedToShow(ads1::InterstitialAd* ad, const std::stri
 }
 
 bool AdMob::ShowInterstitial(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_interstitialTask, task)) return PassOnWhileServing(task, AdType::Interstitial);
     m_interstitialTask = task;
     m_shownInterstitial = nullptr;
     if (idIdx >= 0 && idIdx < int(interstitials.size()) && interstitials[std::size_t(idIdx)] &&
@@ -380,6 +386,7 @@ void AdMob::OnRewardedFailedToShow(ads1::RewardedAd* ad, AdPlacement placement, 
 }
 
 bool AdMob::ShowRewardedVideo(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_rewardedTask, task)) return PassOnWhileServing(task, AdType::RewardedVideo);
     m_rewardedTask = task;
     m_shownRewarded = nullptr;
     const AdPlacement placement = task ? task->Placement : AdPlacement::SkipReward;
@@ -466,6 +473,8 @@ void AdMob::RequestRewardedInterstitialAd(AdPlacement placement) {
 }
 
 bool AdMob::ShowRewardedInterstitialAd(const AdTaskPtr& task, int) {
+    if (IsServing(m_rewardedInterstitialTask, task))
+        return PassOnWhileServing(task, AdType::RewardedInterstitial);
     m_rewardedInterstitialTask = task;
     m_shownRewardedInterstitial = nullptr;
     const AdPlacement placement = task ? task->Placement : AdPlacement::SkipReward;
@@ -557,7 +566,10 @@ bl::Task AdMob::BannerWatchdog(AdTaskPtr task) {
 // ---------------------------------------------------------------- banners
 
 bool AdMob::ShowBanner(const AdTaskPtr& task, int idIdx) {
-    if (m_bannerTask) return true; // a banner is loading: this request is left alone
+    if (IsServing(m_bannerTask, task)) { // a banner is loading for an earlier request
+        EndWhileServing(task, AdType::Banner);
+        return true;
+    }
     HideBanner();
     if (m_currentBannerView) {
         m_currentBannerView->Show();

@@ -63,7 +63,8 @@ public:
     // Google's public test ids in place of every configured id.
     void SetSdkParamsDebug();
     void OnInitComplete(const bl::svc::ads1::InitializationStatus& status);
-    // Replaces every interstitial, loaded or not, with a fresh one and loads it.
+    // Replaces every interstitial, loaded or not, with a fresh one and loads it; the
+    // one on screen for a waiting request is replaced by its own close.
     void RequestInterstitial();
     void RequestRewardAd(AdPlacement placement);
     void RequestRewardedInterstitialAd(AdPlacement placement);
@@ -82,7 +83,8 @@ public:
     std::map<AdPlacement, std::vector<std::unique_ptr<bl::svc::ads1::RewardedAd>>> rewards;
     std::map<AdPlacement, std::unique_ptr<bl::svc::ads1::RewardedInterstitialAd>> rewardedInterstitialAds;
 
-    // The task of the latest show call of each kind still waiting on this network.
+    // The task this network is serving for each kind (its ad on screen, its banner
+    // loading); a request arriving meanwhile does not take its place.
     AdTaskPtr m_bannerTask;
     AdTaskPtr m_interstitialTask;
     AdTaskPtr m_rewardedTask;

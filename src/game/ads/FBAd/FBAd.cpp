@@ -166,6 +166,7 @@ void FBAd::LoadInterstitial() {
 }
 
 bool FBAd::ShowInterstitial(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_interstitialTask, task)) return PassOnWhileServing(task, AdType::Interstitial);
     m_interstitialTask = task;
     m_shownInterstitial = nullptr;
     if (idIdx >= 0 && idIdx < int(interstitialAds.size()) && interstitialAds[std::size_t(idIdx)] &&
@@ -249,6 +250,7 @@ FBAd::InitRewardedVideoOne(AdPlacement, const std::vector<std::string>& ids) {
 }
 
 bool FBAd::ShowRewardedVideo(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_rewardedTask, task)) return PassOnWhileServing(task, AdType::RewardedVideo);
     m_rewardedTask = task;
     m_shownRewarded = nullptr;
     const AdPlacement placement = task ? task->Placement : AdPlacement::SkipReward;
@@ -327,7 +329,10 @@ bl::Task FBAd::BannerWatchdog(AdTaskPtr task) {
 // ---------------------------------------------------------------- banners
 
 bool FBAd::ShowBanner(const AdTaskPtr& task, int idIdx) {
-    if (m_bannerTask) return true; // a banner is loading: this request is left alone
+    if (IsServing(m_bannerTask, task)) { // a banner is loading for an earlier request
+        EndWhileServing(task, AdType::Banner);
+        return true;
+    }
     if (id_banners.empty()) {
         if (task) task->ReqNextAd();
         return false;

@@ -118,7 +118,10 @@ void PylonAd::LoadAgain(const std::string& placementId) {
 // ---------------------------------------------------------------- banners
 
 bool PylonAd::ShowBanner(const AdTaskPtr& task, int idIdx) {
-    if (m_bannerTask) return true; // a banner is on its way: this request is left alone
+    if (IsServing(m_bannerTask, task)) { // a banner is on its way for an earlier request
+        EndWhileServing(task, AdType::Banner);
+        return true;
+    }
     m_bannerTask = task;
     if (!ads3::Advertisement::IsReady(placementId_banner)) {
         if (Ads::DEBUG) AdEvent(GAAdAction::FailedShow, GAAdType::Banner, placementId_banner);
@@ -143,6 +146,7 @@ void PylonAd::HideBanner() {
 // ---------------------------------------------------------------- full-screen ads
 
 bool PylonAd::ShowInterstitial(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_interstitialTask, task)) return PassOnWhileServing(task, AdType::Interstitial);
     m_interstitialTask = task;
     m_interstitialShown = false;
     const bool ready = ads3::Advertisement::IsReady(placementId_video);
@@ -166,6 +170,7 @@ bool PylonAd::ShowInterstitial(const AdTaskPtr& task, int idIdx) {
 }
 
 bool PylonAd::ShowRewardedVideo(const AdTaskPtr& task, int idIdx) {
+    if (IsServing(m_rewardedTask, task)) return PassOnWhileServing(task, AdType::RewardedVideo);
     m_rewardedTask = task;
     m_shownRewardedId.clear();
     const std::string id = GetPlacementId(task ? task->Placement : AdPlacement::SkipReward);
