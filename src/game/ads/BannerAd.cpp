@@ -30,6 +30,7 @@ void BannerAd::OnDestroy() {
 }
 
 void BannerAd::Require() {
+    if (m_isRequiring) return; // one banner request at a time; its callback schedules the next
     Ads* ads = Ads::Instance();
     if (!ads) { // no controller (yet): try again rather than give the banner up
         CancelInvoke(kRequire);

@@ -201,7 +201,8 @@ bl::Task GameScreen::EngineStartSequence() {
         bl::Tween fade = m_startEngineFade;
         // A polled loop, not Until with a capturing lambda: g++ 12 destroys a lambda
         // temporary inside a co_await expression twice.
-        while (fade.IsActive()) co_await bl::NextFrame();
+        while (fade.IsActive())
+            co_await bl::NextFrame();
         if (engineAudio) engineAudio->Stop();
     } else {
         co_await bl::Seconds(0.9f);
@@ -292,11 +293,14 @@ void GameScreen::OnClickBack() {
 }
 
 void GameScreen::OnClickSkip() {
+    if (m_skipVideoRequested) return; // the video asked for by an earlier tap is still on its way
     PlayButtonSound();
     Ads* ads = Ads::Instance();
     if (!ads) return;
+    m_skipVideoRequested = true;
     ads->ShowRewardedVideo(
-        [](bool isReqSucc, bool isRewarded, Advertiser) {
+        [self = bl::Ref<GameScreen>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            if (self) self->m_skipVideoRequested = false;
             GamePlay* gp = GamePlay::Instance();
             if (!gp) return;
             if (Ads* a = Ads::Instance()) a->LastRewardVideoLevel = gp->CurrentLevel();
@@ -315,9 +319,12 @@ void GameScreen::OnClickReset() {
     bl::Log::Debug("reset game");
     const int level = gp->CurrentLevel();
     Ads* ads = Ads::Instance();
-    if (level > 3 && ads && ads->CanPlayInterstitial(level)) {
-        // The reset goes ahead at once; the ad only records itself when it was shown.
-        ads->ShowInterstitial([level](bool isReqSucc, bool, Advertiser) {
+    // The reset goes ahead at once, and again at every tap; the ad only records itself
+    // when it was shown, and is not asked for again while one is on its way.
+    if (level > 3 && ads && !m_resetInterstitialRequested && ads->CanPlayInterstitial(level)) {
+        m_resetInterstitialRequested = true;
+        ads->ShowInterstitial([self = bl::Ref<GameScreen>(this), level](bool isReqSucc, bool, Advertiser) {
+            if (self) self->m_resetInterstitialRequested = false;
             if (!isReqSucc) return;
             if (Ads* a = Ads::Instance()) a->PlayedInterstitialAds(level);
         });

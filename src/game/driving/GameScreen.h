@@ -95,4 +95,8 @@ private:
     bl::TaskHandle m_StartEngineCo;
     bl::Tween m_startEngineFade;
     int m_shownSpeed = -1; // what SpeedText shows, so it is rewritten only on change
+    // The skip video and the reset's interstitial asked for and not yet answered:
+    // one request of each at a time, whatever the player taps meanwhile.
+    bool m_skipVideoRequested = false;
+    bool m_resetInterstitialRequested = false;
 };

@@ -67,12 +67,15 @@ void CoinReward::OnOpenAnimFinish() {
 }
 
 void CoinReward::OnClickGet() {
-    if (m_paying) return;
+    // A press while its video request runs would ask for a second video.
+    if (m_paying || m_videoRequested) return;
     PlayButtonSound();
     Ads* ads = Ads::Instance();
     if (!ads) return;
+    m_videoRequested = true;
     ads->ShowRewardedVideo(
         [self = bl::Ref<CoinReward>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            if (self) self->m_videoRequested = false;
             if (!self || !isReqSucc || !isRewarded || self->m_paying) return;
             GamePlay* game = GamePlay::Instance();
             const int level = game ? game->CurrentLevel() : 0;

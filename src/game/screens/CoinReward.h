@@ -57,6 +57,7 @@ private:
 
     int m_coin = 0;
     bool m_paying = false;
+    bool m_videoRequested = false; // the video button's request has not answered yet
     bool m_closed = false;
     // Chosen but not handed to the flight yet (the 0.45 s before it starts); a
     // screen closed in that time still pays it.

@@ -86,12 +86,15 @@ void SkinReward::ShowNoThank() {
 }
 
 void SkinReward::OnClickGet() {
-    if (m_closed) return;
+    // A press while its video request runs would ask for a second video.
+    if (m_closed || m_videoRequested) return;
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayButtonSound();
     Ads* ads = Ads::Instance();
     if (!ads) return;
+    m_videoRequested = true;
     ads->ShowRewardedVideo(
         [self = bl::Ref<SkinReward>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            if (self) self->m_videoRequested = false;
             if (!self || !isReqSucc || !isRewarded || self->m_closed) return;
             GamePlay* game = GamePlay::Instance();
             const int level = game ? game->CurrentLevel() : 0;

@@ -66,6 +66,7 @@ private:
 
     int m_skinId = 0;
     bool m_closed = false;
+    bool m_videoRequested = false; // the video button's request has not answered yet
     bl::Ref<bl::GameObject> m_model;
     static inline bl::Ref<SkinReward> s_instance;
 };

@@ -23,18 +23,22 @@ void SkipButton::UpdateSkipButton() {
     if (!EnableSkip || !Button) return;
     GamePlay* game = GamePlay::Instance();
     Ads* ads = Ads::Instance();
-    const bool show = game && game->CurrentLevel() >= StartShowLevel && ads &&
+    // Hidden while its own request runs: a second press would ask for a second video.
+    const bool show = !m_videoRequested && game && game->CurrentLevel() >= StartShowLevel && ads &&
                       ads->IsRewardedVideoReady(AdPlacement::SkipReward);
     if (Button->ActiveSelf() != show) Button->SetActive(show);
 }
 
 void SkipButton::OnClickSkip() {
+    if (m_videoRequested) return;
     m_lastClickSkipTime = static_cast<float>(bl::Time::TimeSinceStart());
     Hide();
     Ads* ads = Ads::Instance();
     if (!ads) return;
+    m_videoRequested = true;
     ads->ShowRewardedVideo(
-        [](bool isReqSucc, bool isRewarded, Advertiser) {
+        [self = bl::Ref<SkipButton>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            if (self) self->m_videoRequested = false;
             GamePlay* game = GamePlay::Instance();
             if (!isReqSucc || !isRewarded || !game) return;
             const int level = game->CurrentLevel();

@@ -25,4 +25,5 @@ protected:
 private:
     float m_lastClickSkipTime = 0;  // game time, seconds
     float m_lastCheckVideoTime = 0; // game time, seconds
+    bool m_videoRequested = false;  // its video is asked for and has not answered yet
 };

@@ -9,6 +9,7 @@
 #include "AdsTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "game/ads/BannerAd.h"
 #include "game/analytics/GAWrapper.h"
 #include "services/analytics/GameAnalyticsClient.h"
 #include "services/remoteconfig/RemoteConfigClient.h"
@@ -131,6 +132,25 @@ TEST_F(AdsTest, BiddingShowsEveryInterstitialEntryAtUnitZeroAndASecondRequestKee
     EXPECT_EQ(list->front(), firstEntry);
     EXPECT_EQ(Ads::Describe(*list), "FBAd_0,FBAd_0,PylonAd_0,AdMob_0");
     Frames(8);
+}
+
+TEST_F(AdsTest, TheBannerKeeperAsksForOneBannerAtATime) {
+    Ads* ads = MakeAds({Advertiser::AdMob});
+    Fake(Advertiser::AdMob)->Script = Answer::Hold;
+    auto* keeper = bl::GameObject::Create("BannerAd")->AddComponent<BannerAd>();
+    keeper->Require();
+    Frames(2);
+    keeper->Require(); // a refresh or retry while the first is still loading
+    Frames(4);
+    EXPECT_EQ(Fake(Advertiser::AdMob)->Calls.size(), 1u);
+    EXPECT_EQ(ads->TasksInFlight(), 1u);
+    ASSERT_TRUE(Fake(Advertiser::AdMob)->Held);
+    Fake(Advertiser::AdMob)->Held->OnAdCompletedSuccess(Advertiser::AdMob);
+    Frames(3);
+    EXPECT_FALSE(keeper->IsRequiring());
+    keeper->Require();
+    Frames(2);
+    EXPECT_EQ(Fake(Advertiser::AdMob)->Calls.size(), 2u) << "once answered, it asks again";
 }
 
 TEST_F(AdsTest, EveryRequestCallsBackOnceAtLeastAFrameLater) {

@@ -8,7 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/ads/AdBase.h"
+#include "game/ads/AdTask.h"
 #include "game/ads/Ads.h"
+#include "game/ads/AdsRemoteConfig.h"
+#include "game/core/User.h"
 #include "game/driving/GuideScreen.h"
 #include "game/driving/UISteeringWheel.h"
 
@@ -328,6 +332,88 @@ TEST_F(HudTest, AFailedSkipVideoOnlyRemembersTheLevel) {
     Frames(3);
     EXPECT_EQ(ads->LastRewardVideoLevel, 7);
     EXPECT_TRUE(game->IsStageReady()); // no reset
+}
+
+// A network that keeps every rewarded video and interstitial it is shown on screen
+// until the test answers it.
+class HoldingAd : public AdBase {
+public:
+    ::Advertiser Advertiser() const override { return ::Advertiser::AdMob; }
+    void InitSdkParams() override {}
+    bl::Task Init() override { co_return; }
+    bool ShowInterstitial(const AdTaskPtr& task, int) override {
+        ++Interstitials;
+        Held.push_back(task);
+        return true;
+    }
+    bool ShowRewardedVideo(const AdTaskPtr& task, int) override {
+        ++Videos;
+        Held.push_back(task);
+        return true;
+    }
+    // Every held ad closes: the interstitials shown, the videos closed early.
+    void CloseAll() {
+        for (auto& task : Held)
+            task->OnAdCompletedSuccess(false, ::Advertiser::AdMob);
+        Held.clear();
+    }
+    std::vector<AdTaskPtr> Held;
+    int Interstitials = 0, Videos = 0;
+};
+
+TEST_F(HudTest, SkipAndResetAskForOneAdAtATimeWhileEveryResetGoesAhead) {
+    struct Restore {
+        ~Restore() {
+            Ads::SetAdapterFactories({});
+            Ads::SetLocalClock(nullptr);
+            AdsRemoteConfig::Reset();
+            AdsRemoteConfig::SetCountryOverride("");
+        }
+    } restore;
+    AdsRemoteConfig::Reset();
+    AdsRemoteConfig::SetClient(nullptr);
+    AdsRemoteConfig::SetCountryOverride("US");
+    auto now = Ads::LocalClock::now();
+    Ads::SetLocalClock([&now] { return now; });
+    HoldingAd* net = nullptr;
+    Ads::SetAdapterFactories({[&net]() -> std::unique_ptr<AdBase> {
+        auto a = std::make_unique<HoldingAd>();
+        net = a.get();
+        return a;
+    }});
+    bl::GameObject* go = bl::GameObject::Create("Ads");
+    go->SetActive(false);
+    Ads* ads = go->AddComponent<Ads>();
+    ads->rewardedVideoPlacements = {AdPlacement::SkipReward};
+    go->SetActive(true);
+    ASSERT_TRUE(net);
+
+    GGame::Game::User().SetLevelNum(7);
+    game->SetCurrentLevel(7);
+    now += std::chrono::seconds(20); // past the interstitial pacing interval
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        hud->OnClickSkip();
+        Frames(3);
+        hud->OnClickSkip();
+        Frames(3);
+        EXPECT_EQ(net->Videos, round) << "a second skip tap asks for no second video";
+        net->CloseAll(); // closed early: the level goes on
+        Frames(3);
+        EXPECT_EQ(ads->TasksInFlight(), 0u);
+    }
+    EXPECT_EQ(game->ResetCount, 0);
+
+    // The skip video keeps interstitials away from its level; this part is about the reset.
+    ads->LastRewardVideoLevel = 0;
+    hud->OnClickReset();
+    hud->OnClickReset(); // a double tap: the first one's interstitial is on its way
+    EXPECT_EQ(game->ResetCount, 2) << "every reset tap resets";
+    Frames(3); // the reset reloads the level, and with it this stage's HUD
+    EXPECT_EQ(net->Interstitials, 1) << "a second reset asks for no second interstitial";
+    net->CloseAll();
+    Frames(3);
+    EXPECT_EQ(ads->TasksInFlight(), 0u);
 }
 
 } // namespace

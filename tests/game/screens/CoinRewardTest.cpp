@@ -88,6 +88,19 @@ TEST_F(CoinRewardTest, VideoPaysTripleOnlyWhenRewarded) {
     EXPECT_EQ(Ads::Instance()->LastRewardVideoLevel, 2);
 }
 
+TEST_F(CoinRewardTest, TheVideoButtonAsksForOneVideoAtATime) {
+    MakeAds();
+    ScriptedAd::Ready = true;
+    StartGame();
+    OpenScene("CoinReward");
+    CoinReward* reward = CoinReward::Instance();
+    ASSERT_TRUE(reward);
+    ASSERT_TRUE(reward->VideoButton->IsEnable());
+    ExpectOneVideoRequestAtATime([&] { Tap(reward->VideoButton->gameObject()); });
+    EXPECT_EQ(Coins(), 0);
+    EXPECT_FALSE(reward->IsPaying());
+}
+
 TEST_F(CoinRewardTest, SecondPressDuringPayoutPaysNothingMore) {
     StartGame();
     OpenScene("CoinReward");

@@ -2,6 +2,7 @@
 // The screens fixture plus the wallet, reward, settings and skip components, a
 // scripted ad controller (one fake network whose rewarded video a test readies and
 // answers), and helpers to open the reward scenes over "Main".
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,10 +17,11 @@
 namespace screens_test {
 
 // A network whose rewarded video is ready when `Ready`, and whose show either
-// rewards, closes early (success without reward) or fails, as `Answer` says.
+// rewards, closes early (success without reward), fails, or stays on screen until
+// the test answers the task kept in `Held`, as `Answer` says.
 class ScriptedAd : public AdBase {
 public:
-    enum class Outcome { Rewarded, ClosedEarly, Failed };
+    enum class Outcome { Rewarded, ClosedEarly, Failed, Hold };
     ::Advertiser Advertiser() const override { return ::Advertiser::AdMob; }
     void InitSdkParams() override {}
     bl::Task Init() override { co_return; }
@@ -38,6 +40,9 @@ public:
             return true;
         case Outcome::Failed:
             break;
+        case Outcome::Hold:
+            Held = task;
+            return true;
         }
         return Pass(task);
     }
@@ -47,6 +52,7 @@ public:
     static inline bool Ready = false;
     static inline Outcome Answer = Outcome::Rewarded;
     static inline int Shows = 0;
+    static inline AdTaskPtr Held;
 
 private:
     static bool Pass(const AdTaskPtr& task) {
@@ -70,8 +76,10 @@ protected:
         ScriptedAd::Ready = false;
         ScriptedAd::Answer = ScriptedAd::Outcome::Rewarded;
         ScriptedAd::Shows = 0;
+        ScriptedAd::Held.reset();
     }
     void TearDown() override {
+        ScriptedAd::Held.reset();
         Ads::SetAdapterFactories({});
         AdsRemoteConfig::Reset();
         AdsRemoteConfig::SetClient(nullptr);
@@ -108,6 +116,34 @@ protected:
         Frames(2);
     }
     int Coins() { return GGame::Game::User().Coins.Value(); }
+
+    // A caller takes one video request at a time: `press` twice while the first
+    // press's video is on screen makes one request (`whileShown` runs then); once
+    // that video has closed (early, so nothing is paid), a press asks again.
+    void ExpectOneVideoRequestAtATime(const std::function<void()>& press,
+                                      const std::function<void()>& whileShown = {}) {
+        ScriptedAd::Ready = true;
+        ScriptedAd::Answer = ScriptedAd::Outcome::Hold;
+        const int before = ScriptedAd::Shows;
+        press();
+        Frames(3);
+        press();
+        Frames(3);
+        if (whileShown) whileShown();
+        EXPECT_EQ(ScriptedAd::Shows, before + 1) << "a press while its video runs asks for no other";
+        EXPECT_EQ(Ads::Instance()->TasksInFlight(), 1u);
+        ASSERT_TRUE(ScriptedAd::Held);
+        ScriptedAd::Held->OnAdCompletedSuccess(false, Advertiser::AdMob);
+        ScriptedAd::Held.reset();
+        Frames(3);
+        EXPECT_EQ(Ads::Instance()->TasksInFlight(), 0u);
+        press();
+        Frames(3);
+        EXPECT_EQ(ScriptedAd::Shows, before + 2) << "once the video has answered, a press asks again";
+        if (ScriptedAd::Held) ScriptedAd::Held->OnAdCompletedSuccess(false, Advertiser::AdMob);
+        ScriptedAd::Held.reset();
+        Frames(3);
+    }
 };
 
 } // namespace screens_test

@@ -106,6 +106,15 @@ TEST_F(SkinRewardTest, DecliningKeepsTheBusAndAVideoTakesIt) {
     EXPECT_EQ(SkinReward::Instance(), nullptr);
 }
 
+TEST_F(SkinRewardTest, TheVideoButtonAsksForOneVideoAtATime) {
+    MakeAds();
+    SkinReward* reward = Open(2);
+    ASSERT_TRUE(reward);
+    ExpectOneVideoRequestAtATime([&] { reward->OnClickGet(); });
+    EXPECT_EQ(SkinReward::Instance(), reward) << "no reward: the screen stays";
+    EXPECT_EQ(GGame::Game::User().CarSkin.Value(), 0);
+}
+
 TEST_F(SkinRewardTest, PopupRouteClosesItself) {
     StartGame();
     game->VehicleConfig = bl::Resources::Load<VehicleConfig>("Config/VehicleConfig");

@@ -63,5 +63,23 @@ TEST_F(SkipButtonTest, APressWithoutRewardHidesItForTwoSecondsAndARewardWinsTheL
     EXPECT_EQ(Ads::Instance()->LastRewardVideoLevel, 5);
 }
 
+TEST_F(SkipButtonTest, StaysHiddenAndTakesNoSecondPressWhileItsVideoRuns) {
+    MakeAds();
+    ScriptedAd::Ready = true;
+    GGame::Game::User().SetLevelNum(5);
+    StartGame();
+    SkipButton* skip = Make();
+    RunUntil(Now() + 3);
+    ASSERT_TRUE(Shown(skip));
+    ExpectOneVideoRequestAtATime([&] { skip->OnClickSkip(); },
+                                 [&] {
+                                     RunUntil(Now() + 3); // past the pause after a press
+                                     EXPECT_FALSE(Shown(skip)) << "hidden while its video runs";
+                                 });
+    RunUntil(Now() + 3);
+    EXPECT_TRUE(Shown(skip)) << "back once its video has answered and another is ready";
+    EXPECT_EQ(game->GameState, GameState::Gaming);
+}
+
 } // namespace
 } // namespace screens_test
