@@ -75,10 +75,11 @@ int RunGame(const AppOptions& o) {
         Logger::Enable = true; // the ad layer's own channel ("[ads]...")
     }
     if (!o.assets.empty()) bl::Paths::SetAssetRoot(o.assets);
-    if (o.seed >= 0) RunSession::SeedEveryGenerator(static_cast<std::uint32_t>(o.seed));
-    // Runs that must repeat keep the generator as seeded here.
-    GamePlay::SeedFromClock = !o.headless && o.seed < 0;
-    ABTest::SeedFromClock = GamePlay::SeedFromClock;
+    // A seeded run (every headless or fixed-frame-time run, any --seed) draws every
+    // number from that seed, so it repeats; only a window run without one stays random.
+    if (o.seed) RunSession::SeedEveryGenerator(*o.seed);
+    GamePlay::SeedFromClock = !o.seed;
+    ABTest::SeedFromClock = !o.seed;
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
 
@@ -88,7 +89,8 @@ int RunGame(const AppOptions& o) {
     }
     if (!OpenProfile(o)) return 1;
     bl::Engine engine;
-    bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl});
+    bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl,
+                              o.seed ? std::optional(RunSession::AnalyticsIdSeed(*o.seed)) : std::nullopt});
     struct ServicesGuard {
         ~ServicesGuard() { bl::svc::Services::Stop(); }
     } servicesGuard; // every return path joins the service threads before the engine goes

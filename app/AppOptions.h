@@ -1,5 +1,7 @@
 #pragma once
 // Command-line options of the busline executable.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 struct AppOptions {
@@ -18,7 +20,9 @@ struct AppOptions {
     std::string remoteConfig;
     std::string analyticsUrl;
     std::string assets;
-    long seed = -1;
+    // Seed of every random generator (--seed). None: a run that must repeat gets
+    // RunSession::DefaultSeed, a window run stays random.
+    std::optional<std::uint64_t> seed;
     bool verbose = false;
     bool autopilot = false; // a bot plays through the touch path
     int attempts = 0;       // stop after this many ended attempts (0: no limit)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <ostream>
+#include <random>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@
 #include "engine/platform/Device.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/store/PersistentStore.h"
-#include "game/analytics/GAWrapper.h"
 #include "game/core/GamePlay.h"
 #include "game/driving/Bus.h"
 #include "game/framework/RandomTools.h"
@@ -83,6 +83,10 @@ std::filesystem::path ProfileOf(const AppOptions& o) {
     return o.profile.empty() ? bl::PersistentStore::DefaultPath() : std::filesystem::path(o.profile);
 }
 
+// Which generator a derived seed is for; a new generator takes the next number, so
+// the seeds of the others (and the runs they repeat) stay as they are.
+enum SeedStream : std::uint64_t { EngineStream = 0, ToolkitStream = 1, AdsStream = 2, AnalyticsStream = 3 };
+
 // Keys the outside services keep in the profile with wall-clock values (session
 // starts, fetch times): they say when a run happened, not how it went.
 bool IsClockKey(const std::string& key) {
@@ -106,13 +110,17 @@ RunSession::~RunSession() {
     }
 }
 
-void RunSession::SeedEveryGenerator(std::uint32_t seed) {
-    bl::Random::Seed(seed);
-    RandomTools::Reseed(seed);
-    // The sandbox networks roll their fills from their own generator.
-    auto rng = std::make_shared<std::mt19937_64>(seed);
+void RunSession::SeedEveryGenerator(std::uint64_t seed) {
+    bl::Random::Seed(static_cast<std::uint32_t>(bl::Random::DeriveSeed(seed, EngineStream)));
+    RandomTools::Reseed(static_cast<std::uint32_t>(bl::Random::DeriveSeed(seed, ToolkitStream)));
+    // The sandbox networks roll their fills and latencies from their own generator.
+    auto rng = std::make_shared<std::mt19937_64>(bl::Random::DeriveSeed(seed, AdsStream));
     bl::svc::ads::Sandbox::SetRandom(
         [rng] { return std::uniform_real_distribution<double>(0.0, 1.0)(*rng); });
+}
+
+std::uint64_t RunSession::AnalyticsIdSeed(std::uint64_t seed) {
+    return bl::Random::DeriveSeed(seed, AnalyticsStream);
 }
 
 bool RunSession::MakeThrowawayProfile(AppOptions& o, const Json& prefs, std::ostream& err) {
@@ -212,7 +220,9 @@ bool RunSession::LoadReplay(const std::string& file, AppOptions& o, std::ostream
     o.frames = -1;
     o.seconds = -1;
     o.screenshot.clear();
-    o.seed = header.value("seed", 0L);
+    if (header.contains("seed") && !header["seed"].is_number_unsigned())
+        return bad("\"seed\" must be a whole number from 0 to 18446744073709551615");
+    o.seed = header.value("seed", std::uint64_t{0});
     o.device = settings.value("device", "");
     o.remoteConfig = settings.value("remoteConfig", "");
     o.fixedDt = m_steps.empty() ? 1.0 / 60.0 : m_steps.front().dt;
@@ -226,8 +236,9 @@ bool RunSession::LoadReplay(const std::string& file, AppOptions& o, std::ostream
             << bl::Device::CountryCode() << "; ad lists may differ\n";
     m_replaying = true;
     Json prefs = header.value("profile", Json::object());
-    // A new player's A/B group is drawn from the wall clock: start the replay in the
-    // group the recorded run drew.
+    // Recordings from before the A/B group came from the run's seed drew it from the
+    // wall clock (or always put the player in B): start the replay in the group the
+    // recorded run drew.
     const Json endPrefs =
         m_recordedEnd.is_object() ? m_recordedEnd.value("profile", Json::object()) : Json::object();
     if (!prefs.contains("ABTest") && endPrefs.contains("ABTest")) prefs["ABTest"] = endPrefs["ABTest"];
@@ -244,14 +255,16 @@ bool RunSession::Prepare(AppOptions& o, std::ostream& err) {
     } else if (o.level > 0) {
         if (!MakeThrowawayProfile(o, Json{{"LevelNum", o.level}}, err)) return false;
     }
-    if (!o.record.empty() && o.seed < 0) {
+    if (!o.seed && (o.headless || o.fixedDt > 0)) {
+        // Headless and fixed-frame-time runs repeat exactly; --seed varies them.
+        o.seed = DefaultSeed;
+    } else if (!o.seed && !o.record.empty()) {
         // Every recording has a seed, so its replay draws the same numbers.
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        o.seed =
-            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000000);
+        o.seed = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000000);
     }
     m_profile = ProfileOf(o);
-    m_seed = o.seed;
     if (!o.record.empty()) {
         m_out = std::fopen(o.record.c_str(), "w");
         if (!m_out) {
@@ -261,7 +274,7 @@ bool RunSession::Prepare(AppOptions& o, std::ostream& err) {
         Json header;
         header["recording"] = "busline-input";
         header["version"] = 1;
-        header["seed"] = o.seed;
+        header["seed"] = *o.seed;
         header["settings"] = {{"headless", o.headless},
                               {"fixedDt", o.fixedDt},
                               {"device", o.device.empty() ? "desktop" : o.device},
@@ -311,12 +324,6 @@ float RunSession::BeforeStep(long frame, float dt, bl::RenderSystem& render) {
 }
 
 void RunSession::AfterStep() {
-    // The A/B draw seeds the shared generator from the wall clock; seed it again
-    // at the end of that frame, which comes at the same frame in a replay.
-    if (!m_reseededAfterABTest && m_seed >= 0 && GAWrapper::Instance() && GAWrapper::Instance()->ABTest) {
-        m_reseededAfterABTest = true;
-        bl::Random::Seed(static_cast<std::uint32_t>(m_seed) ^ 0x9e3779b9u);
-    }
     if (m_connected) return;
     GamePlay* game = GamePlay::Instance();
     if (!game) return;

@@ -13,6 +13,7 @@
 // A replay runs headless with the recorded settings, seed, initial profile (on a
 // throwaway copy), frame times, screen sizes and events, then compares its final
 // state with the recorded one.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,8 +43,14 @@ public:
     // the run must use. False (with the reason on `err`) when it cannot.
     bool Prepare(AppOptions& o, std::ostream& err);
 
-    // Seeds the engine's generator, the toolkit's picks and the sandbox ad networks.
-    static void SeedEveryGenerator(std::uint32_t seed);
+    // The seed of a headless or fixed-frame-time run given none, so such runs repeat.
+    static constexpr std::uint64_t DefaultSeed = 1;
+
+    // Seeds the engine's generator, the toolkit's picks and the sandbox ad networks,
+    // each from its own seed derived from `seed`.
+    static void SeedEveryGenerator(std::uint64_t seed);
+    // The seed the analytics ids (install, session) are drawn from in a run seeded so.
+    static std::uint64_t AnalyticsIdSeed(std::uint64_t seed);
 
     // Around each engine frame: returns the frame time to use (the recorded one in a
     // replay), and sets the recorded screen size; records frame time and size.
@@ -102,8 +109,6 @@ private:
     nlohmann::ordered_json m_results = nlohmann::ordered_json::array();
     bl::Connection m_attemptEnded;
     bool m_connected = false;
-    long m_seed = -1;
-    bool m_reseededAfterABTest = false;
 
     static inline RunSession* s_current = nullptr;
 };

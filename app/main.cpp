@@ -1,6 +1,9 @@
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <limits>
 
 #include <CLI/CLI.hpp>
 
@@ -24,16 +27,53 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
     return side(t.substr(0, x), width) && side(t.substr(x + 1), height);
 }
 
-// CLI11 reads "nan" and "inf" as numbers, and its range checks let NaN through.
-const CLI::Validator Finite(
-    [](std::string& text) {
-        double v = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v)
-                   ? std::string()
-                   : "expected a finite number, got " + text.substr(0, 40);
-    },
-    "FINITE");
+// Bounds as a person writes them ("1e-06", "0.5", "1"), not as %f prints a double.
+std::string Readable(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+// The value as given, cut short: a flag's message stays one line whatever was typed.
+std::string Given(const std::string& text) {
+    return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// Our range checks instead of CLI11's: those print the limits of a double (309 digits
+// for "no upper bound") and let NaN through, as CLI11 also reads "nan" and "inf".
+// A finite number from `lo` to `hi` (hi infinite: no upper bound).
+CLI::Validator Number(double lo, double hi) {
+    const std::string range = std::isinf(hi) ? "a finite number of at least " + Readable(lo)
+                                             : "a number from " + Readable(lo) + " to " + Readable(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) {
+            double v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v >= lo &&
+                v <= hi)
+                return std::string();
+            return "expected " + range + ", got " + Given(text);
+        },
+        std::isinf(hi) ? "NUMBER >= " + Readable(lo)
+                       : "NUMBER in [" + Readable(lo) + " - " + Readable(hi) + "]");
+}
+
+// A whole number from `lo` to `hi` in decimal digits. The text is handed on without
+// leading zeros, so CLI11's conversion cannot read it as octal.
+template <class T> CLI::Validator WholeNumber(T lo, T hi) {
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) {
+            T v{};
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec == std::errc() && end == text.data() + text.size() && v >= lo && v <= hi) {
+                text = std::to_string(v);
+                return std::string();
+            }
+            return "expected a whole number from " + range + ", got " + Given(text);
+        },
+        "INT in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
 
 } // namespace
 
@@ -45,19 +85,17 @@ int main(int argc, char** argv) {
     std::string window;
     cli.add_flag("--headless", o.headless,
                  "Run without a window, renderer or audio device (tests, bots, benchmarks)");
-    cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames, "Stop after N frames")
+        ->check(WholeNumber<long>(0, std::numeric_limits<long>::max()));
     cli.add_option("--seconds", o.seconds, "Stop after S seconds of game time")
-        ->check(CLI::NonNegativeNumber)
-        ->check(Finite);
+        ->check(Number(0, std::numeric_limits<double>::infinity()));
     cli.add_option("--fixed-dt", o.fixedDt,
                    "Give every frame this duration in seconds (default headless: 1/60)")
-        ->check(CLI::Range(1e-6, 1.0))
-        ->check(Finite);
+        ->check(Number(1e-6, 1.0));
     cli.add_option("--render-scale", o.renderScale,
                    "Draw the 3D scene at this fraction of the window's resolution, 0.5-1 (the UI stays "
                    "sharp); turns the automatic scale off")
-        ->check(CLI::Range(0.5, 1.0))
-        ->check(Finite);
+        ->check(Number(0.5, 1.0));
     cli.add_option(
         "--profile", o.profile,
         "Profile database (default: $XDG_DATA_HOME/busline/profile.db, ~/.local/share/busline/profile.db)");
@@ -73,10 +111,16 @@ int main(int argc, char** argv) {
     cli.add_option("--analytics-url", o.analyticsUrl,
                    "Collector URL; when set, analytics events are uploaded");
     cli.add_option("--assets", o.assets, "Asset folder (default: the build's assets)");
-    cli.add_option("--seed", o.seed, "Seed of every random generator the game uses, so a run repeats")
-        ->check(CLI::NonNegativeNumber);
-    cli.add_option("--level", o.level, "Start directly at level N on a throwaway profile (yours is not touched)")
-        ->check(CLI::PositiveNumber);
+    std::uint64_t seed = 0;
+    auto* seedOption =
+        cli.add_option("--seed", seed,
+                       "Seed of every random generator the game uses, so a run repeats (headless and "
+                       "fixed-frame-time runs: " +
+                           std::to_string(RunSession::DefaultSeed) + " when not given)")
+            ->check(WholeNumber<std::uint64_t>(0, std::numeric_limits<std::uint64_t>::max()));
+    cli.add_option("--level", o.level,
+                   "Start directly at level N on a throwaway profile (yours is not touched)")
+        ->check(WholeNumber<int>(1, std::numeric_limits<int>::max()));
     cli.add_option("--record", o.record,
                    "Write every input the run receives (with its frame, the seed and the settings) to FILE");
     cli.add_option("--replay", o.replay,
@@ -85,7 +129,7 @@ int main(int argc, char** argv) {
     cli.add_flag("--autopilot", o.autopilot,
                  "A bot plays through the on-screen controls; each ended attempt prints one JSON line");
     cli.add_option("--attempts", o.attempts, "Stop after N ended attempts (with --autopilot)")
-        ->check(CLI::PositiveNumber);
+        ->check(WholeNumber<int>(1, std::numeric_limits<int>::max()));
 
     auto* events =
         cli.add_subcommand("events", "Print the recorded analytics events as JSON lines, oldest first");
@@ -97,9 +141,11 @@ int main(int argc, char** argv) {
     AdsSimOptions sim;
     adsSim->add_option("--remote-config", sim.RemoteConfig, "Remote configuration source: an http:// URL or a JSON file");
     adsSim->add_option("--country", sim.Country, "Two-letter country code (default: the desktop's locale)");
-    adsSim->add_option("--requests", sim.Requests, "Requests per ad kind (default 1000)")->check(CLI::PositiveNumber);
+    adsSim->add_option("--requests", sim.Requests, "Requests per ad kind (default 1000)")
+        ->check(WholeNumber<int>(1, std::numeric_limits<int>::max()));
     adsSim->add_flag("--all-networks", sim.AllNetworks, "Create every network adapter, none disabled");
-    adsSim->add_option("--seed", sim.Seed, "Seed of the simulated networks (default 1)");
+    adsSim->add_option("--seed", sim.Seed, "Seed of the simulated networks (default 1)")
+        ->check(WholeNumber<std::uint32_t>(0, std::numeric_limits<std::uint32_t>::max()));
 
     try {
         cli.parse(argc, argv);
@@ -109,6 +155,7 @@ int main(int argc, char** argv) {
     }
     if (*adsSim) return RunAdsSim(sim, o.assets, o.verbose, std::cout);
     if (*events) return PrintEvents(eventsProfile.empty() ? o.profile : eventsProfile, std::cout);
+    if (seedOption->count()) o.seed = seed;
     o.windowGiven = !window.empty();
     if (!window.empty() && !ParseWindowSize(window, o.windowWidth, o.windowHeight)) {
         std::cerr << "busline: --window expects WxH from 64x64 to 16384x16384, for example 1280x720\n";

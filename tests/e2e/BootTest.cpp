@@ -103,29 +103,48 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
 
 TEST_F(BootTest, BadNumbersAndUrlsOnTheCommandLineAreUsageErrors) {
     const std::string longUrl = "http://host/" + std::string(120000, 'a');
-    const std::string args[] = {
-        "--window 99999999999x100",
-        "--window " + std::string(120000, '9') + "x100",
-        "--window 10x10",
-        "--window 1280x",
-        "--frames 99999999999999999999999",
-        "--seconds nan",
-        "--seconds 1e999",
-        "--fixed-dt inf",
-        "--fixed-dt 1e300",
-        "--attempts 99999999999",
-        "--seed 1e5",
-        "--analytics-url " + longUrl,
-        "--analytics-url ftp://host/x",
-        "--remote-config " + longUrl,
+    struct Case {
+        std::string args;
+        std::string says; // part of the message ("" when any message will do)
     };
-    for (const auto& a : args) {
-        SCOPED_TRACE(a.substr(0, 60));
-        RunResult r = Busline("--headless --frames 1 --profile " + profile + " " + a);
+    const Case cases[] = {
+        {"--window 99999999999x100", ""},
+        {"--window " + std::string(120000, '9') + "x100", ""},
+        {"--window 10x10", ""},
+        {"--window 1280x", ""},
+        {"--frames 99999999999999999999999", "from 0 to 9223372036854775807"},
+        {"--frames -1", "--frames: expected a whole number from 0 to 9223372036854775807, got -1"},
+        {"--seconds nan", "a finite number of at least 0, got nan"},
+        {"--seconds 1e999", "a finite number of at least 0"},
+        {"--seconds -3", "a finite number of at least 0, got -3"},
+        {"--fixed-dt inf", "from 1e-06 to 1"},
+        {"--fixed-dt 1e300", "from 1e-06 to 1"},
+        {"--fixed-dt 0", "--fixed-dt: expected a number from 1e-06 to 1, got 0"},
+        {"--render-scale 2", "from 0.5 to 1, got 2"},
+        {"--attempts 99999999999", "from 1 to 2147483647"},
+        {"--attempts 0", "from 1 to 2147483647, got 0"},
+        {"--level 0", "from 1 to 2147483647, got 0"},
+        // The seed takes all 64 bits; beyond them it is refused, never cut.
+        {"--seed 1e5", "from 0 to 18446744073709551615, got 1e5"},
+        {"--seed -1", "from 0 to 18446744073709551615, got -1"},
+        {"--seed 18446744073709551616", "from 0 to 18446744073709551615, got 18446744073709551616"},
+        {"ads-sim --seed 4294967296", "from 0 to 4294967295, got 4294967296"},
+        {"ads-sim --requests 0", "from 1 to 2147483647, got 0"},
+        {"--analytics-url " + longUrl, ""},
+        {"--analytics-url ftp://host/x", ""},
+        {"--remote-config " + longUrl, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.substr(0, 60));
+        RunResult r = Busline("--headless --frames 1 --profile " + profile + " " + c.args);
         EXPECT_EQ(r.status, 64) << r.output.substr(0, 400);
         EXPECT_FALSE(r.output.empty()) << "a message says what is wrong";
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output.substr(0, 400);
+        // The limits of a double (309 digits) are no bound of any flag.
+        EXPECT_EQ(r.output.find("1797693"), std::string::npos) << r.output.substr(0, 400);
     }
-    EXPECT_EQ(Busline("--headless --frames 1 --window 800x600 --profile " + profile).status, 0);
+    for (const char* good : {"--window 800x600", "--seed 18446744073709551615", "--seed 007"})
+        EXPECT_EQ(Busline("--headless --frames 1 --profile " + profile + " " + good).status, 0) << good;
 }
 
 TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {

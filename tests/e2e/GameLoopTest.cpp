@@ -2,6 +2,7 @@
 // fingers do reaches the game controller through the UI, and a revive puts the
 // player back on the road.
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -13,12 +14,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/spline/Spline.h"
 #include "engine/store/PersistentStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -153,6 +156,32 @@ TEST_F(GameLoopTest, AReviveResumesPlayOnTheRoute) {
     EXPECT_GT(bus->transform()->Up().y, 0.95f);
     EXPECT_EQ(game->GameState, GameState::Gaming);
     EXPECT_EQ(game->Heart(), 3);
+}
+
+TEST_F(GameLoopTest, AReviveGoesBackToTheSamePointHoweverTheAttemptWasReached) {
+    // The game notes a few times a second how far along the route the bus got. The same
+    // attempt played twice, started four frames apart: the bus stays far along the route
+    // for four frames, then goes over the edge and is revived. Both revives put it in
+    // the same place, whichever frames the noting falls on.
+    Vec3 revived[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_TRUE(StepUntil([&] { return Time::FrameCount() % 8 == std::uint64_t(run * 4); }, 1));
+        game->Restart();
+        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        StartEngine();
+        Bus* bus = game->Bus.Get();
+        ASSERT_NE(bus, nullptr);
+        Spline* route = game->Level->Spline.Get();
+        bus->transform()->SetPosition(route->EvaluatePositionAtDistance(route->Length() / 2) + Vec3(0, 1, 0));
+        engine.Run(4);
+        bus->transform()->SetPosition({900, 5, 900});
+        ASSERT_TRUE(StepUntil([&] { return FailScreen::Instance() != nullptr; }, 15));
+        game->Revive();
+        engine.Step(1.0f / 60.0f);
+        revived[run] = bus->transform()->Position();
+    }
+    EXPECT_EQ(revived[0], revived[1]);
 }
 
 } // namespace

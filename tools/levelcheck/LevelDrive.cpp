@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "RunSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
@@ -21,6 +21,7 @@
 #include "engine/store/PersistentStore.h"
 #include "engine/ui/UISystem.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/analytics/ABTest.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/core/Game.h"
 #include "game/core/GameConfigs.h"
@@ -28,7 +29,6 @@
 #include "game/core/Level.h"
 #include "game/core/ProfileKeys.h"
 #include "game/driving/Bus.h"
-#include "game/framework/RandomTools.h"
 
 namespace {
 
@@ -97,10 +97,11 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
     bl::PersistentStore::SetCurrent(bl::PersistentStore::Open(dir / "profile.db"));
     bl::PersistentStore::Current().SetInt(ProfileKeys::LevelNum.Name, options.Levels.front());
     GGame::Game::Reset();
-    // Every check drives the same way.
+    // Every check drives the same way: the game's generators, the toolkit's picks and
+    // the sandbox ad networks all start from the seed a headless run has by default.
     GamePlay::SeedFromClock = false;
-    bl::Random::Seed(1);
-    RandomTools::Reseed(1);
+    ABTest::SeedFromClock = false;
+    RunSession::SeedEveryGenerator(RunSession::DefaultSeed);
     {
         bl::Engine engine;
         engine.System<bl::InputSystem>();

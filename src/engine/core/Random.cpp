@@ -14,6 +14,15 @@ std::mt19937& Gen() {
 
 void Seed(std::uint32_t seed) { Gen().seed(seed); }
 
+std::uint64_t DeriveSeed(std::uint64_t runSeed, std::uint64_t stream) {
+    // The stream-th output of a SplitMix64 sequence started at the run seed: its
+    // finaliser spreads every input bit over the whole result.
+    std::uint64_t z = runSeed + (stream + 1) * 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 float Value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(Gen()); }
 
 float Range(float a, float b) {

@@ -7,7 +7,9 @@
 
 void ABTest::Init(const std::string& name) {
     if (!SeedFromClock) {
-        Init(name, 0);
+        // The generator stands as the run's seed left it, so the seed decides the group
+        // and different seeds put players in both.
+        Draw(name);
         return;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -17,8 +19,12 @@ void ABTest::Init(const std::string& name) {
 }
 
 void ABTest::Init(const std::string& name, int millisecond) {
-    m_value = std::make_unique<IntAttrValue>(name, 0);
     bl::Random::Seed(static_cast<std::uint32_t>(millisecond));
+    Draw(name);
+}
+
+void ABTest::Draw(const std::string& name) {
+    m_value = std::make_unique<IntAttrValue>(name, 0);
     m_value->Default = ProfileKeys::ABTestDefault(bl::Random::Value());
     m_value->Init();
 }

@@ -12,8 +12,8 @@ public:
     // keeps it, a new player gets a fresh draw (written at once). The shared
     // random generator is seeded from the millisecond part of the current time.
     void Init(const std::string& name);
-    // Off for runs that must repeat (headless, --seed): the draw then seeds with 0,
-    // so the shared generator does not take the wall clock into such a run.
+    // Off for runs that must repeat (headless, --seed): the draw then takes the shared
+    // generator as the run's seed set it, so the wall clock stays out of such a run.
     static inline bool SeedFromClock = true;
     // The same with the millisecond part (0-999) given, so the draw can be tested.
     void Init(const std::string& name, int millisecond);
@@ -21,5 +21,7 @@ public:
     bool B() const { return m_value && m_value->Value() != 0; }
 
 private:
+    void Draw(const std::string& name);
+
     std::unique_ptr<IntAttrValue> m_value;
 };

@@ -178,6 +178,7 @@ void Autopilot::Update() {
     if (!m_wasReady) {
         m_wasReady = true;
         m_readyTime = Now();
+        m_readyFrame = bl::Time::FrameCount();
         m_along = -1;
         m_nextButtonTime = Now() + 0.5;
         m_stuckSince = -1;
@@ -217,9 +218,13 @@ void Autopilot::Drive() {
     const bl::Vec3 p = t->Position();
     const bool reversing = m_phase == Phase::Reversing;
     // The nearest route point moves little between frames: search the whole route
-    // a few times a second and follow the bus's speed in between.
-    if (bl::Time::FrameCount() % 6 == 0 || m_along < 0) m_along = route->NearestDistance(p);
-    else m_along += (reversing ? -1.f : 1.f) * speed / 3.6f * bl::Time::DeltaTime();
+    // a few times a second and follow the bus's speed in between. The rhythm counts
+    // from the level's start, so a level drives the same however it was reached.
+    const bool search = (bl::Time::FrameCount() - m_readyFrame) % 6 == 0 || m_along < 0;
+    if (search)
+        m_along = route->NearestDistance(p);
+    else
+        m_along += (reversing ? -1.f : 1.f) * speed / 3.6f * bl::Time::DeltaTime();
     const float along = m_along;
     const float lookahead = 8.f + speed * 0.22f;
     bl::Vec3 target = route->EvaluatePositionAtDistance(std::min(route->Length(), along + lookahead));
@@ -265,13 +270,12 @@ void Autopilot::Drive() {
         return;
     }
 
-    const bl::Vec3 c3 = hud->SteeringWheelRectTransform->Position();
-    const bl::Vec2 centre{c3.x, c3.y};
-    const bl::UiRect box = hud->SteeringWheelRectTransform->WorldBounds();
-    const float radius = std::max(12.f, 0.38f * std::min(box.Width, box.Height));
+    // The finger circles the centre the wheel had when it was pressed, as the wheel
+    // itself steers around that centre: when the layout moves the wheel during a press
+    // (a banner arriving), a hand stays where it is rather than jumping with it.
     auto fingerAt = [&](float angleDeg) {
         const float a = angleDeg * kPi / 180.f;
-        return bl::UiScreenToPointer(centre + bl::Vec2(std::sin(a), std::cos(a)) * radius);
+        return bl::UiScreenToPointer(m_pressCentre + bl::Vec2(std::sin(a), std::cos(a)) * m_pressRadius);
     };
 
     if (!hold || LiftForStopGuide()) {
@@ -283,6 +287,10 @@ void Autopilot::Drive() {
         return;
     }
     if (!m_holding) {
+        const bl::Vec3 c3 = hud->SteeringWheelRectTransform->Position();
+        const bl::UiRect box = hud->SteeringWheelRectTransform->WorldBounds();
+        m_pressCentre = {c3.x, c3.y};
+        m_pressRadius = std::max(12.f, 0.38f * std::min(box.Width, box.Height));
         m_fingerAngle = 0;
         const bl::Vec2 px = fingerAt(m_fingerAngle);
         bl::Input::InjectPointerDown(WheelFinger, px.x, px.y);

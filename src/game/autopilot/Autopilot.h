@@ -4,6 +4,7 @@
 // the bus or the controller), steers along the level's route, reverses out when
 // stuck, and presses on at the result screens. Each ended attempt is reported as
 // one JSON line: {"level":L,"result":"success"|"fail","seconds":S,"resets":R}.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -49,7 +50,10 @@ private:
     bool m_tapPending = false;
     bl::Vec2 m_tapPoint{0, 0};
     float m_fingerAngle = 0; // degrees clockwise from up, around the wheel's centre
+    bl::Vec2 m_pressCentre{0, 0}; // UI space: the wheel's centre when the finger went down
+    float m_pressRadius = 12;     // UI units: how far from it the finger circles
     double m_readyTime = 0;
+    std::uint64_t m_readyFrame = 0; // the frame the level became playable
     double m_pressTime = 0;
     float m_along = -1; // metres along the route, refreshed a few times a second
     double m_stuckSince = -1;

@@ -157,6 +157,7 @@ void GamePlay::ResetGame(bool) {
     if (StartEngineAudioSource) StartEngineAudioSource->Stop();
     m_progress = 0;
     m_routeDistance = 0;
+    m_trackedFrames = 0;
     if (ResultParticle) {
         ResultParticle->Clear();
         ResultParticle->Stop(true);
@@ -442,8 +443,9 @@ void GamePlay::Revive() {
 void GamePlay::TrackRouteProgress() {
     if (GameState != ::GameState::Gaming || !m_isStageReady || !Bus || !Level || !Level->Spline) return;
     // A nearest-point search along the whole route is not free; a few times a second
-    // is plenty to know which route point a revive goes back to.
-    if (bl::Time::FrameCount() % 8 != 0) return;
+    // is plenty to know which route point a revive goes back to. The frames count from
+    // the attempt's start, so an attempt goes the same whenever it began.
+    if (m_trackedFrames++ % 8 != 0) return;
     if (Bus->IsFallDead) return;
     const bl::Vec3 p = Bus->transform()->Position();
     const float d = Level->Spline->NearestDistance(p);

@@ -2,6 +2,7 @@
 // The game controller: lives for the whole run in "Main" and drives every attempt
 // at a level (state, hearts, holding flags, the level load, and the success and
 // failure sequences). Everything else reads it through Instance().
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,7 @@ private:
     int m_levelToPlay = 0;     // the level the next reset plays (0: the profile's)
     int m_holdPointerId = -1;  // the pointer holding the steering control
     float m_routeDistance = 0; // furthest point along the route reached on the road, metres
+    std::uint32_t m_trackedFrames = 0; // frames played in this attempt; every 8th notes the progress
     bl::TaskHandle m_failTask;
     std::string m_loadError;
     bl::TaskHandle m_loadTask;

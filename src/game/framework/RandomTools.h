@@ -1,7 +1,7 @@
 #pragma once
 // Random picks for game content. Every pick draws from RandomTools::Rand(), one
 // shared generator seeded on first use with the millisecond part of the local time;
-// tests call Reseed to repeat a run.
+// tests and runs that must repeat (headless, --seed) call Reseed first.
 #include <cstdint>
 #include <list>
 #include <random>

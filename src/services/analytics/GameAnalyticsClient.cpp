@@ -65,14 +65,15 @@ GameAnalyticsClient::GameAnalyticsClient(const std::filesystem::path& profileDb,
     : m_profileDb(profileDb), m_options(std::move(options)), m_remote(std::make_shared<Remote>()) {
     if (!m_options.MonotonicMs) m_options.MonotonicMs = SteadyMs;
     if (!m_options.WallMs) m_options.WallMs = SystemMs;
+    if (!m_options.RandomId) m_options.RandomId = RandomId;
     if (!m_queue.Open(profileDb, m_options.QueueCapacity)) return;
     auto install = m_queue.Meta("install_id", 0);
     if (install == 0) {
-        install = static_cast<std::int64_t>(RandomId() >> 1);
+        install = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_options.RandomId() >> 1));
         m_queue.SetMeta("install_id", install);
     }
     m_userId = UserIdOf(install);
-    m_sessionId = Hex(RandomId());
+    m_sessionId = Hex(m_options.RandomId());
 }
 
 GameAnalyticsClient::~GameAnalyticsClient() {

@@ -35,6 +35,9 @@ public:
         EventUploader::Options Upload;
         Clock MonotonicMs; // timers; default steady_clock
         Clock WallMs;      // event time stamps; default system_clock
+        // Draws the install and session ids; default std::random_device. A run that
+        // must repeat draws them from its seed.
+        std::function<std::uint64_t()> RandomId;
     };
 
     explicit GameAnalyticsClient(const std::filesystem::path& profileDb);

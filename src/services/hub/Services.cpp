@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <memory>
+#include <random>
 
 #include "engine/core/Log.h"
 #include "services/analytics/EventLogClient.h"
@@ -28,6 +29,10 @@ void Services::Start(const ServicesConfig& c) {
     if (!c.remoteConfigSource.empty()) g_hub.remoteConfig->SetSource(c.remoteConfigSource);
     GameAnalyticsClient::Options analyticsOptions;
     analyticsOptions.Upload.ShutdownGrace = std::chrono::milliseconds(1500);
+    if (c.idSeed) {
+        auto ids = std::make_shared<std::mt19937_64>(*c.idSeed);
+        analyticsOptions.RandomId = [ids] { return (*ids)(); };
+    }
     g_hub.analytics = std::make_unique<GameAnalyticsClient>(c.profile, analyticsOptions);
     if (!c.analyticsUrl.empty()) g_hub.analytics->SetUploadUrl(c.analyticsUrl);
     if (!g_hub.analytics->InitializeFromSettings()) Log::Warn("analytics: not initialised (check settings/analytics.json)");

@@ -2,7 +2,9 @@
 // The outside-service clients of one run, created by the app once the profile is
 // known and reached by the game through these accessors (the game never builds
 // its own: they share the profile database and background threads).
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace bl::svc {
@@ -16,6 +18,9 @@ struct ServicesConfig {
     std::filesystem::path profile; // the profile database the clients keep their tables in
     std::string remoteConfigSource; // --remote-config (empty: the settings file's source)
     std::string analyticsUrl;       // --analytics-url (empty: record only, no upload)
+    // A run that must repeat: the analytics ids are drawn from this seed (derived from
+    // the run's); none: from the system's entropy.
+    std::optional<std::uint64_t> idSeed;
 };
 
 class Services {

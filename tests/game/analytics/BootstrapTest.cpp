@@ -1,6 +1,8 @@
 // The A/B draw and its persistence, the analytics bootstrap and the last-login reader.
 #include <chrono>
+#include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "AnalyticsFixture.h"
 #include "engine/core/Log.h"
@@ -50,15 +52,27 @@ TEST_F(ABTestTest, FreshPlayersSplitEvenly) {
     EXPECT_LT(b, 550);
 }
 
-TEST_F(ABTestTest, RunsThatMustRepeatDrawWithoutTheClock) {
+TEST_F(ABTestTest, RunsThatMustRepeatDrawTheGroupFromTheRunsSeed) {
+    // Such a run seeds the shared generator once; the draw takes it as it stands, so
+    // the same seed always gives the same group and the seeds spread players over both.
     ABTest::SeedFromClock = false;
-    ABTest expected;
-    expected.Init("ABTest_fixed", 0);
-    const float next = bl::Random::Value();
-    ABTest test;
-    test.Init("ABTest_run");
-    EXPECT_EQ(test.A(), expected.A());
-    EXPECT_EQ(bl::Random::Value(), next) << "the shared generator is left as a fixed seed leaves it";
+    int groupB = 0;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        bool b[2] = {};
+        float next[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            bl::Random::Seed(seed);
+            ABTest test;
+            test.Init("ABTest_" + std::to_string(seed) + "_" + std::to_string(run));
+            b[run] = test.B();
+            next[run] = bl::Random::Value();
+        }
+        EXPECT_EQ(b[0], b[1]) << "seed " << seed;
+        EXPECT_EQ(next[0], next[1]) << "seed " << seed << ": the generator goes on as the seed leads it";
+        groupB += b[0] ? 1 : 0;
+    }
+    EXPECT_GT(groupB, 0);
+    EXPECT_LT(groupB, 16);
     ABTest::SeedFromClock = true;
 }
 
