@@ -10,7 +10,7 @@
 #include "App.h"
 #include "RunSession.h"
 #include "game/ads/AdsSimulator.h"
-#include "services/remoteconfig/HttpUrl.h"
+#include "services/http/HttpUrl.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "services/analytics/UploadCodec.h"
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 
 namespace fs = std::filesystem;
 

@@ -1,24 +1,30 @@
 #pragma once
-// Sends queued game-analytics events to the collector from a background thread,
-// so no frame ever waits for the network. Each request is
+// Sends queued game-analytics events to the collector through an HttpTransport, so
+// no frame ever waits for the network. It runs on the main thread, driven by the
+// transport's completions and MainThread timers, the same on every platform. Each
+// request is
 //   POST {url}/v2/{game_key}/events, body a JSON list of events, gzip-compressed,
 //   Authorization: base64(HMAC-SHA256(secret key, body as sent)),
-// at most MaxBatchBytes of JSON per request. A row leaves the pending state only
-// after the collector answered 2xx; transport failures, 5xx, 408, 429, 401 and 403
-// are retried with capped exponential backoff; any other answer means the
-// collector will never take the batch, so its rows are marked rejected (and
-// logged) rather than blocking the queue. Before the first batch it asks
-// {url}/v2/{game_key}/init for the remote configuration values.
-#include <atomic>
+// at most MaxBatchBytes of JSON per request (read from the queue and compressed on
+// the main thread, once per request). A row leaves the pending state only after
+// the collector answered 2xx; transport failures, 5xx, 408, 429, 401 and 403 are
+// retried with capped exponential backoff; any other answer means the collector
+// will never take the batch, so its rows are marked rejected (and logged) rather
+// than blocking the queue. Before the first batch it asks {url}/v2/{game_key}/init
+// for the remote configuration values.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
+#include <set>
 #include <string>
-#include <thread>
+#include <vector>
+
+#include "engine/core/MainThread.h"
+#include "services/analytics/EventQueue.h"
+#include "services/http/HttpTransport.h"
 
 namespace bl::svc {
 
@@ -32,12 +38,14 @@ public:
         std::size_t MaxBatchBytes = 1000 * 1000;
         std::size_t MaxBatchEvents = 1000;
         // On destruction, how long the session start and the events still pending may
-        // take to go out before the thread is stopped (0: stop at once). A quitting
+        // take to go out before the uploader stops (0: stop at once). A quitting
         // game uses a short grace so the last level's events are not left for a next
-        // run that may never come; what does not make it stays queued.
+        // run that may never come; what does not make it stays queued. Only where the
+        // main thread may wait (the desktop); the browser stops at once.
         std::chrono::milliseconds ShutdownGrace{0};
     };
-    // Runs on the uploader thread with the values of a successful init answer.
+    // Runs on the main thread, inside the uploader's own work, with the values of a
+    // successful init answer: whatever may destroy the uploader must be posted.
     using ConfigsHandler = std::function<void(std::map<std::string, std::string>)>;
 
     struct Account {
@@ -46,27 +54,44 @@ public:
         std::string UserId;
     };
 
+    // `transport` carries the requests (tests pass their own); none: the platform's.
     EventUploader(std::filesystem::path profileDb, std::size_t queueCapacity, std::string baseUrl,
-                  Account account, Options options, ConfigsHandler onConfigs);
-    // Stops the thread (aborting a request in flight) and joins it; unsent events
-    // stay queued for the next run.
+                  Account account, Options options, ConfigsHandler onConfigs,
+                  std::unique_ptr<HttpTransport> transport = nullptr);
+    // After the shutdown grace, aborts a request in flight; unsent events stay
+    // queued for the next run.
     ~EventUploader();
     EventUploader(const EventUploader&) = delete;
     EventUploader& operator=(const EventUploader&) = delete;
 
-    // False, logged, when the URL is not http(s)://host[:port][/prefix].
+    // False, logged, when the URL is not http(s)://host[:port][/prefix]. Otherwise
+    // the session start goes out at once.
     bool Start();
-    // Sends what is pending now instead of at the next flush interval.
+    // Sends what is pending at the next frame instead of at the next flush interval
+    // (after the request in flight, or the retry wait, when there is one).
     void Flush();
     std::uint64_t DeliveredCount() const { return m_delivered; }
 
 private:
     enum class Outcome { Ok, Retry, Rejected };
-    void Run();
-    Outcome Post(const std::string& path, const std::string& json, std::string* response);
-    // Sleeps up to `d`; wakes early on Stop, and on Flush when `flushWakes`.
-    void Wait(std::chrono::milliseconds d, bool flushWakes);
-    struct Cancel;
+    // Stopped: not started. Sending: a request is in flight. Idle: waiting for the
+    // flush interval or a Flush. Backoff: waiting to try again after a failure.
+    enum class Phase { Stopped, Sending, Idle, Backoff };
+
+    void SendInit();
+    void OnInit(Outcome outcome, const std::string& answer);
+    // Sends the next batch, or goes idle when nothing is pending.
+    void SendBatch();
+    void OnBatch(Outcome outcome);
+    void GoIdle();
+    void Backoff();
+    // Posts `json` gzip'd and signed; `then` gets the outcome and the answer's body.
+    void Post(const std::string& path, const std::string& json,
+              std::function<void(Outcome, std::string)> then);
+    Outcome Judge(const HttpResponse& response) const;
+    // Waits `delay` in `phase`, then carries on.
+    void Arm(std::chrono::milliseconds delay, Phase phase);
+    void Wake(std::uint64_t timer);
 
     std::filesystem::path m_profileDb;
     std::size_t m_capacity;
@@ -74,16 +99,23 @@ private:
     Account m_account;
     Options m_options;
     ConfigsHandler m_onConfigs;
-    std::string m_schemeHostPort, m_pathPrefix;
+    std::string m_schemeHostPort, m_pathPrefix, m_prefix;
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_stop = false;
-    bool m_flush = false;
-    std::uint64_t m_idleCount = 0; // times the thread found nothing left to send
-    void* m_activeClient = nullptr; // the httplib::Client in flight, under m_mutex
-    std::atomic<std::uint64_t> m_delivered{0};
-    std::thread m_thread;
+    EventQueue m_queue;
+    Phase m_phase = Phase::Stopped;
+    bool m_initDone = false;
+    bool m_flush = false; // a Flush came while busy: one more pass before going idle
+    std::chrono::milliseconds m_backoff{0};
+    std::vector<std::int64_t> m_batchIds; // the rows of the batch in flight
+    // Rows the collector acknowledged whose state could not be written yet (the
+    // database was busy): they must never go out again.
+    std::set<std::int64_t> m_acknowledged;
+    std::uint64_t m_idleCount = 0; // times a pass found nothing left to send
+    std::uint64_t m_timer = 0;     // the armed wait; a wait that fires under another number is stale
+    MainThread::Clock::time_point m_wakeAt{};
+    std::uint64_t m_delivered = 0;
+    std::shared_ptr<int> m_life = std::make_shared<int>(0); // timers hold it weakly
+    std::unique_ptr<HttpTransport> m_transport;
 };
 
 } // namespace bl::svc

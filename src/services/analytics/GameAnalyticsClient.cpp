@@ -110,6 +110,8 @@ bool GameAnalyticsClient::Initialize(std::string gameKey, std::string secretKey)
     m_initialized = true;
     if (!m_uploadUrl.empty()) {
         std::weak_ptr<Remote> weak = m_remote;
+        // Posted, so a listener runs outside the uploader's own work (it may even
+        // destroy this client).
         auto onConfigs = [weak](std::map<std::string, std::string> values) {
             MainThread::Post([weak, values = std::move(values)]() mutable {
                 if (auto remote = weak.lock()) remote->Arrived({values.begin(), values.end()});
@@ -117,7 +119,8 @@ bool GameAnalyticsClient::Initialize(std::string gameKey, std::string secretKey)
         };
         m_uploader = std::make_unique<EventUploader>(m_profileDb, m_options.QueueCapacity, m_uploadUrl,
                                                      EventUploader::Account{gameKey, secretKey, m_userId},
-                                                     m_options.Upload, onConfigs);
+                                                     m_options.Upload, onConfigs,
+                                                     m_options.Transport ? m_options.Transport() : nullptr);
         if (!m_uploader->Start()) m_uploader.reset();
     } else {
         std::map<std::string, std::string, std::less<>> values;

@@ -1,8 +1,8 @@
 #pragma once
-// Our game-analytics service, desktop client. Events are checked against the
-// collector's rules, then committed to the persistent queue (EventQueue) before
-// the call returns; when an upload URL is set, EventUploader sends them from a
-// background thread. All methods are for the main thread.
+// Our game-analytics service. Events are checked against the collector's rules,
+// then committed to the persistent queue (EventQueue) before the call returns; when
+// an upload URL is set, EventUploader sends them through the platform's HTTP
+// transport. All methods are for the main thread.
 //
 // Remote configuration values come from the collector's init answer when an
 // upload URL is set, otherwise from "remote_configs" in
@@ -38,11 +38,13 @@ public:
         // Draws the install and session ids; default std::random_device. A run that
         // must repeat draws them from its seed.
         std::function<std::uint64_t()> RandomId;
+        // Makes the uploader's transport (tests pass their own); default: the platform's.
+        std::function<std::unique_ptr<HttpTransport>()> Transport;
     };
 
     explicit GameAnalyticsClient(const std::filesystem::path& profileDb);
     GameAnalyticsClient(const std::filesystem::path& profileDb, Options options);
-    // Stops the uploader (joined); what was not sent stays queued.
+    // Stops the uploader (after its shutdown grace); what was not sent stays queued.
     ~GameAnalyticsClient();
     GameAnalyticsClient(const GameAnalyticsClient&) = delete;
     GameAnalyticsClient& operator=(const GameAnalyticsClient&) = delete;
@@ -97,7 +99,7 @@ private:
         std::int64_t StartedAt = 0;
         bool Running = false;
     };
-    struct Remote; // remote values, shared with continuations posted from the uploader
+    struct Remote; // remote values, shared with continuations posted by the uploader's handler
     bool Enqueue(const char* category, nlohmann::json body);
 
     std::filesystem::path m_profileDb;

@@ -1,8 +1,18 @@
 #include "services/analytics/UploadCodec.h"
 
+#include <array>
+#include <cstdint>
+
+#include <zlib.h>
+
+// The HMAC comes from the platform's crypto library: OpenSSL's libcrypto on the
+// desktop, mbedtls in the browser build (which has no OpenSSL).
+#ifdef __EMSCRIPTEN__
+#include <mbedtls/md.h>
+#else
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <zlib.h>
+#endif
 
 namespace bl::svc::UploadCodec {
 
@@ -48,15 +58,50 @@ std::optional<std::string> Gunzip(std::string_view data, std::size_t maxBytes) {
     return out;
 }
 
-std::string Signature(std::string_view key, std::string_view data) {
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int macLength = 0;
+namespace {
+
+using Mac = std::array<unsigned char, 32>; // HMAC-SHA256
+
+#ifdef __EMSCRIPTEN__
+Mac HmacSha256(std::string_view key, std::string_view data) {
+    Mac mac{};
+    mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256),
+                    reinterpret_cast<const unsigned char*>(key.data()), key.size(),
+                    reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac.data());
+    return mac;
+}
+#else
+Mac HmacSha256(std::string_view key, std::string_view data) {
+    Mac mac{};
+    unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &macLength);
-    std::string out(4 * ((macLength + 2) / 3), '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), mac, static_cast<int>(macLength));
-    out.resize(static_cast<std::size_t>(n));
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac.data(), &length);
+    return mac;
+}
+#endif
+
+// Standard base64 with padding; written here so both platforms frame the MAC alike.
+std::string Base64(const unsigned char* bytes, std::size_t size) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve(4 * ((size + 2) / 3));
+    for (std::size_t i = 0; i < size; i += 3) {
+        const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) |
+                                (i + 1 < size ? std::uint32_t(bytes[i + 1]) << 8 : 0) |
+                                (i + 2 < size ? std::uint32_t(bytes[i + 2]) : 0);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < size ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < size ? digits[n & 63] : '=';
+    }
     return out;
+}
+
+} // namespace
+
+std::string Signature(std::string_view key, std::string_view data) {
+    const Mac mac = HmacSha256(key, data);
+    return Base64(mac.data(), mac.size());
 }
 
 } // namespace bl::svc::UploadCodec

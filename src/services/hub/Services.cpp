@@ -35,20 +35,23 @@ void Services::Start(const ServicesConfig& c) {
     }
     g_hub.analytics = std::make_unique<GameAnalyticsClient>(c.profile, analyticsOptions);
     if (!c.analyticsUrl.empty()) g_hub.analytics->SetUploadUrl(c.analyticsUrl);
-    if (!g_hub.analytics->InitializeFromSettings()) Log::Warn("analytics: not initialised (check settings/analytics.json)");
+    if (!g_hub.analytics->InitializeFromSettings())
+        Log::Warn("analytics: not initialised (check settings/analytics.json)");
     g_hub.eventLog = std::make_unique<EventLogClient>(c.profile);
     g_hub.social = std::make_unique<SocialClient>();
 }
 
 void Services::Stop() {
-    // Reverse order of creation; each destructor joins its own thread.
+    // Reverse order of creation; each destructor ends its own requests.
     g_hub.social.reset();
     g_hub.eventLog.reset();
     g_hub.analytics.reset();
     g_hub.remoteConfig.reset();
 }
 
-bool Services::Started() { return g_hub.remoteConfig != nullptr; }
+bool Services::Started() {
+    return g_hub.remoteConfig != nullptr;
+}
 
 RemoteConfigClient& Services::RemoteConfig() {
     assert(g_hub.remoteConfig && "Services::Start was not called");

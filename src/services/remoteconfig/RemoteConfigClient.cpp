@@ -1,8 +1,6 @@
 #include "services/remoteconfig/RemoteConfigClient.h"
 
-#include <atomic>
 #include <fstream>
-#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -10,10 +8,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "services/http/HttpTransport.h"
+#include "services/http/HttpUrl.h"
 #include "services/remoteconfig/ConfigStore.h"
-#include "services/remoteconfig/HttpLib.h"
-#include "services/remoteconfig/HttpUrl.h"
-#include "services/remoteconfig/RequestWatchdog.h"
 #include "services/settings/Settings.h"
 
 namespace bl::svc {
@@ -29,15 +26,8 @@ WallTime FromMillis(std::int64_t ms) {
     return WallTime(std::chrono::milliseconds(ms));
 }
 
-// Lets the destructor abort a request in flight instead of waiting out its timeout.
-struct CancelToken {
-    std::atomic<bool> Cancelled{false};
-    std::mutex Mutex;
-    httplib::Client* Active = nullptr;
-};
-
 struct FetchOutcome {
-    enum class Kind { Ok, Throttled, Error, Canceled } Result = Kind::Error;
+    enum class Kind { Ok, Throttled, Error } Result = Kind::Error;
     RemoteConfigClient::Values Values;
     std::chrono::seconds RetryAfter{0};
     std::string Detail;
@@ -133,83 +123,51 @@ FetchOutcome FetchFile(const std::string& path) {
     return ParseDocument(body);
 }
 
-FetchOutcome FetchHttp(const HttpUrl& url, std::chrono::milliseconds timeout, CancelToken& cancel) {
-    FetchOutcome out;
-    httplib::Client client(url.SchemeHostPort);
-    client.set_connection_timeout(timeout);
-    client.set_read_timeout(timeout);
-    client.set_write_timeout(timeout);
-    client.set_keep_alive(false);
-    client.set_follow_location(false);
-    {
-        std::lock_guard lock(cancel.Mutex);
-        if (cancel.Cancelled) {
-            out.Result = FetchOutcome::Kind::Canceled;
-            return out;
-        }
-        cancel.Active = &client;
-    }
+HttpRequest ConfigRequest(const std::string& url, std::chrono::milliseconds timeout) {
+    HttpRequest request;
+    request.Method = "GET";
+    request.Url = url;
+    request.Headers = {{"Accept", "application/json"}};
     // The whole request, headers included, within the timeout and the byte budget.
-    RequestWatchdog watchdog(timeout,
-                             RemoteConfigClient::MaxDocumentBytes + RemoteConfigClient::MaxHeaderBytes,
-                             [&client] { client.stop(); });
-    client.set_socket_options([&watchdog](socket_t sock) { watchdog.Watch(static_cast<int>(sock)); });
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    std::string retryAfter;
-    std::string body;
-    bool oversize = false, late = false;
-    auto result = client.Get(
-        url.Path, httplib::Headers{{"Accept", "application/json"}},
-        [&](const httplib::Response& res) {
-            status = res.status;
-            retryAfter = res.get_header_value("Retry-After");
-            return true;
-        },
-        [&](const char* data, size_t length) {
-            if (body.size() + length > RemoteConfigClient::MaxDocumentBytes) {
-                oversize = true;
-                return false;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                late = true;
-                return false;
-            }
-            body.append(data, length);
-            return !cancel.Cancelled;
-        });
-    const RequestWatchdog::Verdict verdict = watchdog.Finish();
-    {
-        std::lock_guard lock(cancel.Mutex);
-        cancel.Active = nullptr;
-    }
-    if (cancel.Cancelled) {
-        out.Result = FetchOutcome::Kind::Canceled;
-        return out;
-    }
-    if (status == 429) {
+    request.Timeout = timeout;
+    request.MaxBodyBytes = RemoteConfigClient::MaxDocumentBytes;
+    request.MaxAnswerBytes = RemoteConfigClient::MaxDocumentBytes + RemoteConfigClient::MaxHeaderBytes;
+    request.WantedHeaders = {"Retry-After"};
+    return request;
+}
+
+// What an answer from `host` means for the configuration.
+FetchOutcome Interpret(const HttpResponse& response, const std::string& host) {
+    FetchOutcome out;
+    // A throttling answer counts whatever became of its body.
+    if (response.Status == 429) {
         out.Result = FetchOutcome::Kind::Throttled;
-        out.RetryAfter = ParseRetryAfter(retryAfter);
+        out.RetryAfter = ParseRetryAfter(response.Header("Retry-After"));
         return out;
     }
-    if (oversize || verdict == RequestWatchdog::Verdict::Oversize) {
-        out.Detail = oversize ? "document is larger than 1 MiB"
-                              : "answer from " + url.Host + " is larger than allowed";
+    switch (response.Error) {
+    case HttpError::None:
+        break;
+    case HttpError::Oversize:
+        out.Detail = "document is larger than 1 MiB";
+        return out;
+    case HttpError::OversizeAnswer:
+        out.Detail = "answer from " + host + " is larger than allowed";
+        return out;
+    case HttpError::Timeout:
+    case HttpError::ConnectionLost:
+        out.Detail = "no answer from " + host + " in time";
+        return out;
+    case HttpError::Unreachable:
+    case HttpError::BadUrl:
+        out.Detail = host + " unreachable (" + response.Detail + ")";
         return out;
     }
-    if (late || verdict == RequestWatchdog::Verdict::Late || result.error() == httplib::Error::Read) {
-        out.Detail = "no answer from " + url.Host + " in time";
+    if (response.Status < 200 || response.Status >= 300) {
+        out.Detail = "HTTP " + std::to_string(response.Status) + " from " + host;
         return out;
     }
-    if (!result) {
-        out.Detail = url.Host + " unreachable (" + httplib::to_string(result.error()) + ")";
-        return out;
-    }
-    if (status < 200 || status >= 300) {
-        out.Detail = "HTTP " + std::to_string(status) + " from " + url.Host;
-        return out;
-    }
-    return ParseDocument(body);
+    return ParseDocument(response.Body);
 }
 
 } // namespace
@@ -223,7 +181,6 @@ struct RemoteConfigClient::State {
     ConfigInfo Info;
     bool InFlight = false;
     std::vector<std::function<void(TaskStatus)>> Waiters;
-    std::shared_ptr<CancelToken> Cancel = std::make_shared<CancelToken>();
 
     void Finish(TaskStatus status) {
         auto waiters = std::move(Waiters);
@@ -263,17 +220,14 @@ struct RemoteConfigClient::State {
             Log::Warnf("remoteconfig: fetch failed: {}", outcome.Detail);
             Finish(TaskStatus::Faulted);
             return;
-        case FetchOutcome::Kind::Canceled:
-            Info.Status = LastFetchStatus::Failure;
-            Info.FailureReason = FetchFailureReason::Error;
-            Finish(TaskStatus::Canceled);
-            return;
         }
     }
 };
 
-RemoteConfigClient::RemoteConfigClient(const std::filesystem::path& profileDb)
-    : m_state(std::make_shared<State>()) {
+RemoteConfigClient::RemoteConfigClient(const std::filesystem::path& profileDb,
+                                       std::unique_ptr<HttpTransport> transport)
+    : m_state(std::make_shared<State>()),
+      m_transport(transport ? std::move(transport) : MakeHttpTransport()) {
     auto& s = *m_state;
     if (!s.Store.Open(profileDb)) return;
     s.Fetched = s.Store.LoadLayer("fetched");
@@ -284,12 +238,8 @@ RemoteConfigClient::RemoteConfigClient(const std::filesystem::path& profileDb)
 }
 
 RemoteConfigClient::~RemoteConfigClient() {
-    {
-        std::lock_guard lock(m_state->Cancel->Mutex);
-        m_state->Cancel->Cancelled = true;
-        if (m_state->Cancel->Active) m_state->Cancel->Active->stop();
-    }
-    if (m_worker.joinable()) m_worker.join();
+    // First, so no completion of a request in flight can reach the state.
+    m_transport.reset();
 }
 
 bool RemoteConfigClient::ParseDocument(std::string_view text, Values& out, std::string& why) {
@@ -367,23 +317,25 @@ void RemoteConfigClient::FetchAsync(std::chrono::seconds cacheExpiration,
         finishNow(LastFetchStatus::Failure, FetchFailureReason::Throttled, TaskStatus::Faulted);
         return;
     }
-    if (m_worker.joinable()) m_worker.join(); // the previous fetch has already posted its result
-    m_worker = std::thread([weak, source = s.Source, timeout = s.Timeout, cancel = s.Cancel] {
-        FetchOutcome outcome;
-        if (source.empty()) {
-            outcome.Detail = "no source configured";
-        } else if (auto url = HttpUrl::Parse(source)) {
-            outcome = FetchHttp(*url, timeout, *cancel);
-        } else if (source.find("://") != std::string::npos) {
-            outcome.Detail = "unsupported source " + source;
-        } else {
-            outcome = FetchFile(source);
-        }
-        if (outcome.Result == FetchOutcome::Kind::Canceled) return;
-        MainThread::Post([weak, outcome = std::move(outcome)]() mutable {
-            if (auto s = weak.lock()) s->OnFetched(std::move(outcome));
-        });
-    });
+    auto deliver = [weak](FetchOutcome outcome) {
+        if (auto s = weak.lock()) s->OnFetched(std::move(outcome));
+    };
+    if (auto url = HttpUrl::Parse(s.Source)) {
+        m_transport->Send(
+            ConfigRequest(s.Source, s.Timeout),
+            [deliver, host = url->Host](HttpResponse response) { deliver(Interpret(response, host)); });
+        return;
+    }
+    FetchOutcome outcome;
+    if (s.Source.empty()) {
+        outcome.Detail = "no source configured";
+    } else if (s.Source.find("://") != std::string::npos) {
+        outcome.Detail = "unsupported source " + s.Source;
+    } else {
+        MainThread::Post([deliver, path = s.Source] { deliver(FetchFile(path)); });
+        return;
+    }
+    MainThread::Post([deliver, outcome = std::move(outcome)] { deliver(outcome); });
 }
 
 void RemoteConfigClient::ActivateAsync(std::function<void(bool)> done) {

@@ -1,10 +1,12 @@
 #pragma once
-// Our remote configuration service, desktop client. Callers register defaults,
-// fetch a document of string values from a source (an http(s) URL or a local JSON
-// file), activate what was fetched and read values by key. Every asynchronous step
-// runs its continuation on the main thread through MainThread::Post, at least one
-// frame later; network and file work happen on a background thread, so no frame
-// waits for them. Fetched and activated values persist in the profile database.
+// Our remote configuration service. Callers register defaults, fetch a document of
+// string values from a source (an http(s) URL or a local JSON file), activate what
+// was fetched and read values by key. Every asynchronous step runs its continuation
+// on the main thread through MainThread, at least one frame later. The network is
+// reached through an HttpTransport, so no frame waits for it; a local file (a
+// developer's source, read once at boot and at most MaxDocumentBytes) is read on
+// the main thread a frame later, which keeps one code path for the platforms that
+// have no threads. Fetched and activated values persist in the profile database.
 //
 // The remote document is untrusted: at most MaxDocumentBytes and MaxDocumentKeys,
 // it must be a JSON object whose values are all strings, and its text is only ever
@@ -18,8 +20,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "services/http/HttpTransport.h"
 #include "services/remoteconfig/RemoteConfigTypes.h"
 
 namespace bl::svc {
@@ -38,9 +40,10 @@ public:
 
     // `profileDb` is the player's profile database; the client keeps its own
     // tables and connection there. Loads values activated in an earlier run.
-    explicit RemoteConfigClient(const std::filesystem::path& profileDb);
-    // Cancels a fetch in flight and joins its thread; continuations not yet run
-    // are dropped.
+    // `transport` carries the fetches (tests pass their own); none: the platform's.
+    explicit RemoteConfigClient(const std::filesystem::path& profileDb,
+                                std::unique_ptr<HttpTransport> transport = nullptr);
+    // Aborts a fetch in flight; continuations not yet run are dropped.
     ~RemoteConfigClient();
     RemoteConfigClient(const RemoteConfigClient&) = delete;
     RemoteConfigClient& operator=(const RemoteConfigClient&) = delete;
@@ -80,7 +83,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_state;
-    std::thread m_worker;
+    std::unique_ptr<HttpTransport> m_transport;
 };
 
 } // namespace bl::svc

@@ -6,7 +6,7 @@
 
 #include "AnalyticsFixture.h"
 #include "engine/core/Log.h"
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 
 namespace {
 

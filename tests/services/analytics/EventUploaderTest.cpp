@@ -14,7 +14,7 @@
 #include "services/analytics/GameAnalyticsClient.h"
 #include "services/analytics/RecordedEvents.h"
 #include "services/analytics/UploadCodec.h"
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 
 using namespace bl::svc;
 using namespace std::chrono_literals;
@@ -172,7 +172,8 @@ TEST_F(EventUploaderTest, ShutdownGraceSendsWhatWasAcceptedJustBeforeQuitting) {
             }));
             std::this_thread::sleep_for(50ms);
             for (int i = 0; i < 3; ++i)
-                ASSERT_TRUE(client.AddDesignEvent("quit:" + std::to_string(grace.count()) + ":e" + std::to_string(i)));
+                ASSERT_TRUE(client.AddDesignEvent("quit:" + std::to_string(grace.count()) + ":e" +
+                                                  std::to_string(i)));
         }
         std::lock_guard lock(collector.m_mutex);
         for (int i = 0; i < 3; ++i)

@@ -19,7 +19,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 #include "support/ProfileFixture.h"
 
 using namespace bl::svc;

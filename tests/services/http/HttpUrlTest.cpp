@@ -1,5 +1,5 @@
 // Which sources count as URLs; everything else is treated as a file path.
-#include "services/remoteconfig/HttpUrl.h"
+#include "services/http/HttpUrl.h"
 
 #include <string>
 

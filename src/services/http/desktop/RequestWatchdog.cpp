@@ -1,4 +1,4 @@
-#include "services/remoteconfig/RequestWatchdog.h"
+#include "services/http/desktop/RequestWatchdog.h"
 
 // The kernel's tcp_info (for tcpi_bytes_received); glibc's copy of the struct is
 // older, and this file stays clear of the HTTP client's headers that include it.

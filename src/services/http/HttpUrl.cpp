@@ -1,4 +1,4 @@
-#include "services/remoteconfig/HttpUrl.h"
+#include "services/http/HttpUrl.h"
 
 #include <cctype>
 
