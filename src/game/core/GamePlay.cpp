@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -175,7 +176,7 @@ void GamePlay::EnterGameState() {
     }
     bl::Time::SetTimeScale(1);
     User& user = GGame::Game::User();
-    user.CurrentPlayCount += 1;
+    user.CurrentPlayCount = bl::SaturatingAdd(user.CurrentPlayCount, 1);
     if (ResultParticle) {
         ResultParticle->Clear();
         ResultParticle->Stop(true);

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
@@ -201,7 +202,8 @@ bl::Task GameScreen::EngineStartSequence() {
         bl::Tween fade = m_startEngineFade;
         // A polled loop, not Until with a capturing lambda: g++ 12 destroys a lambda
         // temporary inside a co_await expression twice.
-        while (fade.IsActive()) co_await bl::NextFrame();
+        while (fade.IsActive())
+            co_await bl::NextFrame();
         if (engineAudio) engineAudio->Stop();
     } else {
         co_await bl::Seconds(0.9f);
@@ -324,7 +326,7 @@ void GameScreen::OnClickReset() {
     }
     GAWrapper::PE_ResetClick(level);
     GAWrapper::PE_CompleteReplaypageTimes(level);
-    gp->ResetCount += 1;
+    gp->ResetCount = bl::SaturatingAdd(gp->ResetCount, 1);
     gp->ResetGame(false);
     gp->EnterGameState();
     if (BtnResset) BtnResset->Play("Click", 0, 0);
