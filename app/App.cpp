@@ -136,7 +136,8 @@ int RunGame(const AppOptions& o) {
         // Graphics settings (MSAA, resolution scale, shadow map), then the command line.
         bl::GlesRendererOptions renderOptions;
         std::string graphicsWarnings;
-        bl::ApplyGraphicsSettings(bl::svc::Settings::Group("graphics").Json(), renderOptions, &graphicsWarnings);
+        bl::ApplyGraphicsSettings(bl::svc::Settings::Group("graphics").Json(), renderOptions,
+                                  &graphicsWarnings);
         if (!graphicsWarnings.empty()) bl::Log::Warn("settings/graphics.json: " + graphicsWarnings);
         // An offline run (fixed frame time: screenshots, recordings) is not paced by
         // the clock, so frame times say nothing about the player's machine.
@@ -174,6 +175,17 @@ int RunGame(const AppOptions& o) {
         engine.System<bl::InputSystem>();
         bl::AudioSystem::Init(bl::AudioBackendKind::Null);
     }
+
+    // A headless or bot run has nobody to show a broken level to: it ends with the
+    // message and a non-zero status. A player's window goes back to the hall.
+    const bool endOnLevelFailure = o.headless || o.autopilot;
+    GamePlay::HallOnLoadFailure = !endOnLevelFailure;
+    FatalLoad levelFailure;
+    auto onLevelFail = GamePlay::ConnectLevelLoadFailed([&](int level, const std::string& message) {
+        if (levelFailure.failed) return;
+        levelFailure.failed = true;
+        levelFailure.message = "level " + std::to_string(level) + " cannot be loaded:\n" + message;
+    });
 
     FatalLoad fatal;
     auto onFail =
@@ -241,6 +253,11 @@ int RunGame(const AppOptions& o) {
         if (fatal.failed) {
             std::cerr << "busline: cannot load the scene 'Main':\n" << fatal.message << "\n";
             return 1;
+        }
+        if (endOnLevelFailure && levelFailure.failed) {
+            std::cerr << "busline: " << levelFailure.message << "\n";
+            status = 1;
+            break;
         }
         bool finalFrame = (o.frames >= 0 && frame >= o.frames) ||
                           (o.seconds >= 0 && bl::Time::TimeSinceStart() >= o.seconds);

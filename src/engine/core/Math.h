@@ -2,6 +2,8 @@
 // Math types of the engine: GLM in the GL convention. World space is right-handed,
 // Y up, metres; an object's forward is its local +Z and its right is local -X
 // (so a camera looks along +Z of its transform). Angles in the API are degrees.
+#include <limits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -36,6 +38,27 @@ inline constexpr Vec3 kRight{-1, 0, 0};
 // (pitch, yaw, roll) reads the way a level designer sets up a camera.
 Quat EulerToQuat(const Vec3& degrees);
 Vec3 QuatToEuler(const Quat& q);
+
+// Int sums and products that stop at the int limits instead of wrapping: for
+// counters a player can raise without bound (coins, level numbers, play counts).
+constexpr int SaturatingAdd(int a, int b) {
+    int r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return r;
+}
+constexpr int SaturatingSub(int a, int b) {
+    int r = 0;
+    if (__builtin_sub_overflow(a, b, &r))
+        return b < 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    return r;
+}
+constexpr int SaturatingMul(int a, int b) {
+    int r = 0;
+    if (__builtin_mul_overflow(a, b, &r))
+        return (a < 0) != (b < 0) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return r;
+}
 
 inline float Clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);

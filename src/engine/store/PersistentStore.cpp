@@ -171,6 +171,9 @@ std::unique_ptr<PersistentStore> PersistentStore::Open(const std::filesystem::pa
 }
 
 PersistentStore::~PersistentStore() {
+    if (m_txDepth > 0)
+        Log::Errorf("Profile store {}: closed inside a transaction; its changes are not written",
+                    m_path.string());
     CloseDatabase();
 }
 
@@ -351,24 +354,96 @@ bool PersistentStore::Has(std::string_view key) const {
 }
 
 void PersistentStore::SetInt(std::string_view key, int value) {
-    std::string k(key);
-    m_values[k] = value;
-    if (m_db) m_pending[std::move(k)] = Value(value);
-    Flush();
+    Assign(key, Value(value));
 }
 
 void PersistentStore::SetString(std::string_view key, std::string_view value) {
-    std::string k(key);
-    m_values[k] = std::string(value);
-    if (m_db) m_pending[std::move(k)] = Value(std::string(value));
-    Flush();
+    Assign(key, Value(std::string(value)));
 }
 
 void PersistentStore::Delete(std::string_view key) {
-    if (auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
     // Always written: the file may hold a row for the key that was ignored at load.
-    if (m_db) m_pending[std::string(key)] = std::nullopt;
-    Flush();
+    Assign(key, std::nullopt);
+}
+
+void PersistentStore::Assign(std::string_view key, std::optional<Value> value) {
+    auto it = m_values.find(key);
+    if (m_txDepth > 0 && m_undo.find(key) == m_undo.end()) {
+        Undo undo;
+        if (it != m_values.end()) undo.value = it->second;
+        if (auto p = m_pending.find(key); p != m_pending.end()) undo.pending = p->second;
+        m_undo.emplace(std::string(key), std::move(undo));
+    }
+    if (value) {
+        if (it != m_values.end())
+            it->second = *value;
+        else
+            m_values.emplace(std::string(key), *value);
+    } else if (it != m_values.end()) {
+        m_values.erase(it);
+    }
+    if (m_db) m_pending[std::string(key)] = std::move(value);
+    if (m_txDepth == 0) Flush();
+}
+
+PersistentStore::Transaction::Transaction(PersistentStore& store) : m_store(&store) {
+    m_store->BeginScope();
+}
+
+PersistentStore::Transaction::~Transaction() {
+    if (!m_ended) m_store->EndScope(false, "a scope ended without Commit");
+}
+
+bool PersistentStore::Transaction::Commit() {
+    if (m_ended) return false;
+    m_ended = true;
+    return m_store->EndScope(true, nullptr);
+}
+
+void PersistentStore::Transaction::Rollback() {
+    if (m_ended) return;
+    m_ended = true;
+    m_store->EndScope(false, "rolled back by its owner");
+}
+
+void PersistentStore::BeginScope() {
+    if (m_txDepth++ > 0) return; // joins the open transaction
+    m_txDoomed = false;
+    m_txWhy.clear();
+    m_undo.clear();
+}
+
+bool PersistentStore::EndScope(bool keep, const char* why) {
+    if (m_txDepth == 0) return false;
+    if (!keep && !m_txDoomed) {
+        m_txDoomed = true;
+        m_txWhy = why;
+    }
+    if (--m_txDepth > 0) return !m_txDoomed; // the outermost scope decides
+    if (m_txDoomed) {
+        const std::size_t restored = m_undo.size();
+        RestoreUndo();
+        Log::Warnf("Profile store {}: transaction rolled back ({}); {} changed key(s) restored",
+                   m_path.string(), m_txWhy, restored);
+        m_txDoomed = false;
+        return false;
+    }
+    m_undo.clear();
+    return Flush();
+}
+
+void PersistentStore::RestoreUndo() {
+    for (auto& [key, undo] : m_undo) {
+        if (undo.value)
+            m_values[key] = *undo.value;
+        else
+            m_values.erase(key);
+        if (undo.pending)
+            m_pending[key] = *undo.pending;
+        else
+            m_pending.erase(key);
+    }
+    m_undo.clear();
 }
 
 bool PersistentStore::WriteOne(const std::string& key, const std::optional<Value>& value) {
@@ -390,8 +465,8 @@ bool PersistentStore::WriteOne(const std::string& key, const std::optional<Value
     return rc == SQLITE_DONE;
 }
 
-void PersistentStore::Flush() {
-    if (!m_db || m_pending.empty()) return;
+bool PersistentStore::Flush() {
+    if (!m_db || m_pending.empty()) return true;
     bool ok = true;
     if (m_pending.size() == 1) {
         // The common case: one autocommit statement is one committed write.
@@ -415,7 +490,8 @@ void PersistentStore::Flush() {
             m_failureLogged = false;
         }
         m_pending.clear();
-        return;
+        // Every committed write, single or a whole transaction, ends here.
+        return true;
     }
     if (!m_failureLogged) {
         Log::Errorf(
@@ -424,6 +500,7 @@ void PersistentStore::Flush() {
             m_path.string(), sqlite3_errmsg(m_db));
         m_failureLogged = true;
     }
+    return false;
 }
 
 } // namespace bl

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -164,6 +165,7 @@ void GamePlay::ResetGame(bool) {
     }
     HideVpcCanvas();
     // A reset while a level is still loading replaces that load.
+    CancelInvoke(HallOnLoadFailureCall);
     StopTask(m_loadTask);
     m_loadTask = StartTask(LoadRoutine());
 }
@@ -176,7 +178,7 @@ void GamePlay::EnterGameState() {
     }
     bl::Time::SetTimeScale(1);
     User& user = GGame::Game::User();
-    user.CurrentPlayCount += 1;
+    user.CurrentPlayCount = bl::SaturatingAdd(user.CurrentPlayCount, 1);
     if (ResultParticle) {
         ResultParticle->Clear();
         ResultParticle->Stop(true);
@@ -300,11 +302,28 @@ void GamePlay::HideVpcCanvas() {
 bool GamePlay::FailLoad(std::string message) {
     m_loadError = std::move(message);
     bl::Log::Error("level " + std::to_string(m_currentLevel) + " cannot be loaded: " + m_loadError);
-    if (UIManager* ui = UIManager::Instance()) {
+    const std::string shown =
+        "Level " + std::to_string(m_currentLevel) + " cannot be loaded.\n" + m_loadError;
+    UIManager* ui = UIManager::Instance();
+    if (ui && HallOnLoadFailure) {
+        // Nothing to play: back to the hall, which the player can leave again. Once
+        // the call that started the load has returned: a fault found at once would
+        // otherwise be followed by that call entering the attempt.
+        Invoke(
+            HallOnLoadFailureCall,
+            [this, shown] {
+                UIManager* u = UIManager::Instance();
+                if (!u) return;
+                if (u->LoadingScreen) u->LoadingScreen->SetActive(false);
+                EnterHallState();
+                u->ShowLoadErrorScreen(shown);
+            },
+            0);
+    } else if (ui) {
         if (ui->LoadingScreen) ui->LoadingScreen->SetActive(true);
-        ui->ShowLoadingMessage("Level " + std::to_string(m_currentLevel) + " cannot be loaded.\n" +
-                               m_loadError);
+        ui->ShowLoadingMessage(shown);
     }
+    s_levelLoadFailed.Emit(m_currentLevel, m_loadError);
     return false;
 }
 
@@ -349,13 +368,15 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
     const int row = LevelDatas->IndexOf(m_currentLevel);
     const std::string where = std::string(GameTable::kLevelTablePath) + " row " + std::to_string(row);
     if (!bl::SceneManager::Exists(LevelData.World)) {
-        FailLoad(where + ": world scene '" + LevelData.World + "' does not exist");
+        FailLoad(where + ": World: world scene '" + LevelData.World + "' does not exist");
         co_return;
     }
     const std::string templatePath = GameTable::LevelTemplatePath(LevelData.Num);
     auto levelTemplate = bl::Resources::Load<bl::Template>(templatePath);
     if (!levelTemplate) {
-        FailLoad(where + ": level template '" + templatePath + "' cannot be loaded");
+        const std::string why = bl::Resources::WhyMissing("Template", templatePath);
+        FailLoad(where + ": Num: level template '" + templatePath + "' cannot be loaded" +
+                 (why.empty() ? "" : ":\n" + why));
         co_return;
     }
     auto busTemplate = VehicleConfig ? VehicleConfig->GetCurrentBusTemplate() : nullptr;
@@ -381,7 +402,7 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
     m_loadProgress = 0.9f;
     onFail.Disconnect();
     if (failed) {
-        FailLoad(where + ": world scene '" + LevelData.World + "' cannot be loaded:\n" + failure);
+        FailLoad(where + ": World: world scene '" + LevelData.World + "' cannot be loaded:\n" + failure);
         co_return;
     }
 

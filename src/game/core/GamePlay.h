@@ -37,6 +37,11 @@ public:
     // Seeds the shared random generator from the clock when the controller is
     // created; the app turns it off for runs that must repeat (headless, --seed).
     static inline bool SeedFromClock = true;
+    // A window run sets it: a level that cannot be loaded takes the player back to
+    // the hall, where an error screen says why. Headless runs and bots leave it off:
+    // the app ends them with the message (ConnectLevelLoadFailed), and the loading
+    // screen keeps showing it meanwhile.
+    static inline bool HallOnLoadFailure = false;
     static GamePlay* Instance() { return s_instance.Get(); }
     std::string_view TypeName() const override { return "GamePlay"; }
 
@@ -124,6 +129,12 @@ public:
 
     // What the loading screen shows when a level cannot be loaded ("" while fine).
     const std::string& LoadError() const { return m_loadError; }
+    // Raised each time a level cannot be loaded: (level, what is wrong, naming the
+    // file and the field). Static, so the app can listen before "Main" exists.
+    [[nodiscard]] static bl::Connection
+    ConnectLevelLoadFailed(std::function<void(int, const std::string&)> slot) {
+        return s_levelLoadFailed.Connect(std::move(slot));
+    }
     // Raised when an attempt ends: (succeeded, level). The autopilot and tests listen.
     [[nodiscard]] bl::Connection ConnectAttemptEnded(std::function<void(bool, int)> slot) {
         return m_attemptEnded.Connect(std::move(slot));
@@ -175,5 +186,7 @@ private:
     bl::Connection m_onLoaded, m_onUnloaded;
     bl::Signal<bool, int> m_attemptEnded;
     static inline const std::string MainSceneName = "Main";
+    static inline const std::string HallOnLoadFailureCall = "HallOnLoadFailure";
     static inline bl::Ref<GamePlay> s_instance;
+    static inline bl::Signal<int, const std::string&> s_levelLoadFailed;
 };

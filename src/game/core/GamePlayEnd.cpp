@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/platform/Device.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/SceneManager.h"
@@ -80,8 +81,10 @@ bl::Task GamePlay::SuccessRoutine() {
     if (UIManager* u = UIManager::Instance()) u->ShowSuccScreen();
     // Winning an earlier level from the level list never lowers the newest level.
     User& user = GGame::Game::User();
-    user.SetLevelNum(std::max(user.LevelNum(), m_currentLevel + 1));
-    m_levelToPlay = m_currentLevel + 1;
+    // The level number stops at the last int rather than wrapping to a negative one.
+    const int next = bl::SaturatingAdd(m_currentLevel, 1);
+    user.SetLevelNum(std::max(user.LevelNum(), next));
+    m_levelToPlay = next;
     GAWrapper::OnProgressionComplete(m_currentLevel);
     GAWrapper::PE_ResetClickCount(m_currentLevel, ResetCount);
     ResetCount = 0;

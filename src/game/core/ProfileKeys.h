@@ -41,6 +41,8 @@ inline constexpr IntKey LevelPlayNew{"LevelPlayNew", 0};
 inline constexpr IntKey LevelFailNew{"LevelFailNew", 0};
 inline constexpr IntKey CarSkin{"CarSkin", 0};
 inline constexpr IntKey LevelNum{"LevelNum", 1};
+// Coins a reward has granted that have not landed in the wallet yet.
+inline constexpr IntKey CoinsInFlight{"CoinsInFlight", 0};
 
 // Skin catalogue.
 inline constexpr IntKey CurrentSkinId{"CurrentSkinId", 1};

@@ -47,6 +47,12 @@ std::vector<CarSkinInfo> SkinManager::ParseTable(std::string_view text, std::str
         errors.push_back(Fault(file, -1, "", "the table is not a JSON array"));
         return rows;
     }
+    if (doc.empty()) {
+        errors.push_back(Fault(file, -1, "",
+                               "the table has no skins; it needs at least the skin with "
+                               "SkinId 1, which every player starts with"));
+        return rows;
+    }
     std::set<int> seen;
     for (int i = 0; i < static_cast<int>(doc.size()); ++i) {
         const auto& e = doc[static_cast<size_t>(i)];
@@ -114,6 +120,12 @@ std::vector<CarSkinInfo> SkinManager::ParseTable(std::string_view text, std::str
         row.Init();
         rows.push_back(std::move(row));
     }
+    // Without valid rows every element already has its own message.
+    if (!rows.empty() &&
+        std::none_of(rows.begin(), rows.end(), [](const CarSkinInfo& r) { return r.SkinId == 1; }))
+        errors.push_back(
+            Fault(file, -1, "SkinId",
+                  "no skin has id 1, the skin every player starts with and the lowest current skin"));
     return rows;
 }
 

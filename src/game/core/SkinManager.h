@@ -39,10 +39,11 @@ public:
     const CarSkinInfo* GetRandVideoRewardSkin() const;
     const CarSkinInfo* GetRandChestRewardSkin() const;
 
-    // Parses a skin table document into rows. Every fault (not an array, an element
-    // that is not an object, a missing or mistyped required member, a duplicate
-    // SkinId, and with checkFiles a missing model or icon) adds one message naming
-    // file, element index and member; the valid elements are kept, in file order.
+    // Parses a skin table document into rows. Every fault (not an array, an empty
+    // array, an element that is not an object, a missing or mistyped required
+    // member, a duplicate SkinId, no skin with id 1, and with checkFiles a missing
+    // model or icon) adds one message naming the file, the element index and the
+    // member; the valid elements are kept, in file order.
     static std::vector<CarSkinInfo> ParseTable(std::string_view text, std::string_view file,
                                                std::vector<std::string>& errors, bool checkFiles = true);
 

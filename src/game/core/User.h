@@ -1,6 +1,10 @@
 #pragma once
 // The player profile: every value of it is bound to its store key (ProfileKeys.h)
 // and written through when assigned. Created once by the service registry.
+//
+// The balance changes only through the operations below, which saturate at the
+// int limits (a balance never wraps) and commit every change that involves more
+// than one key as one store transaction.
 #include "game/core/BoolAttrValue.h"
 #include "game/core/IntAttrValue.h"
 #include "game/core/StringAttrValue.h"
@@ -18,6 +22,20 @@ public:
     int LevelNum() const { return m_levelNum; }
     void SetLevelNum(int value);
 
+    // Adds `amount` to Coins / takes it from Coins, saturating.
+    void AddCoins(int amount);
+    void SpendCoins(int amount);
+    // A reward granted `amount` coins that will land in the wallet coin by coin:
+    // they are booked in CoinsInFlight at once, so the grant is kept whatever
+    // happens before they land.
+    void ClaimCoins(int amount);
+    // One landing coin: `amount` moves from CoinsInFlight into Coins, both in one
+    // transaction (an amount beyond what is in flight is credited all the same).
+    void LandCoins(int amount);
+    // Lands everything still in flight (a run that ended mid-flight); done when the
+    // profile is created.
+    void SettleCoinsInFlight();
+
     IntAttrValue Keys;
     IntAttrValue Coins;
     IntAttrValue Points;
@@ -34,6 +52,7 @@ public:
     IntAttrValue LevelPlayNew;
     IntAttrValue LevelFailNew;
     IntAttrValue CarSkin;
+    IntAttrValue CoinsInFlight;
 
     // Attempts started in this run; not persisted.
     int CurrentPlayCount = 0;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/core/Time.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
@@ -331,7 +332,7 @@ void GameScreen::OnClickReset() {
     }
     GAWrapper::PE_ResetClick(level);
     GAWrapper::PE_CompleteReplaypageTimes(level);
-    gp->ResetCount += 1;
+    gp->ResetCount = bl::SaturatingAdd(gp->ResetCount, 1);
     gp->ResetGame(false);
     gp->EnterGameState();
     if (BtnResset) BtnResset->Play("Click", 0, 0);

@@ -125,8 +125,7 @@ void CoinFly::OnCoinFlyAnimEnd() {
 
 void CoinFly::Credit(int amount) {
     m_uncredited = std::max(0, m_uncredited - amount);
-    IntAttrValue& coins = GGame::Game::User().Coins;
-    coins.SetValue(coins.Value() + amount);
+    GGame::Game::User().LandCoins(amount);
 }
 
 void CoinFly::OnOneCoinFlyEnd() {

@@ -3,6 +3,8 @@
 // "CoinFly" animator state), then the coins fly one after another into a wallet's
 // coin icon, and each landing coin credits its share of the amount, so the wallet
 // counts up while they arrive. One flight per object; its screen goes afterwards.
+// A payout booked beforehand (User::ClaimCoins) leaves the profile's coins in
+// flight as they land (User::LandCoins), so a kill mid-flight loses none of them.
 #include <deque>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Math.h"
 #include "engine/ui/Text.h"
 #include "game/ads/Ads.h"
 #include "game/analytics/GAWrapper.h"
@@ -22,6 +23,10 @@ void PlayButtonSound() {
 
 } // namespace
 
+int CoinReward::BaseAmount(int coinCollected) {
+    return bl::SaturatingAdd(bl::SaturatingMul(3, coinCollected), 300);
+}
+
 void CoinReward::Awake() {
     s_instance = this;
     if (ScreenAnim)
@@ -32,8 +37,7 @@ void CoinReward::Awake() {
 
 void CoinReward::OnDestroy() {
     if (m_unflown > 0) {
-        IntAttrValue& coins = GGame::Game::User().Coins;
-        coins.SetValue(coins.Value() + m_unflown);
+        GGame::Game::User().LandCoins(m_unflown);
         m_unflown = 0;
     }
     if (s_instance.Get() == this) s_instance.Reset();
@@ -49,7 +53,7 @@ void CoinReward::Start() {
     if (CoinFly && CoinUI) CoinFly->CoinUi = CoinUI->gameObject();
     if (CoinFly) m_flyEnd = CoinFly->ConnectCoinFlyEnd([this] { CoinFlyEnd(); });
     if (VideoButton) {
-        VideoButton->SetNum(VideoFactor * m_coin);
+        VideoButton->SetNum(bl::SaturatingMul(VideoFactor, m_coin));
         // Its own Start may come after ours: read the readiness now, not its default.
         VideoButton->UpdateVideoButton(true);
     }
@@ -84,7 +88,7 @@ void CoinReward::OnClickGet() {
             self->CancelInvoke("ShowNoThank");
             if (self->BtnNoThank) self->BtnNoThank->SetActive(false);
             if (self->VideoButton) self->VideoButton->gameObject()->SetActive(false);
-            self->Pay(VideoFactor * self->m_coin);
+            self->Pay(bl::SaturatingMul(VideoFactor, self->m_coin));
         },
         AdPlacement::Coin);
 }
@@ -99,6 +103,8 @@ void CoinReward::Pay(int coin) {
     // One payout per screen: a second finger on the other button in the same frame
     // must not pay twice.
     m_paying = true;
+    // The choice is the claim: booked now, landed by the flight.
+    GGame::Game::User().ClaimCoins(coin);
     m_unflown = coin;
     if (TouchMask) TouchMask->SetActive(true);
     StartTask(FlyCoinsCo(coin));
@@ -112,6 +118,7 @@ bl::Task CoinReward::FlyCoinsCo(int coin) {
     if (CoinFly) {
         CoinFly->FlyCoin(coin);
     } else {
+        GGame::Game::User().LandCoins(coin);
         CoinFlyEnd();
     }
 }

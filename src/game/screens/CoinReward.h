@@ -2,6 +2,9 @@
 // The coin reward screen, content of the scene "CoinReward": the base amount of a
 // won level for free, or three times as much for a rewarded video, paid by a coin
 // flight into the screen's own wallet; the end of the flight starts the next level.
+// The player's choice is the claim: the amount is booked at once as coins in flight
+// (User::ClaimCoins) and lands coin by coin, so a game stopped before the last coin
+// has landed still pays all of it.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
@@ -34,8 +37,8 @@ public:
     bl::Ref<::CoinFly> CoinFly; // its end event runs CoinFlyEnd (bound at Start)
     bl::Ref<::VideoButton> VideoButton;
 
-    // 3 x coins collected in the level + 300.
-    static int BaseAmount(int coinCollected) { return 3 * coinCollected + 300; }
+    // 3 x coins collected in the level + 300 (saturating).
+    static int BaseAmount(int coinCollected);
     int Coin() const { return m_coin; }
     bool IsPaying() const { return m_paying; }
 

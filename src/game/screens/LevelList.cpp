@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/scene/SceneFormat.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -12,11 +13,12 @@
 #include "game/screens/LevelItem.h"
 
 int LevelList::LastLevel() const {
-    return std::max(1, GGame::Game::User().LevelNum()) + std::max(0, LockedAhead);
+    return bl::SaturatingAdd(std::max(1, GGame::Game::User().LevelNum()), std::max(0, LockedAhead));
 }
 
 int LevelList::PageCount() const {
-    return (LastLevel() + PageSize() - 1) / PageSize();
+    // Wide: the last page of the highest level numbers rounds up past the int range.
+    return static_cast<int>((static_cast<long long>(LastLevel()) + PageSize() - 1) / PageSize());
 }
 
 void LevelList::Refresh() {
@@ -63,13 +65,13 @@ void LevelList::ShowPage(int page) {
     m_shownLast = last;
     m_shownReached = reached;
 
-    const int first = m_page * PageSize() + 1;
+    const long long first = static_cast<long long>(m_page) * PageSize() + 1;
     for (size_t i = 0; i < m_items.size(); ++i) {
         LevelItem* item = m_items[i].Get();
         if (!item) continue;
-        const int lv = first + int(i);
+        const long long lv = first + static_cast<long long>(i);
         item->gameObject()->SetActive(lv <= last);
-        if (lv <= last) item->Reset(lv);
+        if (lv <= last) item->Reset(static_cast<int>(lv));
     }
     if (PrevButton) PrevButton->SetActive(m_page > 0);
     if (NextButton) NextButton->SetActive(m_page + 1 < PageCount());

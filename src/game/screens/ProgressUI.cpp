@@ -5,6 +5,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "engine/core/Math.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePlay.h"
@@ -16,7 +17,7 @@ void Show(bl::Text* text, bool shown) {
 } // namespace
 
 void ProgressUI::SetLevel(int lv) {
-    const std::string cur = std::to_string(lv), next = std::to_string(lv + 1);
+    const std::string cur = std::to_string(lv), next = std::to_string(bl::SaturatingAdd(lv, 1));
     for (bl::Text* t : {CurrLevelNum1.Get(), CurrLevelNum2.Get()})
         if (t) t->SetText(cur);
     for (bl::Text* t : {NextLevelNum1.Get(), NextLevelNum2.Get()})

@@ -3,18 +3,19 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/ads/BannerSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UiAction.h"
+#include "game/ads/BannerSpace.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
 #include "game/screens/LevelItem.h"
 #include "game/screens/LevelList.h"
+#include "game/screens/LoadErrorScreen.h"
 #include "game/screens/LoadingProgress.h"
 #include "game/screens/MainScreen.h"
 #include "game/screens/MultiImageButton.h"
@@ -51,6 +52,7 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("PausedScreenPrefab", &UIManager::PausedScreenPrefab)
             .Field("SkinRewardPrefab", &UIManager::SkinRewardPrefab)
             .Field("SettingScreenPrefab", &UIManager::SettingScreenPrefab)
+            .Field("LoadErrorScreenPrefab", &UIManager::LoadErrorScreenPrefab)
             .Field("ScoreTipPrefab", &UIManager::ScoreTipPrefab)
             .Field("LoadingScreen", &UIManager::LoadingScreen);
     });
@@ -78,6 +80,9 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("PageText", &LevelList::PageText);
     });
     r.Register<PausedScreen>("PausedScreen");
+    r.Register<LoadErrorScreen>("LoadErrorScreen", [](bl::FieldSet<LoadErrorScreen>& f) {
+        f.Field("MessageText", &LoadErrorScreen::MessageText);
+    });
     r.Register<ReviveScreen>("ReviveScreen");
     r.Register<TouchPad>("TouchPad");
     r.Register<UIRectLayout>("UIRectLayout");
@@ -157,6 +162,7 @@ void RegisterActions() {
     UiActions::Register<SuccScreen>("SuccScreen", "CoinFlyEnd", &SuccScreen::CoinFlyEnd);
     UiActions::Register<SuccScreen>("SuccScreen", "ClickVideo", &SuccScreen::ClickVideo);
     UiActions::Register<FailScreen>("FailScreen", "OnClickNoThanks", &FailScreen::OnClickNoThanks);
+    UiActions::Register<LoadErrorScreen>("LoadErrorScreen", "OnClickClose", &LoadErrorScreen::OnClickClose);
     UiActions::Register<FailScreen>("FailScreen", "OnClickVideoRevive", &FailScreen::OnClickVideoRevive);
     UiActions::Register<FailScreen>("FailScreen", "ShowNoThank", &FailScreen::ShowNoThank);
     UiActions::Register<ResultScoreUI>("ResultScoreUI", "Refresh", &ResultScoreUI::Refresh);

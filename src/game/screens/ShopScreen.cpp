@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/scene/SceneFormat.h"
+#include "engine/store/PersistentStore.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -235,13 +236,15 @@ void ShopScreen::Buy(int page) {
 }
 
 void ShopScreen::CommitPurchase(int page, int skinId, int cost, IntAttrValue& buyCount) {
+    bl::PersistentStore::Transaction purchase;
     GGame::Game::SkinManager().UnlockSkin(skinId);
     if (PurchaseStepHook) PurchaseStepHook(1);
-    User& user = GGame::Game::User();
-    user.Coins.SetValue(user.Coins.Value() - cost);
+    GGame::Game::User().SpendCoins(cost);
     if (PurchaseStepHook) PurchaseStepHook(2);
-    buyCount.SetValue(buyCount.Value() + 1);
+    buyCount.SetValue(bl::SaturatingAdd(buyCount.Value(), 1));
     if (PurchaseStepHook) PurchaseStepHook(3);
+    purchase.Commit();
+    if (PurchaseStepHook) PurchaseStepHook(4);
     bl::Log::Infof("ShopScreen: page {} purchase of skin {} for {} coins", page + 1, skinId, cost);
 }
 

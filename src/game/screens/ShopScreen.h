@@ -6,10 +6,10 @@
 // when the selection changes.
 //
 // A purchase is booked in the profile when the buy button is pressed, before the
-// roll: the won skin is drawn then and recorded first, then the price is debited,
-// then the page's purchase count grows. The roll only shows the draw. So a game
-// stopped at any moment of a purchase leaves the player with the coins or with the
-// skin (after the unlock and before the debit: with both), never with neither.
+// roll: the won skin is drawn then, and its unlock, the debit of the price and the
+// page's purchase count are committed as one store transaction. The roll only
+// shows the draw. So a game stopped at any moment of a purchase leaves the player
+// with the coins or with the skin (and the count), never with both or neither.
 //
 // The selection also picks the driven bus: VehicleConfig.PlayerBuses lists the skin
 // table's templates in table order, so selecting the skin at table position i sets
@@ -116,11 +116,10 @@ public:
     // Candidate indices of a roll's hops: `turnCount` + 1 hops (at least one) that
     // end on `winner`, no two consecutive hops on the same candidate.
     static std::vector<int> PlanRoll(int candidateCount, int winner, int turnCount);
-    // Books a purchase in the profile in the order that keeps the player whole if
-    // the game stops in between: unlock, debit, count.
+    // Books a purchase in the profile: unlock, debit, count, in one transaction.
     static void CommitPurchase(int page, int skinId, int cost, IntAttrValue& buyCount);
     // Called after each write of CommitPurchase with its step (1 unlock, 2 debit,
-    // 3 count); lets a test stop the process between the writes.
+    // 3 count; 4 once committed); lets a test stop the process between them.
     static inline void (*PurchaseStepHook)(int step) = nullptr;
 
 protected:

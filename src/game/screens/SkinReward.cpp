@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/SceneFormat.h"
+#include "engine/store/PersistentStore.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ModelView.h"
 #include "game/ads/Ads.h"
@@ -33,9 +34,24 @@ bool SkinReward::OnLevelWon(int level, int rewardCarSkin, User& user, const Skin
     if (!valid || skins.SkinList[static_cast<size_t>(rewardCarSkin)].IsUnlock ||
         rewardCarSkin == user.CarSkin.Value())
         return false;
+    bl::PersistentStore::Transaction offer;
     user.LastSkinRewardLevel.SetValue(level);
     user.SkinRewardToPlayed.SetValue(OfferInterval);
+    offer.Commit();
     return true;
+}
+
+void SkinReward::Grant(int busIndex, User& user, SkinManager& skins) {
+    bl::PersistentStore::Transaction grant;
+    user.CarSkin.SetValue(busIndex);
+    // The won bus is owned and selected in the catalogue too, so the shop shows it
+    // as the current skin and never sells or offers it again.
+    if (busIndex >= 0 && busIndex < static_cast<int>(skins.SkinList.size())) {
+        const int skinId = skins.SkinList[static_cast<size_t>(busIndex)].SkinId;
+        skins.UnlockSkin(skinId);
+        skins.CurrentSkinId.SetValue(skinId);
+    }
+    grant.Commit();
 }
 
 void SkinReward::Start() {
@@ -103,16 +119,7 @@ void SkinReward::OnClickGet() {
             self->CancelInvoke("ShowNoThank");
             if (self->BtnNoThank) self->BtnNoThank->SetActive(false);
             if (self->TouchMask) self->TouchMask->SetActive(true);
-            User& user = GGame::Game::User();
-            user.CarSkin.SetValue(self->m_skinId);
-            // The won bus is owned and selected in the catalogue too, so the shop
-            // shows it as the current skin and never sells or offers it again.
-            SkinManager& skins = GGame::Game::SkinManager();
-            if (self->m_skinId >= 0 && self->m_skinId < static_cast<int>(skins.SkinList.size())) {
-                const int skinId = skins.SkinList[static_cast<size_t>(self->m_skinId)].SkinId;
-                skins.UnlockSkin(skinId);
-                skins.CurrentSkinId.SetValue(skinId);
-            }
+            Grant(self->m_skinId, GGame::Game::User(), GGame::Game::SkinManager());
             self->NextLevel();
         },
         AdPlacement::CarSkin);

@@ -55,6 +55,9 @@ public:
     // - an offer records LastSkinRewardLevel = level and restarts the count at
     //   OfferInterval, so it comes after levels 2, 5, 8, ... while skins are locked.
     static bool OnLevelWon(int level, int rewardCarSkin, User& user, const SkinManager& skins, int busCount);
+    // The reward taken: bus `busIndex` becomes the driven one (CarSkin) and, when
+    // the catalogue has that row, an owned and current skin; one transaction.
+    static void Grant(int busIndex, User& user, SkinManager& skins);
 
 protected:
     void Awake() override;

@@ -10,6 +10,7 @@
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
+#include "game/screens/LoadErrorScreen.h"
 #include "game/screens/MainScreen.h"
 #include "game/screens/PausedScreen.h"
 #include "game/screens/SuccScreen.h"
@@ -117,6 +118,15 @@ bl::GameObject* UIManager::ShowSkinReward() {
 
 void UIManager::ShowSettingScreen() {
     Create(SettingScreenPrefab, Top, "settings screen");
+}
+
+void UIManager::ShowLoadErrorScreen(const std::string& message) {
+    LoadErrorScreen* screen = IsOpen<LoadErrorScreen>() ? LoadErrorScreen::Instance() : nullptr;
+    if (!screen) {
+        bl::GameObject* go = Create(LoadErrorScreenPrefab, Popup, "load error screen");
+        screen = go ? go->GetComponent<LoadErrorScreen>() : nullptr;
+    }
+    if (screen) screen->SetMessage(message);
 }
 
 void UIManager::SetScore(int score) {

@@ -35,6 +35,7 @@ public:
     std::shared_ptr<bl::Template> PausedScreenPrefab;
     std::shared_ptr<bl::Template> SkinRewardPrefab;
     std::shared_ptr<bl::Template> SettingScreenPrefab;
+    std::shared_ptr<bl::Template> LoadErrorScreenPrefab;
     std::shared_ptr<bl::Template> ScoreTipPrefab;
     bl::Ref<bl::GameObject> LoadingScreen;
 
@@ -52,6 +53,9 @@ public:
     void ResetGameScreen(int levelNum, float progress, int score);
     // Shows `message` on the loading screen (a level that cannot be loaded).
     void ShowLoadingMessage(const std::string& message);
+    // Opens the load error screen over the hall with `message` (or puts the message
+    // on the one already open).
+    void ShowLoadErrorScreen(const std::string& message);
 
     // A window run sets it: the application going to the background (focus lost,
     // minimised) while an attempt is being played opens the pause screen, and only

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -56,3 +57,27 @@ TEST(MathTest, LerpAngleGoesTheShortWayAndClampsT) {
 }
 
 } // namespace
+
+TEST(MathTest, SaturatingArithmeticStopsAtTheIntLimits) {
+    constexpr int kMax = INT_MAX, kMin = INT_MIN;
+    struct Case {
+        int a, b, sum, difference, product;
+    };
+    const Case cases[] = {
+        {2, 3, 5, -1, 6},
+        {-4, 3, -1, -7, -12},
+        {kMax - 47, 300, kMax, kMax - 347, kMax},
+        {kMax, 1, kMax, kMax - 1, kMax},
+        {kMax, kMax, kMax, 0, kMax},
+        {kMin, -1, kMin, kMin + 1, kMax},
+        {kMin, 1, kMin + 1, kMin, kMin},
+        {-2, kMax, kMax - 2, kMin, kMin},
+        {3, kMin, kMin + 3, kMax, kMin},
+        {0, kMin, kMin, kMax, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bl::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(bl::SaturatingSub(c.a, c.b), c.difference) << c.a << " - " << c.b;
+        EXPECT_EQ(bl::SaturatingMul(c.a, c.b), c.product) << c.a << " * " << c.b;
+    }
+}

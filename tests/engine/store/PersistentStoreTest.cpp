@@ -331,4 +331,163 @@ TEST_F(StoreTest, EveryReturnedWriteSurvivesSigkill) {
         ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i * 7 + 1) << "key k" << i;
 }
 
+// A transaction's changes are read back at once inside it but reach the file only
+// when the outermost scope commits, all in one go; scopes inside it only join.
+TEST_F(StoreTest, ATransactionIsWrittenWholeAtItsOutermostCommit) {
+    auto store = PersistentStore::Open(path);
+    store->SetInt("coins", 250);
+    store->SetString("gone", "x");
+    {
+        PersistentStore::Transaction tx(*store);
+        EXPECT_TRUE(store->InTransaction());
+        store->SetInt("coins", 150);
+        store->SetString("skins", "1|7");
+        store->Delete("gone");
+        {
+            PersistentStore::Transaction inner(*store);
+            store->SetInt("count", 1);
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_EQ(store->GetInt("coins"), 150) << "reads see the pending values";
+        EXPECT_EQ(store->GetString("skins"), "1|7");
+        EXPECT_EQ(store->GetInt("count"), 1);
+        EXPECT_FALSE(store->Has("gone"));
+        const auto before = RawRows();
+        EXPECT_EQ(before.at("coins"), "int/integer:250") << "nothing is on disk before the commit";
+        EXPECT_EQ(before.count("skins"), 0u);
+        EXPECT_EQ(before.count("count"), 0u) << "an inner commit writes nothing";
+        EXPECT_EQ(before.count("gone"), 1u);
+        EXPECT_TRUE(tx.Commit());
+    }
+    EXPECT_FALSE(store->InTransaction());
+    const auto after = RawRows();
+    EXPECT_EQ(after.at("coins"), "int/integer:150");
+    EXPECT_EQ(after.at("skins"), "string/text:1|7");
+    EXPECT_EQ(after.at("count"), "int/integer:1");
+    EXPECT_EQ(after.count("gone"), 0u);
+}
+
+// However a transaction ends without being kept (an explicit rollback, a scope left
+// without Commit, a scope inside it rolled back), every key it touched reads as
+// before, nothing reaches the file, and the log says so.
+TEST_F(StoreTest, ARolledBackTransactionRestoresEveryKeyAndIsLogged) {
+    enum class End { Rollback, LeftOpen, InnerRollback, InnerLeftOpen };
+    for (End end : {End::Rollback, End::LeftOpen, End::InnerRollback, End::InnerLeftOpen}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        fs::remove(path);
+        auto store = PersistentStore::Open(path);
+        store->SetInt("coins", 250);
+        store->SetString("name", "Ann");
+        const auto rowsBefore = RawRows();
+        bl::LogCapture log;
+        {
+            PersistentStore::Transaction tx(*store);
+            store->SetInt("coins", 150);
+            store->SetInt("coins", 50); // a key changed twice goes back to its first value
+            store->SetInt("fresh", 1);
+            store->Delete("name");
+            if (end == End::Rollback) tx.Rollback();
+            if (end == End::InnerRollback || end == End::InnerLeftOpen) {
+                {
+                    PersistentStore::Transaction inner(*store);
+                    store->SetInt("inner", 2);
+                    if (end == End::InnerRollback) inner.Rollback();
+                }
+                EXPECT_EQ(store->GetInt("inner"), 2) << "restored when the outermost scope ends";
+                EXPECT_FALSE(tx.Commit()) << "a scope inside rolled back";
+            }
+        }
+        EXPECT_FALSE(store->InTransaction());
+        EXPECT_EQ(store->GetInt("coins"), 250);
+        EXPECT_EQ(store->GetString("name"), "Ann");
+        EXPECT_FALSE(store->Has("fresh"));
+        EXPECT_FALSE(store->Has("inner"));
+        EXPECT_EQ(RawRows(), rowsBefore);
+        EXPECT_EQ(log.Count("transaction rolled back"), 1);
+        // The store goes on as before.
+        store->SetInt("after", 3);
+        EXPECT_EQ(RawRows().at("after"), "int/integer:3");
+    }
+}
+
+// A commit the disk refuses is rolled back in the database and logged; its values
+// stay readable and reach the file together with the next write that succeeds. A
+// rollback after such a failure gives the held values back, not the file's.
+TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
+    auto store = PersistentStore::Open(path);
+    store->SetInt("coins", 250);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        bl::LogCapture log;
+        store->SetInt("held", 9); // refused: held in memory
+        PersistentStore::Transaction tx(*store);
+        store->SetInt("coins", 150);
+        store->SetString("skins", "7");
+        EXPECT_FALSE(tx.Commit());
+        EXPECT_EQ(log.Count("cannot write"), 1);
+        EXPECT_EQ(store->GetInt("coins"), 150);
+        EXPECT_FALSE(store->IsPersistent());
+
+        PersistentStore::Transaction undone(*store);
+        store->SetInt("held", 10);
+        undone.Rollback();
+        EXPECT_EQ(store->GetInt("held"), 9);
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    const auto stillOld = RawRows();
+    EXPECT_EQ(stillOld.at("coins"), "int/integer:250");
+    EXPECT_EQ(stillOld.count("skins"), 0u) << "no half of the refused transaction";
+    store->SetInt("later", 1);
+    EXPECT_TRUE(store->IsPersistent());
+    const auto rows = RawRows();
+    EXPECT_EQ(rows.at("coins"), "int/integer:150");
+    EXPECT_EQ(rows.at("skins"), "string/text:7");
+    EXPECT_EQ(rows.at("held"), "int/integer:9");
+}
+
+// A process killed at any moment leaves every transaction it ran whole or absent;
+// every one whose commit had returned is there.
+TEST_F(StoreTest, TransactionsSurviveSigkillWholeOrNotAtAll) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        auto store = PersistentStore::Open(path);
+        if (!store->IsPersistent()) _exit(3);
+        for (int i = 0;; ++i) {
+            PersistentStore::Transaction tx(*store);
+            store->SetInt("total", i + 1);
+            store->SetInt("a" + std::to_string(i), i);
+            store->SetInt("b" + std::to_string(i), i);
+            if (!tx.Commit()) _exit(5);
+            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
+        }
+    }
+    close(fds[1]);
+    int last = -1, v = 0;
+    while (read(fds[0], &v, sizeof v) == sizeof v) {
+        last = v;
+        if (last == 250) kill(pid, SIGKILL);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
+    ASSERT_GE(last, 250);
+
+    auto store = PersistentStore::Open(path);
+    const int total = store->GetInt("total", 0);
+    EXPECT_GE(total, last + 1) << "every returned commit is on disk";
+    for (int i = 0; i < total + 2; ++i) {
+        const bool a = store->Has("a" + std::to_string(i)), b = store->Has("b" + std::to_string(i));
+        ASSERT_EQ(a, i < total) << "transaction " << i;
+        ASSERT_EQ(b, i < total) << "transaction " << i;
+    }
+}
+
 } // namespace

@@ -52,7 +52,8 @@ TEST_F(ProfileTest, FreshInstallHoldsDefaultsAndStoresEveryKey) {
                                                            {"LevelPlayNew", 0},
                                                            {"LevelFailNew", 0},
                                                            {"CarSkin", 0},
-                                                           {"LevelNum", 1}};
+                                                           {"LevelNum", 1},
+                                                           {"CoinsInFlight", 0}};
     for (auto& [key, value] : ints)
         EXPECT_EQ(Store().GetInt(key, INT_MIN), value) << key;
     EXPECT_TRUE(Store().Has("UserName"));

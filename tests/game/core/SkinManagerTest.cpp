@@ -1,13 +1,20 @@
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "engine/core/Log.h"
+#include "engine/core/Paths.h"
+#include "engine/scene/Resources.h"
 #include "engine/store/PersistentStore.h"
 #include "game/core/SkinManager.h"
 #include "game/framework/RandomTools.h"
 
+namespace fs = std::filesystem;
 using bl::PersistentStore;
 
 namespace {
@@ -146,6 +153,11 @@ TEST_F(SkinManagerTest, BadTableElementsAreNamedAndSkipped) {
         {R"([{"SkinId": 1, "Prefab": "A", "Icon": "A", "IsUnlock": "yes"}])",
          {1},
          {"element 0: member \"IsUnlock\": must be a boolean"}},
+        {"[]", {}, {"t.json: the table has no skins"}},
+        {" [ ] ", {}, {"t.json: the table has no skins"}},
+        {R"([{"SkinId": 2, "Prefab": "B", "Icon": "B"}, {"SkinId": 3, "Prefab": "C", "Icon": "C"}])",
+         {2, 3},
+         {"t.json: member \"SkinId\": no skin has id 1"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> errors;
@@ -179,6 +191,47 @@ TEST_F(SkinManagerTest, MissingModelOrIconIsAFault) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
     EXPECT_EQ(errors[0].rfind("t.json: ", 0), 0u) << "the file comes first";
+}
+
+// The catalogue's own load: a table file that reads but holds no skin is reported
+// in the log with the file's name, and one without the starting skin names the id.
+TEST_F(SkinManagerTest, ATableWithoutSkinsIsReportedWithItsFile) {
+    const fs::path saved = bl::Paths::AssetRoot();
+    const fs::path assets = fs::temp_directory_path() / ("busline-skins-" + std::to_string(::getpid()));
+    fs::create_directories(assets / "Table");
+    struct Case {
+        const char* text;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[]", "Table/skin.0.json: the table has no skins"},
+        {R"([{"SkinId": 4, "Prefab": "Bus_04", "Icon": "Bus_04"}])",
+         "Table/skin.0.json: member \"SkinId\": no skin has id 1"},
+    };
+    // Only the files the table names are checked for: empty ones will do.
+    fs::create_directories(assets / "cars");
+    fs::create_directories(assets / "CarSkinIcon");
+    std::ofstream(assets / "cars" / "Bus_04.json") << "{}";
+    std::ofstream(assets / "CarSkinIcon" / "Bus_04.png") << "";
+    struct Restore {
+        fs::path root, dir;
+        ~Restore() {
+            bl::Paths::SetAssetRoot(root);
+            bl::Resources::ClearCache();
+            fs::remove_all(dir);
+        }
+    } restore{saved, assets};
+    bl::Paths::SetAssetRoot(assets);
+    for (const Case& c : cases) {
+        std::ofstream(assets / "Table" / "skin.0.json", std::ios::trunc) << c.text;
+        bl::Resources::ClearCache();
+        bl::LogCapture log;
+        SkinManager skins;
+        skins.Init();
+        ASSERT_EQ(skins.TableErrors.size(), 1u) << c.text;
+        EXPECT_NE(skins.TableErrors[0].find(c.says), std::string::npos) << skins.TableErrors[0];
+        EXPECT_TRUE(log.Contains(c.says)) << c.text;
+    }
 }
 
 } // namespace

@@ -251,11 +251,11 @@ TEST_F(ShopScreenTest, TappingAnotherOwnedSkinSwapsTheModelAtTheEndOfTheSlideOut
     EXPECT_NEAR(shop->Camera->LocalPosition().x, shop->CamX2, 1e-3f);
 }
 
-// A purchase whose process is killed after each of its writes: the player keeps the
-// coins or the skin, never loses both.
-TEST_F(ShopScreenTest, APurchaseKilledBetweenItsWritesLeavesTheCoinsOrTheSkin) {
+// A purchase whose process is killed after each of its writes: until its commit
+// the profile holds none of it (the coins, no skin, no count), after it all of it.
+TEST_F(ShopScreenTest, APurchaseKilledBetweenItsWritesLeavesNoneOrAllOfIt) {
     const fs::path dir = fs::temp_directory_path() / ("busline_shop_kill_" + std::to_string(::getpid()));
-    for (int step = 1; step <= 3; ++step) {
+    for (int step = 1; step <= 4; ++step) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         const fs::path db = dir / "profile.db";
@@ -279,12 +279,12 @@ TEST_F(ShopScreenTest, APurchaseKilledBetweenItsWritesLeavesTheCoinsOrTheSkin) {
             },
             ::testing::KilledBySignal(SIGKILL), "");
         auto store = bl::PersistentStore::Open(db);
-        const bool owned =
-            IntListAttrValue::Decode(store->GetString("UnlockedSkin")) == std::vector<int>{skinId};
-        const int coins = store->GetInt("Coins");
-        EXPECT_TRUE(owned) << "killed after write " << step << ": the skin is recorded first";
-        EXPECT_EQ(coins, step == 1 ? 250 : 150) << "killed after write " << step;
-        EXPECT_EQ(store->GetInt("Page1BuyCount"), step == 3 ? 1 : 0);
+        const bool committed = step == 4;
+        const std::vector<int> owned = IntListAttrValue::Decode(store->GetString("UnlockedSkin"));
+        EXPECT_EQ(owned, committed ? std::vector<int>{skinId} : std::vector<int>{})
+            << "killed after step " << step;
+        EXPECT_EQ(store->GetInt("Coins"), committed ? 150 : 250) << "killed after step " << step;
+        EXPECT_EQ(store->GetInt("Page1BuyCount"), committed ? 1 : 0) << "killed after step " << step;
     }
     fs::remove_all(dir);
 }
