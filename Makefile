@@ -89,6 +89,16 @@ fuzz: deps fuzz-deps
 	    $(FUZZ_BUILD)/found/{} fuzz/corpus/{} > $(FUZZ_BUILD)/fuzz_{}.log 2>&1; \
 	  status=$$?; grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/fuzz_{}.log | sed "s/^/{}: /"; exit $$status'
 
+# The web game in a real browser (web/test): Debian's chromium, headless with software
+# WebGL2, driven by touch through puppeteer-core (npm; it downloads no browser).
+# BUSLINE_CHROMIUM names another chromium binary.
+.PHONY: web-test
+web-test: web
+	@[ -n "$$BUSLINE_CHROMIUM" ] || $(MAKE) --no-print-directory install-pkgs PKGS="chromium"
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory install-pkgs PKGS="npm"
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	cd web/test && node --test browser.test.mjs
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
