@@ -6,7 +6,11 @@
 
 #include "App.h"
 #include "RunSession.h"
+#include "engine/core/Charconv.h"
 #include "game/ads/AdsSimulator.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPlatform.h"
+#endif
 #include "services/remoteconfig/HttpUrl.h"
 
 namespace {
@@ -28,7 +32,7 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
 const CLI::Validator Finite(
     [](std::string& text) {
         double v = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        auto [end, ec] = bl::FromChars(text.data(), text.data() + text.size(), v);
         return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v)
                    ? std::string()
                    : "expected a finite number, got " + text.substr(0, 40);
@@ -125,7 +129,19 @@ int main(int argc, char** argv) {
                   << bl::svc::HttpUrl::MaxLength << " characters, or a file path\n";
         return 64;
     }
+#ifdef __EMSCRIPTEN__
+    // The profile lives in the folder the page keeps in IndexedDB, and every commit
+    // is copied there (WebPlatform.cpp says how that keeps writes durable).
+    bl::WebPlatform::Install();
+    if (o.profile.empty()) o.profile = (bl::WebPlatform::PersistentDir() / "profile.db").string();
+    // The browser calls the frames after main has returned, so the session must
+    // outlive main's stack.
+    static RunSession session;
+    if (!session.Prepare(o, std::cerr)) return 64;
+    return RunGameInBrowser(o);
+#else
     RunSession session;
     if (!session.Prepare(o, std::cerr)) return 64;
     return RunGame(o);
+#endif
 }
