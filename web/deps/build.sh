@@ -63,7 +63,9 @@ START=$(date +%s)
 # --- sources: apt-get source with a private list, the system's apt config untouched
 APT="$WORK/apt"
 mkdir -p "$APT/parts" "$APT/lists/partial"
-sed 's/^Types: deb$/Types: deb deb-src/' /etc/apt/sources.list.d/debian.sources >"$APT/parts/debian.sources"
+SYSTEM_SOURCES=/etc/apt/sources.list.d/debian.sources
+[ -f "$SYSTEM_SOURCES" ] || { echo "web/deps: no $SYSTEM_SOURCES to take the package mirrors from" >&2; exit 1; }
+sed 's/^Types: deb$/Types: deb deb-src/' "$SYSTEM_SOURCES" >"$APT/parts/debian.sources"
 APTOPT=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$APT/parts" -o "Dir::State::Lists=$APT/lists"
   -q)
 apt-get "${APTOPT[@]}" update >"$WORK/log/apt-update.log" 2>&1 ||
