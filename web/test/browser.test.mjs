@@ -21,8 +21,11 @@ const shots = path.join(repoRoot, 'build-web', 'screenshots');
 
 let server;
 let chrome;
-// What the autopilot's run left in the profile, for the tests after it.
+// What the profile held after the autopilot's wins, for the tests after it.
 let afterWins = null;
+
+// The game runs a level (before, the status reports "Loading" and level 0).
+const Playing = (s) => s.level >= 1 && s.gameState !== 'Loading';
 
 before(async () => {
   server = await StartServer();
@@ -38,8 +41,7 @@ after(async () => {
 // Opens the page and waits until the game runs and has drawn (the loader is gone).
 async function Boot(query = '') {
   const game = await OpenGame(chrome.browser, server.url, query);
-  game.status = await WaitForStatus(game.page, (s) => s.gameState !== undefined && s.level >= 1, BOOT_MS,
-    'the game to report its state');
+  game.status = await WaitForStatus(game.page, Playing, BOOT_MS, 'the game to run a level');
   await game.page.waitForFunction(() => getComputedStyle(document.getElementById('loader')).display === 'none',
     { timeout: BOOT_MS, polling: 250 });
   game.bootMs = Date.now() - game.openedAt;
@@ -150,41 +152,77 @@ test('the page boots without errors and draws the level full screen', { timeout:
   }
 });
 
+// Taps TAP TO START with one finger, then holds `wheel` with another; resolves with
+// the speeds seen, or throws. Once started, the bus rolls on at walking pace by itself
+// (`creep`); a held wheel drives it well past that.
+async function DriveByTouch(page, touch, tapToStart, wheel, fingers) {
+  // The level may still be loading behind the game's own loading screen: tap until the
+  // engine runs.
+  let rolling = null;
+  const end = Date.now() + 90_000;
+  while (!rolling && Date.now() < end) {
+    await touch.tap(fingers.other, tapToStart.x, tapToStart.y);
+    rolling = await WaitForStatus(page, (s) => s.speedKmh > 0.3, 6000, 'the engine to start').catch(() => null);
+  }
+  assert.ok(rolling, `TAP TO START started the engine; last status ${JSON.stringify(await Status(page))}`);
+  await Sleep(2500);
+  let creep = 0;
+  for (let i = 0; i < 6; ++i, await Sleep(250)) creep = Math.max(creep, (await Status(page)).speedKmh);
+  await touch.down(fingers.wheel, wheel.x, wheel.y);
+  const driven = await WaitForStatus(page, (s) => s.speedKmh > creep + 5, 15_000,
+    `the held wheel to drive the bus past its ${creep} km/h roll`);
+  return { creep, driven: driven.speedKmh };
+}
+
 test('a touch on TAP TO START and a finger held on the wheel drive the bus; a second finger does not let go', { timeout: BOOT_MS + 120_000 }, async () => {
   const game = await Boot();
   const { page } = game;
   try {
     const at = ControlPoints(viewport.width, viewport.height);
     const touch = new Touchscreen(page);
-    const wheelFinger = 1;
-    const otherFinger = 2;
-    // The level may still be loading behind the game's own loading screen: tap and
-    // hold until the bus moves.
-    let moving = null;
-    const end = Date.now() + 90_000;
-    while (!moving && Date.now() < end) {
-      await touch.tap(otherFinger, at.tapToStart.x, at.tapToStart.y);
-      await Sleep(1500);
-      await touch.down(wheelFinger, at.wheel.x, at.wheel.y);
-      moving = await WaitForStatus(page, (s) => s.speedKmh > 0.5, 4000, 'speed').catch(() => null);
-      if (!moving) await touch.up(wheelFinger);
-    }
-    assert.ok(moving, `the bus moved under a held finger; last status ${JSON.stringify(await Status(page))}`);
-    await Sleep(1500);
+    const fingers = { wheel: 1, other: 2 };
+    await DriveByTouch(page, touch, at.tapToStart, at.wheel, fingers);
+    await Sleep(1000);
     const before = (await Status(page)).speedKmh;
-    // Another finger taps the open road while the first holds the wheel.
-    await touch.tap(otherFinger, viewport.width / 2, viewport.height * 0.35);
-    await Sleep(1500);
+    // Another finger taps the open road while the first holds the wheel. Had its lift
+    // released the wheel, the bus would be braking by now.
+    await touch.tap(fingers.other, viewport.width / 2, viewport.height * 0.35);
+    await Sleep(2000);
     const still = (await Status(page)).speedKmh;
-    assert.ok(still >= before * 0.9, `the bus kept driving through the second finger's tap (${before} then ${still} km/h)`);
+    assert.ok(still >= before * 0.95, `the bus kept driving through the second finger's tap (${before} then ${still} km/h)`);
     // Lifting the wheel finger brakes.
-    await touch.up(wheelFinger);
+    await touch.up(fingers.wheel);
     await Sleep(2500);
     const braked = (await Status(page)).speedKmh;
-    assert.ok(braked < still, `lifting the finger brakes (${still} then ${braked} km/h)`);
+    assert.ok(braked < still / 2, `lifting the finger brakes (${still} then ${braked} km/h)`);
     AssertClean(game);
   } finally {
     await page.close();
+  }
+});
+
+test('a notched phone\'s safe-area insets reach the game: the wheel sits inside them', { timeout: BOOT_MS + 120_000 }, async () => {
+  // A phone in landscape with its notch on the left.
+  const insets = { left: 59, top: 0, right: 59, bottom: 21 };
+  const game = await OpenGame(chrome.browser, server.url, '', async (p) => {
+    await (await p.createCDPSession()).send('Emulation.setSafeAreaInsetsOverride', { insets });
+  });
+  try {
+    await WaitForStatus(game.page, Playing, BOOT_MS, 'the game to run a level');
+    const plain = ControlPoints(viewport.width, viewport.height);
+    const at = ControlPoints(viewport.width, viewport.height, insets);
+    // Towards the rim, on the side away from the notch: on the wheel inside the insets
+    // whatever banner is up, off the wheel where it would be without the insets.
+    const wheel = { x: at.wheelCentre.x + 0.8 * at.wheelRadius, y: at.wheelCentre.y };
+    for (const dy of [-at.wheelLift / 2, at.wheelLift / 2]) {
+      assert.ok(Math.hypot(wheel.x - at.wheelCentre.x, dy) < at.wheelRadius, 'the finger is on the inset wheel');
+      assert.ok(Math.hypot(wheel.x - plain.wheelCentre.x, dy) > plain.wheelRadius, 'the finger is off the wheel that ignores the insets');
+    }
+    await DriveByTouch(game.page, new Touchscreen(game.page), at.tapToStart, wheel, { wheel: 1, other: 2 });
+    await game.page.screenshot({ path: path.join(shots, 'notch.png') });
+    AssertClean(game);
+  } finally {
+    await game.page.close();
   }
 });
 
@@ -194,22 +232,20 @@ test('the autopilot wins levels 1 and 2 and writes one JSON line per attempt', {
     await game.nthResult(2, BOOT_MS + 2 * LEVEL_MS - 30_000);
     assert.deepEqual(game.results.map((r) => [r.level, r.result]), [[1, 'success'], [2, 'success']]);
     for (const r of game.results) assert.ok(r.seconds > 0 && r.resets >= 0, JSON.stringify(r));
-    // The wins are saved as the game commits them; give the last one a moment.
-    afterWins = await WaitForStatus(game.page, (s) => s.level === 3, 30_000, 'the profile at level 3');
     AssertClean(game);
   } finally {
     await game.page.close();
   }
 });
 
-test('a reload resumes at the same level with the same coins', { timeout: 2 * BOOT_MS + 30_000 }, async () => {
-  assert.ok(afterWins, 'needs the autopilot test\'s wins');
+test('the wins are kept: reopened and reloaded, the game resumes at level 3 with the coins won', { timeout: 2 * BOOT_MS + 30_000 }, async () => {
   const game = await Boot();
   try {
-    assert.equal(game.status.level, afterWins.level, 'level after reopening');
-    assert.equal(game.status.coins, afterWins.coins, 'coins after reopening');
+    assert.equal(game.status.level, 3, 'the level after the two wins, reopened');
+    assert.ok(game.status.coins > 0, `wins bring coins: ${JSON.stringify(game.status)}`);
+    afterWins = game.status;
     await game.page.reload({ waitUntil: 'load' });
-    const again = await WaitForStatus(game.page, (s) => s.gameState !== undefined && s.level >= 1, BOOT_MS, 'the reloaded game');
+    const again = await WaitForStatus(game.page, Playing, BOOT_MS, 'the reloaded game');
     assert.equal(again.level, afterWins.level, 'level after a reload');
     assert.equal(again.coins, afterWins.coins, 'coins after a reload');
     AssertClean(game);
@@ -219,7 +255,7 @@ test('a reload resumes at the same level with the same coins', { timeout: 2 * BO
 });
 
 test('closing the page right after a win keeps the win', { timeout: 2 * BOOT_MS + LEVEL_MS }, async () => {
-  assert.ok(afterWins, 'needs the autopilot test\'s wins');
+  assert.ok(afterWins, 'needs the profile the tests before left');
   const game = await OpenGame(chrome.browser, server.url, '?autopilot=1&attempts=1');
   let closing = null;
   game.page.on('console', (msg) => {
@@ -253,8 +289,7 @@ test('a second tab on the same profile waits with a message and starts when the 
     assert.deepEqual(shown, { title: 'Busline is already open in another tab', loaded: false });
     assert.notEqual(await Status(first.page), null, 'the first tab plays on');
     await first.page.close();
-    const s = await WaitForStatus(second.page, (st) => st.gameState !== undefined, BOOT_MS, 'the second tab to start');
-    assert.ok(s.level >= 1);
+    await WaitForStatus(second.page, Playing, BOOT_MS, 'the second tab to start');
     AssertClean(second);
   } finally {
     if (!first.page.isClosed()) await first.page.close();
@@ -281,8 +316,7 @@ test('the service worker caches this build and the game starts with the server g
     await server.stop();
     game.failedRequests.length = 0;
     await page.reload({ waitUntil: 'load' });
-    const s = await WaitForStatus(page, (st) => st.gameState !== undefined, BOOT_MS, 'the game offline');
-    assert.ok(s.level >= 1);
+    await WaitForStatus(page, Playing, BOOT_MS, 'the game offline');
     assert.deepEqual(game.errors, [], 'page errors offline');
   } finally {
     await page.close();

@@ -95,9 +95,11 @@ export async function LaunchBrowser() {
 
 // Opens the game page with a query ('?autopilot=1&attempts=2') and records what it
 // says: console lines, the autopilot's JSON lines, page errors and failed requests.
-export async function OpenGame(browser, baseUrl, query = '') {
+// `prepare(page)` runs before the page loads (emulation overrides).
+export async function OpenGame(browser, baseUrl, query = '', prepare = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  if (prepare) await prepare(page);
   const game = {
     page, lines: [], results: [], errors: [], failedRequests: [], openedAt: Date.now(),
     // Resolves with the autopilot's n-th JSON line (counting from 1).
@@ -180,9 +182,11 @@ export class Touchscreen {
   async up(id) {
     const p = this.fingers.get(id);
     this.fingers.delete(id);
-    // The protocol compares the points with the last event's: the lifted finger is
-    // the one no longer listed.
-    await this.send('touchEnd');
+    // An end event lists the fingers it lifts (chromium lifts all of them for an empty
+    // list), so the others stay down.
+    await (await this.session()).send('Input.dispatchTouchEvent', {
+      type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 }],
+    });
     return p;
   }
   async tap(id, x, y, holdMs = 80) {
