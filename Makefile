@@ -33,7 +33,16 @@ FUZZ_TARGETS := scene remoteconfig settings intlist leveltable skintable adorder
 # Only the fuzz build needs clang (and its libFuzzer runtime); CI does not.
 FUZZ_PKGS := clang
 
-.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench clean format
+# The web build (emscripten, Debian's 3.1.6): its own folder; the libraries it links are
+# built once from Debian's source packages into a cache outside the checkout
+# (web/deps/build.sh), and its assets are the native build's.
+WEB_BUILD ?= build-web
+# emscripten; tcl for SQLite's amalgamation; dpkg-dev unpacks the source packages.
+WEB_PKGS := emscripten tcl dpkg-dev
+WEB_PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench clean format web web-deps web-play
 
 deps:
 	@$(MAKE) --no-print-directory install-pkgs PKGS="$(DEPS_PKGS)"
@@ -89,6 +98,46 @@ fuzz: deps fuzz-deps
 	    $(FUZZ_BUILD)/found/{} fuzz/corpus/{} > $(FUZZ_BUILD)/fuzz_{}.log 2>&1; \
 	  status=$$?; grep -h "stat::number_of_executed_units" $(FUZZ_BUILD)/fuzz_{}.log | sed "s/^/{}: /"; exit $$status'
 
+web-deps: deps
+	@$(MAKE) --no-print-directory install-pkgs PKGS="$(WEB_PKGS)"
+	@web/deps/build.sh $(WEB_BUILD)/deps >/dev/null
+
+# build-web/www: the page (index.html, manifest, service worker, the icons the native
+# build renders) and the module (busline.js, .wasm, .data with the native build's
+# assets, generated ones included).
+web: web-deps
+	@[ -f $(BUILD)/build.ninja ] || cmake -S . -B $(BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) $(LAUNCHER)
+	cmake --build $(BUILD) -j $(JOBS) --target busline_assets busline_web_icons
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DBUSLINE_WERROR=$(WERROR) $(LAUNCHER) \
+	  -DBUSLINE_WEB_DEPS=$(CURDIR)/$(WEB_BUILD)/deps -DBUSLINE_WEB_ASSETS=$(CURDIR)/$(BUILD)/assets >/dev/null
+	cmake --build $(WEB_BUILD) -j $(JOBS) --target busline
+	@rm -rf $(WEB_BUILD)/www.tmp && mkdir -p $(WEB_BUILD)/www.tmp
+	@cp $(WEB_BUILD)/busline.js $(WEB_BUILD)/busline.wasm $(WEB_BUILD)/busline.data $(WEB_BUILD)/www.tmp/
+	@for f in index.html manifest.webmanifest sw.js; do \
+	  if [ -e web/$$f ]; then cp web/$$f $(WEB_BUILD)/www.tmp/; fi; \
+	done
+	@# The app icons are rendered by the native build (skinicons --app-icon).
+	@cp -r $(BUILD)/web-icons $(WEB_BUILD)/www.tmp/icons
+	@# The build id names the service worker's cache: a new build's files replace the old.
+	@id=$$(cat $(WEB_BUILD)/www.tmp/busline.* $(WEB_BUILD)/www.tmp/index.html 2>/dev/null | sha256sum | cut -c1-16); \
+	if [ -f $(WEB_BUILD)/www.tmp/sw.js ]; then sed -i "s/__BUILD_ID__/$$id/g" $(WEB_BUILD)/www.tmp/sw.js; fi; \
+	echo "$$id" > $(WEB_BUILD)/www.tmp/build-id.txt
+	@rm -rf $(WEB_BUILD)/www && mv $(WEB_BUILD)/www.tmp $(WEB_BUILD)/www
+	@echo "web build: $(WEB_BUILD)/www ($$(du -sh $(WEB_BUILD)/www | cut -f1), build $$(cat $(WEB_BUILD)/www/build-id.txt))"
+
+web-play: web
+	python3 web/serve.py --dir $(WEB_BUILD)/www --port $(WEB_PORT)
+
+# The web game in a real browser (web/test): Debian's chromium, headless with software
+# WebGL2, driven by touch through puppeteer-core (npm; it downloads no browser).
+# BUSLINE_CHROMIUM names another chromium binary.
+.PHONY: web-test
+web-test: web
+	@[ -n "$$BUSLINE_CHROMIUM" ] || $(MAKE) --no-print-directory install-pkgs PKGS="chromium"
+	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory install-pkgs PKGS="npm"
+	cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	cd web/test && node --test browser.test.mjs
+
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
 
@@ -96,4 +145,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -6,6 +6,9 @@
 // Runs the game until the frame or time limit, the window closing or a fatal load
 // error. Returns the process exit status.
 int RunGame(const AppOptions& options);
+// The web build's RunGame: starts the run and hands its frames to the browser's
+// animation frame. Returns only when the run cannot start.
+int RunGameInBrowser(const AppOptions& options);
 
 // `busline events`: prints the recorded analytics events as JSON lines.
 int PrintEvents(const std::string& profile, std::ostream& out);

@@ -9,7 +9,11 @@
 
 #include "App.h"
 #include "RunSession.h"
+#include "engine/core/Charconv.h"
 #include "game/ads/AdsSimulator.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPlatform.h"
+#endif
 #include "services/http/HttpUrl.h"
 
 namespace {
@@ -48,7 +52,7 @@ CLI::Validator Number(double lo, double hi) {
     return CLI::Validator(
         [lo, hi, range](std::string& text) {
             double v = 0;
-            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            auto [end, ec] = bl::FromChars(text.data(), text.data() + text.size(), v);
             if (ec == std::errc() && end == text.data() + text.size() && std::isfinite(v) && v >= lo &&
                 v <= hi)
                 return std::string();
@@ -172,7 +176,19 @@ int main(int argc, char** argv) {
                   << bl::svc::HttpUrl::MaxLength << " characters, or a file path\n";
         return 64;
     }
+#ifdef __EMSCRIPTEN__
+    // The profile lives in the folder the page keeps in IndexedDB, and every commit
+    // is copied there (WebPlatform.cpp says how that keeps writes durable).
+    bl::WebPlatform::Install();
+    if (o.profile.empty()) o.profile = (bl::WebPlatform::PersistentDir() / "profile.db").string();
+    // The browser calls the frames after main has returned, so the session must
+    // outlive main's stack.
+    static RunSession session;
+    if (!session.Prepare(o, std::cerr)) return 64;
+    return RunGameInBrowser(o);
+#else
     RunSession session;
     if (!session.Prepare(o, std::cerr)) return 64;
     return RunGame(o);
+#endif
 }

@@ -1,6 +1,7 @@
 // skinicons: renders the shop's skin icons from the bus templates of the skin table.
 //
 //   skinicons <asset folder> <output folder> [size]
+//   skinicons --app-icon <asset folder> <output folder>
 //
 // For every row of <asset folder>/Table/skin.0.json it shows a display-only copy of
 // "cars/<Prefab>" (no physics, no game code needed) in a small studio: a three-
@@ -9,6 +10,11 @@
 // the icon size and box-filtered down, then written as <output folder>/<Icon>.png
 // (size x size, default 256). It uses the real GLES renderer through SDL, with the
 // "offscreen" video driver when no display is set, so it runs in CI.
+//
+// With --app-icon it renders only the bus a new player starts with (the table's first
+// unlocked row) as the web app's icons: icon-192.png and icon-512.png, and
+// icon-maskable-192.png and icon-maskable-512.png, where the bus is drawn smaller so it
+// stays inside the circle that launchers may cut a maskable icon to.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -45,12 +51,20 @@ namespace {
 
 constexpr int kSuperSample = 2;
 constexpr int kModelLayer = 5;
+// Camera distances in units of the distance at which the model's bounding sphere just
+// fills the frame's height. The sphere is loose around a bus, so the shop's framing,
+// nearer than that, still leaves the bus a small margin; the maskable icon's keeps the
+// sphere inside the centred circle of 80% of the icon's side, its safe zone.
+constexpr float kShopDistance = 0.82f;
+constexpr float kMaskableDistance = 1.25f;
+constexpr int kAppIconSizes[] = {192, 512};
 // The studio backdrop: the colour of the shop's slots, so icons sit in them seamlessly.
 const Color kBackdrop{0.86f, 0.91f, 0.96f, 1};
 
 struct Row {
     std::string prefab;
     std::string icon;
+    bool unlocked = false;
 };
 
 bool ReadTable(const fs::path& file, std::vector<Row>& rows) {
@@ -72,7 +86,9 @@ bool ReadTable(const fs::path& file, std::vector<Row>& rows) {
                          file.string().c_str(), i);
             return false;
         }
-        rows.push_back({e["Prefab"].get<std::string>(), e["Icon"].get<std::string>()});
+        const bool unlocked =
+            e.contains("IsUnlock") && e["IsUnlock"].is_boolean() && e["IsUnlock"].get<bool>();
+        rows.push_back({e["Prefab"].get<std::string>(), e["Icon"].get<std::string>(), unlocked});
     }
     return true;
 }
@@ -84,14 +100,14 @@ Bounds ModelBounds(GameObject* model) {
     return b;
 }
 
-// Places the camera on a fixed three-quarter direction at the distance where the
-// model's bounding sphere fills the frame with a small margin.
-void Frame(Camera& cam, const Bounds& b) {
+// Places the camera on a fixed three-quarter direction, `distanceScale` (see above) from
+// the model.
+void Frame(Camera& cam, const Bounds& b, float distanceScale) {
     const Vec3 centre = b.Center();
     const float radius = glm::length(b.Extents());
     const Vec3 dir = glm::normalize(Vec3(-0.8f, 0.6f, 0.85f)); // from the model towards the camera
     const float halfFov = glm::radians(cam.FieldOfView * 0.5f);
-    const float distance = radius * 0.82f / std::sin(halfFov);
+    const float distance = radius * distanceScale / std::sin(halfFov);
     cam.transform()->SetPosition(centre + dir * distance);
     cam.transform()->LookAt(centre);
     cam.NearClip = std::max(0.05f, distance - radius * 2);
@@ -124,20 +140,43 @@ std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, i
     return out;
 }
 
+bool WritePng(const fs::path& file, const std::vector<uint8_t>& pixels, int size) {
+    if (stbi_write_png(file.string().c_str(), size, size, 4, pixels.data(), size * 4)) return true;
+    std::fprintf(stderr, "skinicons: cannot write %s\n", file.string().c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: skinicons <asset folder> <output folder> [size]\n");
+    const bool appIcon = argc > 1 && std::string(argv[1]) == "--app-icon";
+    if (appIcon) {
+        --argc;
+        ++argv;
+    }
+    if (argc < 3 || (appIcon && argc > 3)) {
+        std::fprintf(stderr, "usage: skinicons <asset folder> <output folder> [size]\n"
+                             "       skinicons --app-icon <asset folder> <output folder>\n");
         return 2;
     }
     const fs::path assets = argv[1];
     const fs::path outDir = argv[2];
-    const int size = argc > 3 ? std::clamp(std::atoi(argv[3]), 16, 1024) : 256;
+    const int size = appIcon    ? kAppIconSizes[std::size(kAppIconSizes) - 1]
+                     : argc > 3 ? std::clamp(std::atoi(argv[3]), 16, 1024)
+                                : 256;
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
     std::vector<Row> rows;
     if (!ReadTable(assets / "Table" / "skin.0.json", rows)) return 1;
+    if (appIcon) {
+        if (rows.empty()) {
+            std::fprintf(stderr, "skinicons: %s has no rows\n",
+                         (assets / "Table" / "skin.0.json").string().c_str());
+            return 1;
+        }
+        auto starter = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.unlocked; });
+        rows = {starter != rows.end() ? *starter : rows.front()};
+    }
 
     Paths::SetAssetRoot(assets);
     Engine engine;
@@ -192,20 +231,28 @@ int main(int argc, char** argv) {
             continue;
         }
         engine.Step(1.f / 60.f); // places the tree so its bounds are final
-        Frame(*cam, ModelBounds(model));
-        engine.Step(1.f / 60.f);
-        std::vector<uint8_t> pixels;
-        int w = 0, h = 0;
-        if (!renderer->ReadPixels(pixels, w, h)) {
-            std::fprintf(stderr, "skinicons: cannot read the frame of %s\n", row.prefab.c_str());
-            return 1;
-        }
-        window.SwapBuffers();
-        const std::vector<uint8_t> icon = Downsample(pixels, w, h, size);
-        const fs::path file = outDir / (row.icon + ".png");
-        if (!stbi_write_png(file.string().c_str(), size, size, 4, icon.data(), size * 4)) {
-            std::fprintf(stderr, "skinicons: cannot write %s\n", file.string().c_str());
-            return 1;
+        const Bounds bounds = ModelBounds(model);
+        // One frame per framing: the shop's, and for the app also the maskable one.
+        for (const float distance : {kShopDistance, kMaskableDistance}) {
+            if (!appIcon && distance != kShopDistance) continue;
+            Frame(*cam, bounds, distance);
+            engine.Step(1.f / 60.f);
+            std::vector<uint8_t> pixels;
+            int w = 0, h = 0;
+            if (!renderer->ReadPixels(pixels, w, h)) {
+                std::fprintf(stderr, "skinicons: cannot read the frame of %s\n", row.prefab.c_str());
+                return 1;
+            }
+            window.SwapBuffers();
+            if (!appIcon) {
+                if (!WritePng(outDir / (row.icon + ".png"), Downsample(pixels, w, h, size), size)) return 1;
+                continue;
+            }
+            const char* kind = distance == kShopDistance ? "icon-" : "icon-maskable-";
+            for (const int side : kAppIconSizes)
+                if (!WritePng(outDir / (kind + std::to_string(side) + ".png"), Downsample(pixels, w, h, side),
+                              side))
+                    return 1;
         }
         GameObject::Destroy(model);
         engine.Step(1.f / 60.f);

@@ -15,10 +15,11 @@
 // temporaries that own something (lambdas with captures, std::function, strings):
 //     Task fade = FadeAlpha([ref] { ... }, ...);  co_await fade;
 // g++ 12 destroys the temporaries of a co_await expression twice.
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "engine/core/Coroutine.h"
 
 namespace bl {
 

@@ -8,6 +8,7 @@ namespace {
 struct State {
     bool focused = true;
     bool minimized = false;
+    bool hidden = false;
     bool paused = false;
     Signal<bool> changed;
 };
@@ -17,7 +18,7 @@ State& S() {
 }
 void Update() {
     State& s = S();
-    const bool paused = !s.focused || s.minimized;
+    const bool paused = !s.focused || s.minimized || s.hidden;
     if (paused == s.paused) return;
     s.paused = paused;
     Log::Debug(paused ? "application paused" : "application resumed");
@@ -43,10 +44,16 @@ void ApplicationPause::SetMinimized(bool minimized) {
     Update();
 }
 
+void ApplicationPause::SetHidden(bool hidden) {
+    S().hidden = hidden;
+    Update();
+}
+
 void ApplicationPause::Reset() {
     State& s = S();
     s.focused = true;
     s.minimized = false;
+    s.hidden = false;
     s.paused = false;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Application pause and resume, as a phone raises them when the game goes to the
-// background: the window losing focus or being minimised pauses, regaining focus
-// while not minimised resumes. The event pump feeds it from SDL window events;
-// headless runs and tests raise the same transitions with the setters.
+// background: the window losing focus, being minimised or hidden (a browser tab in
+// the background) pauses; regaining focus while shown resumes. The event pump
+// feeds it from SDL window events; headless runs and tests raise the same
+// transitions with the setters.
 #include <functional>
 
 #include "engine/core/Signal.h"
@@ -17,6 +18,8 @@ public:
 
     static void SetFocused(bool focused);
     static void SetMinimized(bool minimized);
+    // Hidden without being minimised: the page's tab is in the background.
+    static void SetHidden(bool hidden);
     // Back to focused and shown, telling nobody (a new engine or test).
     static void Reset();
 };

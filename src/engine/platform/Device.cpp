@@ -19,6 +19,8 @@ struct DeviceState {
     int screenH = 0;
     std::string lastUrl;
     int vibrations = 0;
+    bool reported = false; // insets measured by the platform replace the preset's
+    int insetL = 0, insetT = 0, insetR = 0, insetB = 0;
 };
 
 DeviceState& State() {
@@ -74,10 +76,27 @@ void Device::SetScreenSize(int widthPx, int heightPx) {
     State().screenH = heightPx;
 }
 
+void Device::SetReportedInsets(int leftPx, int topPx, int rightPx, int bottomPx) {
+    DeviceState& s = State();
+    s.reported = true;
+    s.insetL = std::max(0, leftPx);
+    s.insetT = std::max(0, topPx);
+    s.insetR = std::max(0, rightPx);
+    s.insetB = std::max(0, bottomPx);
+}
+
+void Device::ClearReportedInsets() {
+    State().reported = false;
+}
+
 PixelRect Device::SafeArea() {
     const DevicePreset& p = CurrentPreset();
     const int w = ScreenWidth();
     const int h = ScreenHeight();
+    if (const DeviceState& s = State(); s.reported) {
+        const int l = std::min(s.insetL, w), t = std::min(s.insetT, h);
+        return PixelRect{l, t, std::max(0, w - l - s.insetR), std::max(0, h - t - s.insetB)};
+    }
     // Insets are authored at the preset's size; keep them proportional when the
     // window is smaller (a phone preset in a small desktop window).
     const double sx = p.ScreenWidth > 0 ? double(w) / p.ScreenWidth : 1.0;

@@ -53,6 +53,11 @@ public:
     static PixelRect SafeArea();
     // The window reports its drawable size here (on open and on every resize).
     static void SetScreenSize(int widthPx, int heightPx);
+    // Safe-area insets the platform measured on the real screen (a notched phone's
+    // browser), in drawable pixels; while set they replace the preset's, unscaled.
+    // Negative values count as 0.
+    static void SetReportedInsets(int leftPx, int topPx, int rightPx, int bottomPx);
+    static void ClearReportedInsets();
 
     // Opens a URL with the desktop's handler (SDL_OpenURL; never through a shell).
     // Only http, https and mailto URLs are accepted. False when refused or failed.

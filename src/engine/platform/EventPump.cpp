@@ -139,6 +139,11 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
             ApplicationPause::SetMinimized(true);
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
             ApplicationPause::SetMinimized(false);
+        } else if (e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            // What SDL's browser backend reports for a tab going to the background.
+            ApplicationPause::SetHidden(true);
+        } else if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            ApplicationPause::SetHidden(false);
         }
         break;
     case SDL_MOUSEBUTTONDOWN:

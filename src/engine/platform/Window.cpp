@@ -1,6 +1,9 @@
 #include "engine/platform/Window.h"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include <charconv>
 #include <cstdio>
@@ -155,7 +158,13 @@ void Window::ToggleFullscreen() {
 void Window::RefreshSize() {
     if (!m_window) return;
     SDL_GetWindowSize(m_window, &m_width, &m_height);
+#ifdef __EMSCRIPTEN__
+    // SDL's browser backend reports CSS pixels here; the canvas it sized to CSS size
+    // times the device pixel ratio is the drawable.
+    emscripten_get_canvas_element_size("#canvas", &m_drawableW, &m_drawableH);
+#else
     SDL_GL_GetDrawableSize(m_window, &m_drawableW, &m_drawableH);
+#endif
     if (m_drawableW <= 0 || m_drawableH <= 0) {
         m_drawableW = m_width;
         m_drawableH = m_height;

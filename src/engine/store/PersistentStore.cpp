@@ -9,6 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/store/CommitHook.h"
+#include "engine/store/JournalMode.h"
 
 namespace bl {
 namespace {
@@ -236,10 +238,11 @@ bool PersistentStore::OpenDatabase(const std::filesystem::path& path, std::strin
     if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
 
     std::string mode;
-    rc = RunConst(db, "PRAGMA journal_mode=WAL", &mode);
+    rc = RunConst(db, ("PRAGMA journal_mode=" + std::string(kSqliteJournalMode)).c_str(), &mode);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-    if (mode != "wal")
-        return fail(SQLITE_CANTOPEN, "the write-ahead log is not available (journal mode " + mode + ")");
+    if (mode != kSqliteJournalMode)
+        return fail(SQLITE_CANTOPEN, "the " + std::string(kSqliteJournalMode) +
+                                         " journal is not available (journal mode " + mode + ")");
     if ((rc = RunConst(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
     if ((rc = RunConst(db, kCreateTable)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
 
@@ -490,7 +493,9 @@ bool PersistentStore::Flush() {
             m_failureLogged = false;
         }
         m_pending.clear();
-        // Every committed write, single or a whole transaction, ends here.
+        // Every committed write, single or a whole transaction, ends here: the web build
+        // makes it durable from this notification.
+        NotifyCommitted();
         return true;
     }
     if (!m_failureLogged) {

@@ -11,6 +11,7 @@
 #include <stb/stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Paths.h"
 
 namespace bl {
 
@@ -234,8 +235,14 @@ const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const {
 Font::~Font() = default;
 
 const std::string& Font::DefaultPath(bool bold) {
+#ifdef __EMSCRIPTEN__
+    // A page sees no system fonts: the web build packs the same two files with the assets.
+    static const std::string regular = (Paths::AssetRoot() / "Fonts/DejaVuSans.ttf").string();
+    static const std::string boldPath = (Paths::AssetRoot() / "Fonts/DejaVuSans-Bold.ttf").string();
+#else
     static const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static const std::string boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+#endif
     return bold ? boldPath : regular;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/core/Charconv.h"
+
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -17,7 +19,7 @@ std::optional<float> ParseNumber(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    auto [end, ec] = bl::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return v;
 }

@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include "engine/core/Log.h"
+#include "engine/store/CommitHook.h"
+#include "engine/store/JournalMode.h"
 
 namespace bl::svc {
 
@@ -73,10 +75,20 @@ bool SqliteDb::Open(const std::filesystem::path& file, Mode mode) {
     // failing a write.
     sqlite3_busy_timeout(m_db, 2000);
     if (mode == Mode::ReadOnly) return true;
-    if (!Exec("PRAGMA journal_mode=WAL;") || !Exec("PRAGMA synchronous=NORMAL;")) {
+    const std::string journal = "PRAGMA journal_mode=" + std::string(kSqliteJournalMode) + ";";
+    if (!Exec(journal.c_str()) || !Exec("PRAGMA synchronous=NORMAL;")) {
         Close();
         return false;
     }
+    // SQLite calls this as a commit begins; the engine's hook only asks for the
+    // write to be made durable after the current frame, by when it has completed.
+    sqlite3_commit_hook(
+        m_db,
+        [](void*) {
+            NotifyCommitted();
+            return 0; // 0: let the commit go ahead
+        },
+        nullptr);
     return true;
 }
 

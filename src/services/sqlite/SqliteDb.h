@@ -58,7 +58,8 @@ public:
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
-    // ReadWrite creates the file if needed and switches it to WAL; ReadOnly never
+    // ReadWrite creates the file if needed and switches it to the build's journal
+    // (JournalMode.h) with commits told to the engine's hook; ReadOnly never
     // creates or changes anything. False, logged, when the file cannot be used.
     bool Open(const std::filesystem::path& file, Mode mode = Mode::ReadWrite);
     void Close();

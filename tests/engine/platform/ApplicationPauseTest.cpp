@@ -53,4 +53,28 @@ TEST(ApplicationPauseTest, WindowEventsPauseAndResumeOncePerChange) {
     EXPECT_FALSE(bl::ApplicationPause::IsPaused());
 }
 
+// A background tab (SDL's browser backend: hidden, focus untouched) pauses like
+// focus loss; hiding stays paused while focus comes and goes, and only being
+// shown and focused again resumes.
+TEST(ApplicationPauseTest, AHiddenWindowPausesUntilShownAndFocused) {
+    bl::ApplicationPause::Reset();
+    std::vector<bool> told;
+    bl::Connection c = bl::ApplicationPause::Connect([&](bool paused) { told.push_back(paused); });
+    bl::EventPump pump;
+    NullSink sink;
+    struct Step {
+        SDL_WindowEventID event;
+        bool paused;
+    };
+    for (const Step& s : {Step{SDL_WINDOWEVENT_HIDDEN, true}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          Step{SDL_WINDOWEVENT_SHOWN, false}, Step{SDL_WINDOWEVENT_FOCUS_LOST, true},
+                          Step{SDL_WINDOWEVENT_HIDDEN, true}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          Step{SDL_WINDOWEVENT_RESTORED, true}, Step{SDL_WINDOWEVENT_SHOWN, false}}) {
+        pump.Dispatch(Window(s.event), sink);
+        EXPECT_EQ(bl::ApplicationPause::IsPaused(), s.paused) << int(s.event);
+    }
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
+    bl::ApplicationPause::Reset();
+}
+
 } // namespace

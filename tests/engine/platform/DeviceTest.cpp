@@ -44,6 +44,7 @@ protected:
     void TearDown() override {
         Device::SelectPreset("desktop");
         Device::SetScreenSize(0, 0);
+        Device::ClearReportedInsets();
     }
 };
 
@@ -71,6 +72,31 @@ TEST_F(DevicePresetTest, SafeAreaScalesWithSmallerWindow) {
     const PixelRect safe = Device::SafeArea();
     EXPECT_EQ(safe.X, 66);
     EXPECT_EQ(safe.Width, 1218 - 132);
+}
+
+// A browser on a notched phone measures the insets of the real screen: they
+// replace the preset's as given (no scaling), stay inside the screen, and clearing
+// them brings the preset's back.
+TEST_F(DevicePresetTest, ReportedInsetsReplaceThePresetsUntilCleared) {
+    ASSERT_TRUE(Device::SelectPreset("phone-notch"));
+    Device::SetScreenSize(1000, 500);
+    struct Case {
+        int l, t, r, b;
+        PixelRect safe;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, {0, 0, 1000, 500}},     // a screen without a notch: no preset inset left
+        {88, 0, 44, 21, {88, 0, 868, 479}},  // notch on the left, home bar at the bottom
+        {-5, 10, -1, 0, {0, 10, 1000, 490}}, // negatives count as 0
+        {900, 0, 300, 0, {900, 0, 0, 500}},  // insets wider than the screen leave nothing, never less
+        {2000, 800, 0, 0, {1000, 500, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Device::SetReportedInsets(c.l, c.t, c.r, c.b);
+        EXPECT_EQ(Device::SafeArea(), c.safe) << c.l << "," << c.t << "," << c.r << "," << c.b;
+    }
+    Device::ClearReportedInsets();
+    EXPECT_EQ(Device::SafeArea().X, 54) << "the preset's 132 px at 1000/2436 of its width";
 }
 
 TEST(Device, OpenURLRefusesNonWebSchemes) {

@@ -1,0 +1,98 @@
+// The web build's run (compiled only there): the browser's animation frame calls
+// the same GameRun::Frame the desktop loop does, and the page reads the game
+// through the functions exported below (web/INTERFACE.md).
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <emscripten.h>
+
+#include "App.h"
+#include "GameRun.h"
+#include "engine/platform/WebPlatform.h"
+#include "engine/vehicle/VehicleController.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/core/User.h"
+#include "game/driving/Bus.h"
+
+namespace {
+
+GameRun* g_run = nullptr;
+int g_exitStatus = -1; // -1 while the game runs
+
+const char* StateName(GameState s) {
+    switch (s) {
+    case GameState::Hall:
+        return "Hall";
+    case GameState::Gaming:
+        return "Gaming";
+    case GameState::Result:
+        return "Result";
+    }
+    return "?";
+}
+
+void OnAnimationFrame(void*) {
+    if (g_run->Frame()) return;
+    // The run is over (the autopilot's attempts, a fatal load): tear it down as the
+    // desktop does after its loop, and leave the page as it is.
+    emscripten_cancel_main_loop();
+    g_exitStatus = g_run->Finish();
+    delete g_run;
+    g_run = nullptr;
+    std::cout.flush();
+    bl::WebPlatform::RequestPersist();
+}
+
+} // namespace
+
+int RunGameInBrowser(const AppOptions& options) {
+    g_run = new GameRun(options);
+    if (!g_run->Start()) {
+        g_exitStatus = g_run->Status();
+        delete g_run;
+        g_run = nullptr;
+        return g_exitStatus;
+    }
+    // 0 fps: the browser's animation frame paces the loop (vsync, paused in a
+    // hidden tab). Never returns: main's frame is unwound and the page runs on.
+    emscripten_set_main_loop_arg(&OnAnimationFrame, nullptr, 0, 1);
+    return 0;
+}
+
+extern "C" {
+
+// {"level":N,"gameState":"...","hearts":N,"coins":N,"speedKmh":X} for tests and
+// embedding pages; the text stays valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* busline_status() {
+    static std::string json;
+    int level = 0, hearts = 0, coins = 0;
+    const char* state = "Loading"; // before the game controller exists (boot, loading)
+    double speed = 0;
+    if (GamePlay* game = GamePlay::Instance()) {
+        level = game->CurrentLevel();
+        state = StateName(game->GameState);
+        hearts = game->Heart();
+        coins = GGame::Game::User().Coins.Value();
+        if (game->Bus && game->Bus->Vehicle) speed = game->Bus->Vehicle->SpeedKmh();
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "{\"level\":%d,\"gameState\":\"%s\",\"hearts\":%d,\"coins\":%d,\"speedKmh\":%.2f}", level,
+                  state, hearts, coins, speed);
+    json = buf;
+    return json.c_str();
+}
+
+// The page's safe-area insets (env(safe-area-inset-*)) in CSS pixels.
+EMSCRIPTEN_KEEPALIVE void busline_set_safe_area(float left, float top, float right, float bottom) {
+    bl::WebPlatform::SetSafeAreaCss(left, top, right, bottom);
+}
+
+// The run's exit status once it has ended (the desktop's process status), -1 before.
+EMSCRIPTEN_KEEPALIVE int busline_exit_status() {
+    return g_exitStatus;
+}
+
+} // extern "C"
