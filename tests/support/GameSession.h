@@ -16,6 +16,7 @@
 #include "engine/store/PersistentStore.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/Game.h"
+#include "game/analytics/ABTest.h"
 #include "game/core/GamePlay.h"
 #include "game/driving/GameScreen.h"
 #include "game/screens/UIManager.h"
@@ -54,6 +55,7 @@ inline void FreshGame(const std::filesystem::path& dir) {
     bl::PersistentStore::SetCurrent(bl::PersistentStore::Open(dir / "profile.db"));
     GGame::Game::Reset();
     GamePlay::SeedFromClock = false;
+    ABTest::SeedFromClock = false; // the clock would put each run in a group of its own
 }
 
 // Undoes FreshGame: scenes unloaded, the profile closed and removed.
