@@ -196,6 +196,28 @@ export class Touchscreen {
   }
 }
 
+// The same moves with a desktop's mouse (one pointer: the ids are ignored).
+export class Mouse {
+  constructor(page) {
+    this.page = page;
+  }
+  async down(id, x, y) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+  }
+  async move(id, x, y) {
+    await this.page.mouse.move(x, y);
+  }
+  async up() {
+    await this.page.mouse.up();
+  }
+  async tap(id, x, y, holdMs = 80) {
+    await this.down(id, x, y);
+    await Sleep(holdMs);
+    await this.up(id);
+  }
+}
+
 // What the screen shows, roughly: the share of pixels off the most common colour and
 // the number of distinct colours (5 bits a channel). A page that drew nothing, or one
 // flat fill, has next to none of either; a lit 3D scene or a screen of text has many.
