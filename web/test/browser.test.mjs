@@ -51,6 +51,7 @@ async function Boot(query = '') {
 
 function AssertClean(game) {
   assert.deepEqual(game.errors, [], 'page errors');
+  assert.deepEqual(game.consoleErrors, [], 'errors on the console');
   assert.deepEqual(game.failedRequests, [], 'failed requests for the game\'s files');
 }
 

@@ -94,14 +94,15 @@ export async function LaunchBrowser() {
 }
 
 // Opens the game page with a query ('?autopilot=1&attempts=2') and records what it
-// says: console lines, the autopilot's JSON lines, page errors and failed requests.
+// says: console lines, the autopilot's JSON lines, error lines (the game's log at
+// error level among them), page errors and failed requests.
 // `prepare(page)` runs before the page loads (emulation overrides).
 export async function OpenGame(browser, baseUrl, query = '', prepare = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (prepare) await prepare(page);
   const game = {
-    page, lines: [], results: [], errors: [], failedRequests: [], openedAt: Date.now(),
+    page, lines: [], results: [], errors: [], consoleErrors: [], failedRequests: [], openedAt: Date.now(),
     // Resolves with the autopilot's n-th JSON line (counting from 1).
     nthResult(n, timeoutMs) {
       return WaitFor(() => game.results.length >= n && game.results[n - 1], timeoutMs,
@@ -111,6 +112,7 @@ export async function OpenGame(browser, baseUrl, query = '', prepare = null) {
   page.on('console', (msg) => {
     const text = msg.text();
     game.lines.push(text);
+    if (msg.type() === 'error') game.consoleErrors.push(text);
     if (text.startsWith('{') && text.includes('"result"')) {
       try {
         game.results.push(JSON.parse(text));
