@@ -5,11 +5,12 @@
 // autopilot's wins are what the reload and close tests look for.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import {
-  LaunchBrowser, Picture, OpenGame, repoRoot, Sleep, StartServer, Status, Touchscreen,
-  viewport, WaitFor, WaitForStatus,
+  LaunchBrowser, Mouse, Picture, OpenGame, repoRoot, Sleep, StartServer, Status, Touchscreen,
+  viewport, WaitFor, WaitForStatus, wwwDir,
 } from './lib/harness.mjs';
 import { ControlPoints } from './lib/layout.mjs';
 
@@ -50,6 +51,7 @@ async function Boot(query = '') {
 
 function AssertClean(game) {
   assert.deepEqual(game.errors, [], 'page errors');
+  assert.deepEqual(game.consoleErrors, [], 'errors on the console');
   assert.deepEqual(game.failedRequests, [], 'failed requests for the game\'s files');
 }
 
@@ -152,8 +154,8 @@ test('the page boots without errors and draws the level full screen', { timeout:
   }
 });
 
-// Taps TAP TO START with one finger, then holds `wheel` with another; resolves with
-// the speeds seen, or throws. Once started, the bus rolls on at walking pace by itself
+// Taps TAP TO START with one finger, then holds `wheel` with another (`touch` is a
+// Touchscreen or a Mouse); resolves with the speeds seen, or throws. Once started, the bus rolls on at walking pace by itself
 // (`creep`); a held wheel drives it well past that.
 async function DriveByTouch(page, touch, tapToStart, wheel, fingers) {
   // The level may still be loading behind the game's own loading screen: tap until the
@@ -220,6 +222,21 @@ test('a notched phone\'s safe-area insets reach the game: the wheel sits inside 
     }
     await DriveByTouch(game.page, new Touchscreen(game.page), at.tapToStart, wheel, { wheel: 1, other: 2 });
     await game.page.screenshot({ path: path.join(shots, 'notch.png') });
+    AssertClean(game);
+  } finally {
+    await game.page.close();
+  }
+});
+
+test('a desktop browser\'s mouse drives the bus too', { timeout: BOOT_MS + 120_000 }, async () => {
+  const desktop = { width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+  const game = await OpenGame(chrome.browser, server.url, '', (p) => p.setViewport(desktop));
+  try {
+    await WaitForStatus(game.page, Playing, BOOT_MS, 'the game to run a level');
+    const at = ControlPoints(desktop.width, desktop.height);
+    const mouse = new Mouse(game.page);
+    await DriveByTouch(game.page, mouse, at.tapToStart, at.wheel, { wheel: 1, other: 1 });
+    await mouse.up();
     AssertClean(game);
   } finally {
     await game.page.close();
@@ -294,6 +311,40 @@ test('a second tab on the same profile waits with a message and starts when the 
   } finally {
     if (!first.page.isClosed()) await first.page.close();
     await second.page.close();
+  }
+});
+
+test('a new build replaces the cached one', { timeout: 2 * BOOT_MS + 120_000 }, async () => {
+  // A copy of the build on a server of its own (an origin, so a worker and caches, of
+  // its own), restamped as the next build would be.
+  const dir = mkdtempSync(path.join(tmpdir(), 'busline-www-'));
+  cpSync(wwwDir, dir, { recursive: true });
+  const other = await StartServer(dir);
+  const page = await chrome.browser.newPage();
+  try {
+    await page.setViewport(viewport);
+    await page.goto(other.url);
+    const CacheNames = () => page.evaluate(async () => (await caches.keys()).filter((n) => n.startsWith('busline-')));
+    const controlled = () => page.evaluate(() => !!navigator.serviceWorker.controller);
+    const first = await WaitFor(async () => (await controlled()) && (await CacheNames()).length === 1 && await CacheNames(),
+      90_000, () => 'the first build cached');
+    const sw = readFileSync(path.join(dir, 'sw.js'), 'utf8');
+    const id = /const BUILD_ID = '([^']+)'/.exec(sw)[1];
+    writeFileSync(path.join(dir, 'sw.js'), sw.replace(`'${id}'`, `'${id}-next'`));
+    writeFileSync(path.join(dir, 'index.html'), readFileSync(path.join(dir, 'index.html'), 'utf8').replace('</body>', '<!-- next build --></body>'));
+    // The browser looks for a new worker on the next visit.
+    await page.reload({ waitUntil: 'load' });
+    const names = await WaitFor(async () => {
+      const n = await CacheNames();
+      return n.length === 1 && n[0] !== first[0] ? n : null;
+    }, 90_000, () => 'the next build\'s cache to replace the first');
+    assert.equal(names[0], `busline-${id}-next`);
+    await page.reload({ waitUntil: 'load' });
+    assert.ok((await page.content()).includes('<!-- next build -->'), 'the page comes from the next build');
+  } finally {
+    await page.close();
+    await other.stop();
+    rmSync(dir, { recursive: true, force: true });
   }
 });
 

@@ -94,14 +94,15 @@ export async function LaunchBrowser() {
 }
 
 // Opens the game page with a query ('?autopilot=1&attempts=2') and records what it
-// says: console lines, the autopilot's JSON lines, page errors and failed requests.
+// says: console lines, the autopilot's JSON lines, error lines (the game's log at
+// error level among them), page errors and failed requests.
 // `prepare(page)` runs before the page loads (emulation overrides).
 export async function OpenGame(browser, baseUrl, query = '', prepare = null) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   if (prepare) await prepare(page);
   const game = {
-    page, lines: [], results: [], errors: [], failedRequests: [], openedAt: Date.now(),
+    page, lines: [], results: [], errors: [], consoleErrors: [], failedRequests: [], openedAt: Date.now(),
     // Resolves with the autopilot's n-th JSON line (counting from 1).
     nthResult(n, timeoutMs) {
       return WaitFor(() => game.results.length >= n && game.results[n - 1], timeoutMs,
@@ -111,6 +112,7 @@ export async function OpenGame(browser, baseUrl, query = '', prepare = null) {
   page.on('console', (msg) => {
     const text = msg.text();
     game.lines.push(text);
+    if (msg.type() === 'error') game.consoleErrors.push(text);
     if (text.startsWith('{') && text.includes('"result"')) {
       try {
         game.results.push(JSON.parse(text));
@@ -188,6 +190,28 @@ export class Touchscreen {
       type: 'touchEnd', touchPoints: [{ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 }],
     });
     return p;
+  }
+  async tap(id, x, y, holdMs = 80) {
+    await this.down(id, x, y);
+    await Sleep(holdMs);
+    await this.up(id);
+  }
+}
+
+// The same moves with a desktop's mouse (one pointer: the ids are ignored).
+export class Mouse {
+  constructor(page) {
+    this.page = page;
+  }
+  async down(id, x, y) {
+    await this.page.mouse.move(x, y);
+    await this.page.mouse.down();
+  }
+  async move(id, x, y) {
+    await this.page.mouse.move(x, y);
+  }
+  async up() {
+    await this.page.mouse.up();
   }
   async tap(id, x, y, holdMs = 80) {
     await this.down(id, x, y);
