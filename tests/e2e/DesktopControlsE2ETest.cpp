@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -38,6 +37,7 @@
 #include "game/screens/FailScreen.h"
 #include "game/screens/PausedScreen.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -328,6 +328,34 @@ TEST_F(DesktopControlsE2ETest, EnterTakesTheResultScreensWayOn) {
         s.StepUntil([&] { return s.game->GameState == GameState::Gaming && s.game->IsStageReady(); }, 10));
     EXPECT_EQ(s.game->CurrentLevel(), 1);
     EXPECT_EQ(s.game->Heart(), 3);
+}
+
+// The drive key let go while the failure screen is up (the HUD hidden) is not lost:
+// after the revive the bus waits for the key; held through it, the key drives on.
+TEST_F(DesktopControlsE2ETest, TheDriveKeyLetGoOnTheFailScreenIsNotLostAcrossARevive) {
+    for (bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go on the failure screen" : "held all along");
+        Session s(Dir("run"));
+        ASSERT_TRUE(s.Start());
+        Input::InjectKeyDown(Key::W);
+        ASSERT_TRUE(s.StepUntil([&] { return s.game->IsHolding(); }, 1));
+        s.game->Bus->transform()->SetPosition({900, 5, 900});
+        ASSERT_TRUE(s.StepUntil([&] { return FailScreen::Instance() != nullptr; }, 15));
+        if (letGo) Input::InjectKeyUp(Key::W);
+        for (int i = 0; i < 10; ++i)
+            s.Step();
+        s.game->Revive();
+        for (int i = 0; i < 10; ++i)
+            s.Step();
+        ASSERT_EQ(s.game->GameState, GameState::Gaming);
+        EXPECT_EQ(s.game->IsHolding(), !letGo);
+        EXPECT_EQ(s.wheel->IsPressed(), !letGo);
+        EXPECT_EQ(s.controls->HoldsWheel(), !letGo);
+        Input::InjectKeyUp(Key::W);
+        s.Step();
+        s.Step();
+        EXPECT_FALSE(s.game->IsHolding());
+    }
 }
 
 TEST_F(DesktopControlsE2ETest, AVirtualGamepadStickSteersThroughTheWheel) {

@@ -436,6 +436,14 @@ void GamePlay::Revive() {
         ui->ShowGameUI();
         ui->ResetGameScreen(m_currentLevel, m_progress, m_score);
     }
+    // Showing the HUD again lets go of its wheel; a finger that has stayed on the
+    // wheel through the failure screen and the video still holds it (every finger
+    // that lifted meanwhile has been released already), so it takes the wheel again.
+    if (m_isHolding)
+        if (GameScreen* hud = Hud()) {
+            hud->ActivePointerId = m_holdPointerId;
+            hud->OnPress();
+        }
     if (Bus->BusCamera) Bus->BusCamera->Setup();
 }
 
