@@ -3,13 +3,13 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/ads/BannerSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UiAction.h"
+#include "game/ads/BannerSpace.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
@@ -113,7 +113,8 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("CountdownProgress", &FailScreen::CountdownProgress)
             .Field("VideoButton", &FailScreen::VideoButton)
             .Field("CountdownAnim", &FailScreen::CountdownAnim)
-            .Field("TouchMask", &FailScreen::TouchMask);
+            .Field("TouchMask", &FailScreen::TouchMask)
+            .Field("NoVideoText", &FailScreen::NoVideoText);
     });
     r.Register<ProgressUI>("ProgressUI", [](bl::FieldSet<ProgressUI>& f) {
         f.Field("CurrLevelNum1", &ProgressUI::CurrLevelNum1)
@@ -138,7 +139,9 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("Button", &VideoButton::Button)
             .Field("Shine", &VideoButton::Shine)
             .Field("Loading", &VideoButton::Loading)
-            .Field("NumText", &VideoButton::NumText);
+            .Field("NumText", &VideoButton::NumText)
+            .Field("NotReadyText", &VideoButton::NotReadyText)
+            .Field("OnClickNotReady", &VideoButton::OnClickNotReady);
     });
 }
 
@@ -158,6 +161,7 @@ void RegisterActions() {
     UiActions::Register<SuccScreen>("SuccScreen", "ClickVideo", &SuccScreen::ClickVideo);
     UiActions::Register<FailScreen>("FailScreen", "OnClickNoThanks", &FailScreen::OnClickNoThanks);
     UiActions::Register<FailScreen>("FailScreen", "OnClickVideoRevive", &FailScreen::OnClickVideoRevive);
+    UiActions::Register<FailScreen>("FailScreen", "OnClickVideoNotReady", &FailScreen::OnClickVideoNotReady);
     UiActions::Register<FailScreen>("FailScreen", "ShowNoThank", &FailScreen::ShowNoThank);
     UiActions::Register<ResultScoreUI>("ResultScoreUI", "Refresh", &ResultScoreUI::Refresh);
     // Arg 1 = success, 0 = failure.
