@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "support/GameSession.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -23,7 +23,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenSpace.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
 #include "game/core/Level.h"
@@ -32,6 +34,7 @@
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -53,9 +56,7 @@ protected:
         hud = UIManager::Instance()->GameScreen.Get();
         ASSERT_NE(hud, nullptr);
     }
-    void TearDown() override {
-        gametest::EndGame(m_dir);
-    }
+    void TearDown() override { gametest::EndGame(m_dir); }
 
     template <class F> bool StepUntil(F done, double seconds) {
         for (int i = 0; i < int(seconds * 60) && !done(); ++i)
@@ -125,6 +126,23 @@ TEST_F(GameLoopTest, PressesBeforeTheEngineStartsDoNotDrive) {
     Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
     engine.Step(1.0f / 60.0f);
     EXPECT_FALSE(game->IsHolding());
+    Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+}
+
+// Backing up, the speedometer reads how fast, never a minus sign.
+TEST_F(GameLoopTest, TheSpeedometerShowsTheSpeedWithoutASignInReverse) {
+    StartEngine();
+    ASSERT_NE(hud->Gear, nullptr);
+    Tap(kOtherFinger, PixelsOf(hud->Gear->gameObject()));
+    ASSERT_FALSE(game->IsGearD());
+    const Vec2 ring = WheelRingPixels();
+    Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
+    ASSERT_TRUE(StepUntil([&] { return game->Bus->Vehicle->SpeedKmh() < -4.f; }, 5)) << "the bus backs up";
+    engine.Step(1.0f / 60.0f);
+    const float kmh = game->Bus->Vehicle->SpeedKmh();
+    ASSERT_LT(kmh, 0.f);
+    EXPECT_EQ(hud->SpeedText->Content, std::to_string(int(-kmh)));
     Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
     engine.Step(1.0f / 60.0f);
 }

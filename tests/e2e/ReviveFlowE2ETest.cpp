@@ -15,7 +15,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenSpace.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/core/HeartBar.h"
 #include "game/driving/Bus.h"
 #include "game/driving/UISteeringWheel.h"
 #include "game/screens/FailScreen.h"
@@ -110,6 +112,11 @@ protected:
         return UiScreenToPointer(Vec2(c.x, c.y + 0.6f * hud->SteeringWheelRadius));
     }
     bool WheelLooksHeld() const { return hud->SteeringWheel && hud->SteeringWheel->GetBool("hold_wheel"); }
+    // The hearts the bar under `root` shows (-1 without one).
+    static int HeartsShown(GameObject* root) {
+        HeartBar* bar = root ? root->GetComponentInChildren<HeartBar>() : nullptr;
+        return bar ? bar->ShownHearts() : -1;
+    }
     float SpeedKmh() const { return game->Bus && game->Bus->Vehicle ? game->Bus->Vehicle->SpeedKmh() : 0; }
 
     Engine engine;
@@ -130,6 +137,7 @@ TEST_P(ReviveFlowE2ETest, AfterTheReviveTheWheelIsHeldOnlyByAFingerThatIsReallyD
     Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
     ASSERT_TRUE(StepUntil([&] { return game->IsHolding() && wheel->IsPressed(); }, 0.2));
     StepUntil([] { return false; }, 1); // driving
+    EXPECT_EQ(HeartsShown(hud->gameObject()), 3) << "the HUD shows the hearts a fall would cost";
 
     // Over the edge of the world, the finger still on the wheel.
     game->Bus->transform()->SetPosition({900, 5, 900});
@@ -143,6 +151,10 @@ TEST_P(ReviveFlowE2ETest, AfterTheReviveTheWheelIsHeldOnlyByAFingerThatIsReallyD
     if (lift == Lift::OnTheFailScreen) Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
 
     FailScreen* fail = FailScreen::Instance();
+    Step();
+    EXPECT_EQ(HeartsShown(fail->gameObject()), 0) << "the failure screen shows what the fall cost";
+    ASSERT_TRUE(fail->Reason);
+    EXPECT_EQ(fail->Reason->Content, fail->FallText) << "and says what happened";
     ASSERT_TRUE(StepUntil([&] { return fail->VideoButton && fail->VideoButton->IsEnable(); }, 2))
         << "the sandbox fills at once: REVIVE becomes live";
     Tap(fail->VideoButton->gameObject());
@@ -161,6 +173,7 @@ TEST_P(ReviveFlowE2ETest, AfterTheReviveTheWheelIsHeldOnlyByAFingerThatIsReallyD
     ASSERT_TRUE(StepUntil([&] { return game->GameState == GameState::Gaming; }, 2)) << "revived";
     EXPECT_EQ(game->Heart(), 3);
     Step();
+    EXPECT_EQ(HeartsShown(hud->gameObject()), 3) << "the revive gave them back";
 
     if (lift == Lift::Never) {
         // The finger stayed on the wheel all along: it drives and steers at once.

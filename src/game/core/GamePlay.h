@@ -121,6 +121,9 @@ public:
     void OnSceneLoaded(bl::Scene* scene, bl::LoadSceneMode mode);
     void OnSceneUnLoaded(const bl::SceneInfo& scene);
 
+    // The profile's CarSkin the bus on the road was made from (-1 before a bus): a
+    // skin chosen later drives from the next level load.
+    int DrivenBusSkin() const { return m_drivenBusSkin; }
     // What the loading screen shows when a level cannot be loaded ("" while fine).
     const std::string& LoadError() const { return m_loadError; }
     // Raised when an attempt ends: (succeeded, level). The autopilot and tests listen.
@@ -164,8 +167,9 @@ private:
     float m_loadProgress = 1;
     bool m_sceneUnloaded = false;
     bool m_duplicate = false;
-    int m_levelToPlay = 0;     // the level the next reset plays (0: the profile's)
-    int m_holdPointerId = -1;  // the pointer holding the steering control
+    int m_levelToPlay = 0;    // the level the next reset plays (0: the profile's)
+    int m_holdPointerId = -1; // the pointer holding the steering control
+    int m_drivenBusSkin = -1;
     float m_routeDistance = 0; // furthest point along the route reached on the road, metres
     bl::TaskHandle m_failTask;
     std::string m_loadError;

@@ -201,7 +201,8 @@ bl::Task GameScreen::EngineStartSequence() {
         bl::Tween fade = m_startEngineFade;
         // A polled loop, not Until with a capturing lambda: g++ 12 destroys a lambda
         // temporary inside a co_await expression twice.
-        while (fade.IsActive()) co_await bl::NextFrame();
+        while (fade.IsActive())
+            co_await bl::NextFrame();
         if (engineAudio) engineAudio->Stop();
     } else {
         co_await bl::Seconds(0.9f);
@@ -257,7 +258,9 @@ void GameScreen::OnClickGear() {
 void GameScreen::Update() {
     int speed = 0;
     if (GamePlay* gp = GamePlay::Instance(); gp && gp->Bus && gp->Bus->Vehicle)
-        speed = static_cast<int>(gp->Bus->Vehicle->SpeedKmh()); // toward zero
+        // How fast, not which way: the gear control already says reverse, and a
+        // "-12" on a speedometer reads as a fault.
+        speed = static_cast<int>(std::abs(gp->Bus->Vehicle->SpeedKmh())); // toward zero
     if (speed == m_shownSpeed || !SpeedText) return;
     m_shownSpeed = speed;
     char buf[16];

@@ -12,6 +12,7 @@
 #include "game/analytics/GAWrapper.h"
 #include "game/core/GamePlay.h"
 #include "game/driving/AudioManager.h"
+#include "game/driving/Bus.h"
 #include "game/framework/RandomTools.h"
 #include "game/screens/ToastMessage.h"
 #include "game/screens/VideoButton.h"
@@ -35,6 +36,7 @@ void PlayButtonSound() {
 
 void FailScreen::Start() {
     if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
+    ShowReason();
     // The blocker only covers the screen while it opens; left up it would make
     // the buttons of a screen without countdown unreachable.
     if (TouchMask) TouchMask->SetActive(false);
@@ -46,6 +48,15 @@ void FailScreen::OnDestroy() {
     m_seq.Kill();
     // A screen opened in the frame this one is removed is the open one now.
     if (Instance() == this) UISingletonScreen<FailScreen>::OnDestroy();
+}
+
+void FailScreen::ShowReason() {
+    if (!Reason) return;
+    // Only a fall takes hearts in play; anything else that emptied them (the debug
+    // key) is said as what it did.
+    const GamePlay* game = GamePlay::Instance();
+    const bool fell = game && game->Bus && game->Bus->IsFallDead;
+    Reason->SetText(fell ? FallText : OutOfHeartsText);
 }
 
 void FailScreen::StartCountdown() {

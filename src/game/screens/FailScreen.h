@@ -38,6 +38,10 @@ public:
     bl::Ref<bl::GameObject> TouchMask;
     // Said (as a toast) when the video was asked for and none could be shown.
     std::string NoVideoText = "No video available right now.";
+    // What happened, in words: FallText after a fall, else OutOfHeartsText.
+    bl::Ref<bl::Text> Reason; // optional
+    std::string FallText = "The bus fell off the road!";
+    std::string OutOfHeartsText = "Out of hearts!";
 
     void OnClickVideoRevive();
     // A tap on the revive button while no video is ready (the button says why).
@@ -63,6 +67,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ShowReason();
     void StartCountdown();
     void PlayScale();
     void StopCountdown();

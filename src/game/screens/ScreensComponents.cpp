@@ -114,7 +114,10 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("VideoButton", &FailScreen::VideoButton)
             .Field("CountdownAnim", &FailScreen::CountdownAnim)
             .Field("TouchMask", &FailScreen::TouchMask)
-            .Field("NoVideoText", &FailScreen::NoVideoText);
+            .Field("NoVideoText", &FailScreen::NoVideoText)
+            .Field("Reason", &FailScreen::Reason)
+            .Field("FallText", &FailScreen::FallText)
+            .Field("OutOfHeartsText", &FailScreen::OutOfHeartsText);
     });
     r.Register<ProgressUI>("ProgressUI", [](bl::FieldSet<ProgressUI>& f) {
         f.Field("CurrLevelNum1", &ProgressUI::CurrLevelNum1)
