@@ -240,6 +240,56 @@ TEST_F(DesktopControlsE2ETest, KeysReachFullLockAtTheirRateAndComeBackLikeARelea
     EXPECT_TRUE(s.game->IsHolding());
 }
 
+// With the gentle key held, a turn key turns the wheel part of the way and holds it
+// there, steady, for as long as the keys are held; without it the same key goes on
+// to full lock, and with it again the wheel comes back to the partial turn.
+TEST_F(DesktopControlsE2ETest, TheGentleKeyHoldsASteadyPartialTurn) {
+    Session s(Dir("run"));
+    ASSERT_TRUE(s.Start());
+    Input::InjectKeyDown(Key::Up);
+    ASSERT_TRUE(s.StepUntil([&] { return s.game->IsHolding(); }, 1));
+    const float lock = s.wheel->steeringWheelMaximumsteerAngle;
+    const float gentle = s.controls->Bindings.GentleTurnLock * lock;
+    ASSERT_GT(gentle, 0.f);
+    ASSERT_LT(gentle, lock);
+    auto holdsAt = [&](float angle, int frames) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < frames; ++i) {
+            s.Step();
+            lo = std::min(lo, s.wheel->steeringWheelAngle);
+            hi = std::max(hi, s.wheel->steeringWheelAngle);
+        }
+        EXPECT_NEAR(lo, angle, 0.05f);
+        EXPECT_NEAR(hi, angle, 0.05f) << "steady, not creeping or springing back";
+        EXPECT_FLOAT_EQ(s.wheel->input, UISteeringWheel::RoundedInput(angle, lock));
+    };
+
+    Input::InjectKeyDown(Key::LeftShift);
+    Input::InjectKeyDown(Key::Right);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle - gentle) < 0.05f; }, 1));
+    holdsAt(gentle, 120);
+    EXPECT_TRUE(s.game->IsHolding());
+
+    Input::InjectKeyUp(Key::LeftShift); // the plain key: on to full lock
+    ASSERT_TRUE(s.StepUntil([&] { return s.wheel->steeringWheelAngle >= lock; }, 1));
+    Input::InjectKeyDown(Key::RightShift); // either shift key
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle - gentle) < 0.05f; }, 1));
+    holdsAt(gentle, 30);
+
+    Input::InjectKeyUp(Key::Right);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle) < 0.05f; }, 1))
+        << "back to centre: " << s.wheel->steeringWheelAngle;
+    Input::InjectKeyDown(Key::Left);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle + gentle) < 0.05f; }, 1));
+    holdsAt(-gentle, 60);
+    Input::InjectKeyUp(Key::Left);
+    Input::InjectKeyUp(Key::RightShift);
+    Input::InjectKeyUp(Key::Up);
+    s.Step();
+    s.Step();
+    EXPECT_FALSE(s.game->IsHolding());
+}
+
 TEST_F(DesktopControlsE2ETest, AMousePressTakesTheWheelFromTheKeys) {
     Session s(Dir("run"));
     ASSERT_TRUE(s.Start());
