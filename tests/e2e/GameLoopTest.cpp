@@ -10,12 +10,14 @@
 
 #include "App.h"
 #include "engine/anim/Animator.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -29,7 +31,9 @@
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
 #include "game/core/Level.h"
+#include "game/core/User.h"
 #include "game/driving/Bus.h"
+#include "game/driving/BusCamera.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
@@ -145,6 +149,34 @@ TEST_F(GameLoopTest, TheSpeedometerShowsTheSpeedWithoutASignInReverse) {
     EXPECT_EQ(hud->SpeedText->Content, std::to_string(int(-kmh)));
     Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
     engine.Step(1.0f / 60.0f);
+}
+
+// The next level opens on its bus: no blend from where the camera last was (in
+// the world before), which would fly across unrelated places first.
+TEST_F(GameLoopTest, TheNextLevelOpensOnTheBusWithoutAFlyOver) {
+    StartEngine();
+    const Vec3 before = game->Bus->transform()->Position();
+    // As after a win: the door view of this bus is live when the next level loads.
+    game->Bus->BusCamera->SetRightDoorCam();
+    StepUntil([] { return false; }, 1.5);
+    GGame::Game::User().SetLevelNum(2);
+    game->Play(2);
+    GameObject* loading = UIManager::Instance()->LoadingScreen.Get();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return loading->ActiveInHierarchy(); }, 1));
+    ASSERT_TRUE(StepUntil([&] { return game->Bus && !loading->ActiveInHierarchy(); }, 20));
+    ASSERT_EQ(game->CurrentLevel(), 2);
+    ASSERT_GT(glm::length(game->Bus->transform()->Position() - before), 30.f) << "somewhere else";
+    auto* brain = game->GameCamera->gameObject()->GetComponent<CameraBrain>();
+    ASSERT_NE(brain, nullptr);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 cam = brain->transform()->Position();
+        const Vec3 toBus = glm::normalize(game->Bus->transform()->Position() - cam);
+        EXPECT_GT(glm::dot(brain->transform()->Forward(), toBus), 0.9f) << "the bus is in view";
+        EXPECT_LT(glm::length(cam - game->Bus->transform()->Position()), 30.f);
+        engine.Step(1.0f / 60.0f);
+    }
 }
 
 TEST_F(GameLoopTest, AReviveResumesPlayOnTheRoute) {

@@ -109,13 +109,16 @@ TEST_F(BusViewsScreenshot, FollowCabAndDoorViews) {
     EXPECT_GT(cab.Share(0.1f, 0.88f, 0.9f, 1.0f, CabDark), 0.6f);
     EXPECT_LT(cab.Share(0.0f, 0.0f, 1.0f, 0.8f, BusYellow), 0.05f);
 
-    // The closing move: beside the right door, the bus's side fills the middle.
+    // The closing move: beside the right door, far and high enough to show the bus
+    // at length (its roof and its wheels), not a close-up of its side.
     rig->SetBusView(BusView::Default);
     rig->SetRightDoorCam();
     Seconds(1.2);
     ASSERT_EQ(rig->CameraState(), BusCamera::State::None);
     const Shot door = Take("bus_view_door.png");
-    EXPECT_GT(door.Share(0.1f, 0.3f, 0.7f, 0.7f, BusYellow), 0.3f);
+    EXPECT_GT(door.Share(0.1f, 0.3f, 0.7f, 0.7f, BusYellow), 0.2f);
+    EXPECT_LT(door.Share(0.0f, 0.0f, 1.0f, 1.0f, BusYellow), 0.4f) << "a close-up filling the frame";
+    EXPECT_GT(door.Share(0.1f, 0.1f, 0.7f, 0.3f, BusYellow), 0.15f) << "the roof is in view";
 }
 
 } // namespace
