@@ -141,7 +141,10 @@ protected:
 
 private:
     bl::Task LoadRoutine();
-    bl::Task LevelLoad(bool& loaded);
+    // keepWorld: the level's world scene is the one loaded now; it stays, and only
+    // the level object and the bus are made afresh.
+    bl::Task LevelLoad(bool& loaded, bool keepWorld);
+    bool CanKeepWorld() const;
     bl::Task SuccessRoutine();
     bl::Task FailRoutine();
     void HideVpcCanvas();
