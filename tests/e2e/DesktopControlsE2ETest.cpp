@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -38,6 +37,7 @@
 #include "game/screens/FailScreen.h"
 #include "game/screens/PausedScreen.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -240,6 +240,56 @@ TEST_F(DesktopControlsE2ETest, KeysReachFullLockAtTheirRateAndComeBackLikeARelea
     EXPECT_TRUE(s.game->IsHolding());
 }
 
+// With the gentle key held, a turn key turns the wheel part of the way and holds it
+// there, steady, for as long as the keys are held; without it the same key goes on
+// to full lock, and with it again the wheel comes back to the partial turn.
+TEST_F(DesktopControlsE2ETest, TheGentleKeyHoldsASteadyPartialTurn) {
+    Session s(Dir("run"));
+    ASSERT_TRUE(s.Start());
+    Input::InjectKeyDown(Key::Up);
+    ASSERT_TRUE(s.StepUntil([&] { return s.game->IsHolding(); }, 1));
+    const float lock = s.wheel->steeringWheelMaximumsteerAngle;
+    const float gentle = s.controls->Bindings.GentleTurnLock * lock;
+    ASSERT_GT(gentle, 0.f);
+    ASSERT_LT(gentle, lock);
+    auto holdsAt = [&](float angle, int frames) {
+        float lo = 1e9f, hi = -1e9f;
+        for (int i = 0; i < frames; ++i) {
+            s.Step();
+            lo = std::min(lo, s.wheel->steeringWheelAngle);
+            hi = std::max(hi, s.wheel->steeringWheelAngle);
+        }
+        EXPECT_NEAR(lo, angle, 0.05f);
+        EXPECT_NEAR(hi, angle, 0.05f) << "steady, not creeping or springing back";
+        EXPECT_FLOAT_EQ(s.wheel->input, UISteeringWheel::RoundedInput(angle, lock));
+    };
+
+    Input::InjectKeyDown(Key::LeftShift);
+    Input::InjectKeyDown(Key::Right);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle - gentle) < 0.05f; }, 1));
+    holdsAt(gentle, 120);
+    EXPECT_TRUE(s.game->IsHolding());
+
+    Input::InjectKeyUp(Key::LeftShift); // the plain key: on to full lock
+    ASSERT_TRUE(s.StepUntil([&] { return s.wheel->steeringWheelAngle >= lock; }, 1));
+    Input::InjectKeyDown(Key::RightShift); // either shift key
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle - gentle) < 0.05f; }, 1));
+    holdsAt(gentle, 30);
+
+    Input::InjectKeyUp(Key::Right);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle) < 0.05f; }, 1))
+        << "back to centre: " << s.wheel->steeringWheelAngle;
+    Input::InjectKeyDown(Key::Left);
+    ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle + gentle) < 0.05f; }, 1));
+    holdsAt(-gentle, 60);
+    Input::InjectKeyUp(Key::Left);
+    Input::InjectKeyUp(Key::RightShift);
+    Input::InjectKeyUp(Key::Up);
+    s.Step();
+    s.Step();
+    EXPECT_FALSE(s.game->IsHolding());
+}
+
 TEST_F(DesktopControlsE2ETest, AMousePressTakesTheWheelFromTheKeys) {
     Session s(Dir("run"));
     ASSERT_TRUE(s.Start());
@@ -328,6 +378,34 @@ TEST_F(DesktopControlsE2ETest, EnterTakesTheResultScreensWayOn) {
         s.StepUntil([&] { return s.game->GameState == GameState::Gaming && s.game->IsStageReady(); }, 10));
     EXPECT_EQ(s.game->CurrentLevel(), 1);
     EXPECT_EQ(s.game->Heart(), 3);
+}
+
+// The drive key let go while the failure screen is up (the HUD hidden) is not lost:
+// after the revive the bus waits for the key; held through it, the key drives on.
+TEST_F(DesktopControlsE2ETest, TheDriveKeyLetGoOnTheFailScreenIsNotLostAcrossARevive) {
+    for (bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go on the failure screen" : "held all along");
+        Session s(Dir("run"));
+        ASSERT_TRUE(s.Start());
+        Input::InjectKeyDown(Key::W);
+        ASSERT_TRUE(s.StepUntil([&] { return s.game->IsHolding(); }, 1));
+        s.game->Bus->transform()->SetPosition({900, 5, 900});
+        ASSERT_TRUE(s.StepUntil([&] { return FailScreen::Instance() != nullptr; }, 15));
+        if (letGo) Input::InjectKeyUp(Key::W);
+        for (int i = 0; i < 10; ++i)
+            s.Step();
+        s.game->Revive();
+        for (int i = 0; i < 10; ++i)
+            s.Step();
+        ASSERT_EQ(s.game->GameState, GameState::Gaming);
+        EXPECT_EQ(s.game->IsHolding(), !letGo);
+        EXPECT_EQ(s.wheel->IsPressed(), !letGo);
+        EXPECT_EQ(s.controls->HoldsWheel(), !letGo);
+        Input::InjectKeyUp(Key::W);
+        s.Step();
+        s.Step();
+        EXPECT_FALSE(s.game->IsHolding());
+    }
 }
 
 TEST_F(DesktopControlsE2ETest, AVirtualGamepadStickSteersThroughTheWheel) {

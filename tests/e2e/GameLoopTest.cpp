@@ -10,7 +10,8 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "support/GameSession.h"
+#include "engine/anim/Animator.h"
+#include "engine/camera/CameraBrain.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
@@ -18,6 +19,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -26,15 +28,20 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScreenSpace.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/vehicle/VehicleController.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
 #include "game/core/Level.h"
+#include "game/core/User.h"
 #include "game/driving/Bus.h"
+#include "game/driving/BusCamera.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -56,9 +63,7 @@ protected:
         hud = UIManager::Instance()->GameScreen.Get();
         ASSERT_NE(hud, nullptr);
     }
-    void TearDown() override {
-        gametest::EndGame(m_dir);
-    }
+    void TearDown() override { gametest::EndGame(m_dir); }
 
     template <class F> bool StepUntil(F done, double seconds) {
         for (int i = 0; i < int(seconds * 60) && !done(); ++i)
@@ -130,6 +135,51 @@ TEST_F(GameLoopTest, PressesBeforeTheEngineStartsDoNotDrive) {
     EXPECT_FALSE(game->IsHolding());
     Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
     engine.Step(1.0f / 60.0f);
+}
+
+// Backing up, the speedometer reads how fast, never a minus sign.
+TEST_F(GameLoopTest, TheSpeedometerShowsTheSpeedWithoutASignInReverse) {
+    StartEngine();
+    ASSERT_NE(hud->Gear, nullptr);
+    Tap(kOtherFinger, PixelsOf(hud->Gear->gameObject()));
+    ASSERT_FALSE(game->IsGearD());
+    const Vec2 ring = WheelRingPixels();
+    Input::InjectPointerDown(kWheelFinger, ring.x, ring.y);
+    ASSERT_TRUE(StepUntil([&] { return game->Bus->Vehicle->SpeedKmh() < -4.f; }, 5)) << "the bus backs up";
+    engine.Step(1.0f / 60.0f);
+    const float kmh = game->Bus->Vehicle->SpeedKmh();
+    ASSERT_LT(kmh, 0.f);
+    EXPECT_EQ(hud->SpeedText->Content, std::to_string(int(-kmh)));
+    Input::InjectPointerUp(kWheelFinger, ring.x, ring.y);
+    engine.Step(1.0f / 60.0f);
+}
+
+// The next level opens on its bus: no blend from where the camera last was (in
+// the world before), which would fly across unrelated places first.
+TEST_F(GameLoopTest, TheNextLevelOpensOnTheBusWithoutAFlyOver) {
+    StartEngine();
+    const Vec3 before = game->Bus->transform()->Position();
+    // As after a win: the door view of this bus is live when the next level loads.
+    game->Bus->BusCamera->SetRightDoorCam();
+    StepUntil([] { return false; }, 1.5);
+    GGame::Game::User().SetLevelNum(2);
+    game->Play(2);
+    GameObject* loading = UIManager::Instance()->LoadingScreen.Get();
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return loading->ActiveInHierarchy(); }, 1));
+    ASSERT_TRUE(StepUntil([&] { return game->Bus && !loading->ActiveInHierarchy(); }, 20));
+    ASSERT_EQ(game->CurrentLevel(), 2);
+    ASSERT_GT(glm::length(game->Bus->transform()->Position() - before), 30.f) << "somewhere else";
+    auto* brain = game->GameCamera->gameObject()->GetComponent<CameraBrain>();
+    ASSERT_NE(brain, nullptr);
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 cam = brain->transform()->Position();
+        const Vec3 toBus = glm::normalize(game->Bus->transform()->Position() - cam);
+        EXPECT_GT(glm::dot(brain->transform()->Forward(), toBus), 0.9f) << "the bus is in view";
+        EXPECT_LT(glm::length(cam - game->Bus->transform()->Position()), 30.f);
+        engine.Step(1.0f / 60.0f);
+    }
 }
 
 TEST_F(GameLoopTest, AReviveResumesPlayOnTheRoute) {

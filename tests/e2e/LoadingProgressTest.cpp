@@ -1,5 +1,6 @@
 // The loading screen's bar in the real "Main" scene: while a world loads it moves
 // through several values, never back, and the screen goes once the level is there.
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,10 +9,10 @@
 #include <unistd.h>
 
 #include "App.h"
-#include "support/GameSession.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Paths.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -23,9 +24,12 @@
 #include "engine/ui/UISystem.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/core/Level.h"
 #include "game/core/ProfileKeys.h"
+#include "game/driving/Bus.h"
 #include "game/screens/LoadingProgress.h"
 #include "game/screens/UIManager.h"
+#include "support/GameSession.h"
 
 using namespace bl;
 
@@ -42,9 +46,7 @@ protected:
         gametest::AddGameSystems(engine);
         ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
     }
-    void TearDown() override {
-        gametest::EndGame(m_dir);
-    }
+    void TearDown() override { gametest::EndGame(m_dir); }
     // The bar's fill on each frame the loading screen shows, until the stage is ready.
     std::vector<float> WatchLoad() {
         std::vector<float> fills;
@@ -81,12 +83,39 @@ TEST_F(LoadingProgressTest, TheBarMovesWhileAWorldLoads) {
     const auto first = WatchLoad();
     ASSERT_EQ(GamePlay::Instance()->LevelData.World, "World_03");
     EXPECT_GE(Steps(first), 5) << "the old town loads over several frames";
-    // A restart loads the world again: the bar starts from that load's beginning.
-    GamePlay::Instance()->Restart();
+    // Another world loads: the bar starts from that load's beginning.
+    GamePlay::Instance()->Play(2);
     const auto again = WatchLoad();
+    ASSERT_EQ(GamePlay::Instance()->LevelData.World, "World_02");
     ASSERT_FALSE(again.empty());
     EXPECT_LT(again.front(), 0.1f);
-    EXPECT_GE(Steps(again), 5);
+    EXPECT_GE(Steps(again), 3) << "the harbour is half the old town";
+}
+
+// A restart keeps the world it plays in: no loading screen on any frame, the same
+// world scene, a new bus at the start, the stage ready again within half a second.
+TEST_F(LoadingProgressTest, ARestartKeepsTheWorldAndShowsNoLoadingScreen) {
+    WatchLoad();
+    GamePlay* game = GamePlay::Instance();
+    Scene* world = game->GetWorldScene();
+    ASSERT_NE(world, nullptr);
+    Bus* before = game->Bus.Get();
+    ASSERT_NE(before, nullptr);
+    before->transform()->SetPosition(before->transform()->Position() + Vec3(0, 0, 15)); // driven off
+    game->Restart();
+    const std::vector<float> shown = WatchLoad();
+    EXPECT_TRUE(shown.empty()) << "the loading screen showed for " << shown.size() << " frames";
+    EXPECT_EQ(game->GetWorldScene(), world) << "the world stays loaded";
+    EXPECT_EQ(SceneManager::SceneCount(), 2) << "Main and the one world";
+    ASSERT_NE(game->Bus.Get(), nullptr);
+    EXPECT_NE(game->Bus.Get(), before);
+    const Vec3 start = game->Level->StartPos->Position();
+    const Vec3 p = game->Bus->transform()->Position();
+    EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 1.f) << "the new bus stands at the start";
+    int buses = 0;
+    for (GameObject* root : world->GetRootGameObjects())
+        buses += root->GetComponent<Bus>() ? 1 : 0;
+    EXPECT_EQ(buses, 1) << "the old bus is gone";
 }
 
 } // namespace

@@ -144,6 +144,7 @@ def layout():
              "BtnLastPage": "ShopScreen/Safe/BtnLastPage",
              "BtnNextPage": "ShopScreen/Safe/BtnNextPage",
              "PointOnColor": "#FFFFFF", "PointOffColor": "#FFFFFF55",
+             "TakesEffectText": "You drive this bus from the next level.",
              "PagePoints": ["ShopScreen/Safe/Points/Point1", "ShopScreen/Safe/Points/Point2"],
              "BtnBuys": ["ShopScreen/Safe/BtnBuy1", "ShopScreen/Safe/BtnBuy2"],
              "BtnBuyCostTexts": ["ShopScreen/Safe/BtnBuy1/Cost", "ShopScreen/Safe/BtnBuy2/Cost"],

@@ -4,6 +4,7 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/ComponentRegistry.h"
 
 namespace bl {
@@ -26,7 +27,8 @@ void VirtualCamera::UpdateState(float dt) {
     s.position = transform()->Position();
     s.rotation = transform()->Rotation();
     switch (body) {
-    case CameraBody::None: break;
+    case CameraBody::None:
+        break;
     case CameraBody::HardLockToTarget:
         if (follow) {
             s.position = follow->Position();
@@ -70,7 +72,9 @@ void VirtualCamera::UpdateState(float dt) {
 
 // ---- CameraBrain ------------------------------------------------------------
 
-void CameraBrain::OnEnable() { Engine::Current().System<CameraSystem>().Add(this); }
+void CameraBrain::OnEnable() {
+    Engine::Current().System<CameraSystem>().Add(this);
+}
 
 void CameraBrain::OnDisable() {
     if (auto* sys = Engine::Current().FindSystem<CameraSystem>()) sys->Remove(this);
@@ -80,7 +84,12 @@ void CameraBrain::UpdateBrain(float dt, float unscaledDt) {
     auto* sys = Engine::Current().FindSystem<CameraSystem>();
     VirtualCamera* live = sys ? sys->Live() : nullptr;
     float step = ignoreTimeScale ? unscaledDt : dt;
-    if (live != m_live.Get()) {
+    if (m_cut && live) {
+        m_cut = false;
+        m_blendDuration = 0;
+        m_reach = INFINITY; // a new place: the walls of the old one hold nothing back
+        m_live = live;
+    } else if (live != m_live.Get()) {
         if (m_hasOutput && m_live && defaultBlend > 0) {
             m_blendFrom = m_output; // blend from wherever the view is now, even mid-blend
             m_blendTime = 0;
@@ -104,8 +113,36 @@ void CameraBrain::UpdateBrain(float dt, float unscaledDt) {
     }
     m_output = out;
     m_hasOutput = true;
-    transform()->SetPositionAndRotation(out.position, out.rotation);
+    // The blend keeps working on the unobstructed poses; only the view is pulled in.
+    transform()->SetPositionAndRotation(KeepOut(out.position, step), out.rotation);
     if (onApplyLens) onApplyLens(out);
+}
+
+Vec3 CameraBrain::KeepOut(const Vec3& wanted, float step) {
+    m_keptOutBy = 0;
+    if (!keepOutTarget) {
+        m_reach = INFINITY;
+        return wanted;
+    }
+    const Vec3 from = keepOutTarget->Position() + kUp * keepOutLift;
+    const Vec3 along = wanted - from;
+    const float length = glm::length(along);
+    if (!(length > 1e-3f) || !std::isfinite(length)) return wanted;
+    const Vec3 dir = along / length;
+    float allowed = length;
+    RaycastHit hit;
+    if (Physics::SphereCast(from, keepOutRadius, dir, hit, length, keepOutLayers, false, true))
+        allowed = std::min(length, std::max(keepOutMinDistance, hit.Distance));
+    // In at once, out gently.
+    m_reach = allowed < m_reach ? allowed : std::min(allowed, m_reach + keepOutReturnSpeed * step);
+    if (m_reach >= length) {
+        m_reach = INFINITY;
+        return wanted;
+    }
+    m_keptOutBy = length - m_reach;
+    fprintf(stderr, "keepout %.2f of %.2f hit %s\n", m_keptOutBy, length,
+            hit.HitTransform ? hit.HitTransform->gameObject()->name.c_str() : "-");
+    return from + dir * m_reach;
 }
 
 // ---- CameraSystem -----------------------------------------------------------
@@ -113,11 +150,15 @@ void CameraBrain::UpdateBrain(float dt, float unscaledDt) {
 void CameraSystem::Add(VirtualCamera* c) {
     if (std::find(m_cameras.begin(), m_cameras.end(), c) == m_cameras.end()) m_cameras.push_back(c);
 }
-void CameraSystem::Remove(VirtualCamera* c) { std::erase(m_cameras, c); }
+void CameraSystem::Remove(VirtualCamera* c) {
+    std::erase(m_cameras, c);
+}
 void CameraSystem::Add(CameraBrain* b) {
     if (std::find(m_brains.begin(), m_brains.end(), b) == m_brains.end()) m_brains.push_back(b);
 }
-void CameraSystem::Remove(CameraBrain* b) { std::erase(m_brains, b); }
+void CameraSystem::Remove(CameraBrain* b) {
+    std::erase(m_brains, b);
+}
 
 VirtualCamera* CameraSystem::Live() const {
     VirtualCamera* best = nullptr;
@@ -129,16 +170,20 @@ VirtualCamera* CameraSystem::Live() const {
 }
 
 void CameraSystem::LateFrame() {
-    for (size_t i = 0; i < m_cameras.size(); ++i) m_cameras[i]->UpdateState(m_dt);
-    for (size_t i = 0; i < m_brains.size(); ++i) m_brains[i]->UpdateBrain(m_dt, m_unscaledDt);
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        m_cameras[i]->UpdateState(m_dt);
+    for (size_t i = 0; i < m_brains.size(); ++i)
+        m_brains[i]->UpdateBrain(m_dt, m_unscaledDt);
 }
 
 // ---- file fields --------------------------------------------------------------
 
 template <> struct FieldCodec<PathWaypoint> {
-    static bool Read(PathWaypoint& w, const Json& j, LoadContext& ctx, const std::string& path, GameObject& go) {
+    static bool Read(PathWaypoint& w, const Json& j, LoadContext& ctx, const std::string& path,
+                     GameObject& go) {
         if (j.is_array()) return FieldCodec<Vec3>::Read(w.position, j, ctx, path, go);
-        if (!j.is_object() || !j.contains("position")) return ctx.Error(path, "expected {\"position\": [x,y,z], \"roll\": deg}"), false;
+        if (!j.is_object() || !j.contains("position"))
+            return ctx.Error(path, "expected {\"position\": [x,y,z], \"roll\": deg}"), false;
         bool ok = FieldCodec<Vec3>::Read(w.position, j["position"], ctx, path + "/position", go);
         if (j.contains("roll")) ok &= FieldCodec<float>::Read(w.roll, j["roll"], ctx, path + "/roll", go);
         return ok;
@@ -164,7 +209,13 @@ void RegisterCameraComponents(ComponentRegistry& r) {
             .Field("orthographicSize", &VirtualCamera::orthographicSize);
     });
     r.Register<CameraBrain>("CameraBrain", [](FieldSet<CameraBrain>& f) {
-        f.Field("defaultBlend", &CameraBrain::defaultBlend).Field("ignoreTimeScale", &CameraBrain::ignoreTimeScale);
+        f.Field("defaultBlend", &CameraBrain::defaultBlend)
+            .Field("ignoreTimeScale", &CameraBrain::ignoreTimeScale)
+            .Field("keepOutTarget", &CameraBrain::keepOutTarget)
+            .Field("keepOutRadius", &CameraBrain::keepOutRadius)
+            .Field("keepOutLift", &CameraBrain::keepOutLift)
+            .Field("keepOutMinDistance", &CameraBrain::keepOutMinDistance)
+            .Field("keepOutReturnSpeed", &CameraBrain::keepOutReturnSpeed);
     });
 }
 

@@ -10,8 +10,8 @@ namespace bl {
 struct CameraPose {
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
-    float fieldOfView = 60;      // degrees, vertical
-    float orthographicSize = 5;  // half height in metres, for orthographic cameras
+    float fieldOfView = 60;     // degrees, vertical
+    float orthographicSize = 5; // half height in metres, for orthographic cameras
 };
 
 // How the camera's position is found.
@@ -40,9 +40,9 @@ public:
     Ref<Transform> follow;
     Ref<Transform> lookAt;
     Vec3 followOffset{0, 3, -8};
-    float damping = 0;            // seconds to close most of the gap (0 = rigid)
+    float damping = 0; // seconds to close most of the gap (0 = rigid)
     Ref<SmoothPath> path;
-    float pathPosition = 0;       // normalised 0..1
+    float pathPosition = 0;           // normalised 0..1
     bool dollyFacesAlongPath = false; // with no aim: face along the path tangent
     float fieldOfView = 60;
     float orthographicSize = 5;

@@ -29,8 +29,8 @@ bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit
     return hit.HitCollider != nullptr;
 }
 
-int Physics::RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits, float maxDistance,
-                        std::uint32_t layerMask, bool hitTriggers, int maxHits) {
+int Physics::RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits,
+                        float maxDistance, std::uint32_t layerMask, bool hitTriggers, int maxHits) {
     hits.clear();
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return 0;
@@ -43,6 +43,17 @@ int Physics::RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<R
         if (out.HitCollider) hits.push_back(out);
     }
     return static_cast<int>(hits.size());
+}
+
+bool Physics::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                         float maxDistance, std::uint32_t layerMask, bool hitTriggers, bool staticOnly) {
+    PhysicsSystem* s = PhysicsSystem::Current();
+    if (!s) return false;
+    RayHit h;
+    if (!s->World().SphereCast(origin, radius, direction, maxDistance, h, layerMask, hitTriggers, staticOnly))
+        return false;
+    Convert(s->World(), h, hit);
+    return hit.HitCollider != nullptr;
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

@@ -32,6 +32,11 @@ public:
     static int RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits,
                           float maxDistance = INFINITY, std::uint32_t layerMask = kAllLayers,
                           bool hitTriggers = true, int maxHits = 0);
+    // A sphere swept along the ray; see PhysicsWorld::SphereCast. `staticOnly` passes
+    // through colliders of moving bodies.
+    static bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                           float maxDistance = INFINITY, std::uint32_t layerMask = kAllLayers,
+                           bool hitTriggers = true, bool staticOnly = false);
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
     static bool GetIgnoreLayerCollision(int layerA, int layerB);
     static Vec3 Gravity();

@@ -172,6 +172,14 @@ public:
     int RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                    std::vector<RayHit>& hits, std::uint32_t layerMask = kAllLayers, bool hitTriggers = true,
                    int maxHits = 0) const;
+    // A sphere of `radius` metres swept from `origin` along `direction`: the first
+    // collider it touches, with the distance the centre travelled until then. With
+    // `staticOnly`, colliders of kinematic and dynamic bodies are swept through (a
+    // camera keeps out of buildings, not out of passing cars). Colliders the sphere
+    // already overlaps at the start are not reported.
+    bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction, float maxDistance,
+                    RayHit& hit, std::uint32_t layerMask = kAllLayers, bool hitTriggers = true,
+                    bool staticOnly = false) const;
 
     // --- Bullet access (vehicle module) -------------------------------------------
     btDiscreteDynamicsWorld* Native() const;

@@ -10,13 +10,27 @@ namespace {
 struct RayFilter {
     std::uint32_t layerMask;
     bool hitTriggers;
+    bool staticOnly = false;
     bool Accept(btBroadphaseProxy* proxy) const {
         if (!(static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & layerMask)) return false;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const ObjTag* t = TagOf(o);
         if (!t) return false;
         if (!hitTriggers && t->trigger) return false;
+        if (staticOnly && t->kind != ObjKind::Static) return false;
         return true;
+    }
+};
+
+struct ClosestSweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    RayFilter filter;
+    int child = -1;
+    ClosestSweepCallback(const btVector3& from, const btVector3& to, RayFilter f)
+        : ClosestConvexResultCallback(from, to), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accept(proxy); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
     }
 };
 
@@ -83,6 +97,31 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     RayTestExact(m_impl->world, from, to, cb);
     if (!cb.hasHit()) return false;
     hit.Collider = ColliderOf(cb.m_collisionObject, cb.child);
+    if (!hit.Collider) return false;
+    hit.Body = ColliderBody(hit.Collider);
+    hit.Point = ToGlm(cb.m_hitPointWorld);
+    hit.Normal = ToGlm(cb.m_hitNormalWorld.normalized());
+    hit.Distance = cb.m_closestHitFraction * len;
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& direction,
+                              float maxDistance, RayHit& hit, std::uint32_t layerMask, bool hitTriggers,
+                              bool staticOnly) const {
+    btVector3 from, to;
+    float len;
+    if (!(radius > 0) || !std::isfinite(radius)) return false;
+    if (!PrepareRay(origin, direction, maxDistance, from, to, len)) return false;
+    btSphereShape sphere(radius);
+    btTransform start, end;
+    start.setIdentity();
+    end.setIdentity();
+    start.setOrigin(from);
+    end.setOrigin(to);
+    ClosestSweepCallback cb(from, to, {layerMask, hitTriggers, staticOnly});
+    m_impl->world.convexSweepTest(&sphere, start, end, cb);
+    if (!cb.hasHit()) return false;
+    hit.Collider = ColliderOf(cb.m_hitCollisionObject, cb.child);
     if (!hit.Collider) return false;
     hit.Body = ColliderBody(hit.Collider);
     hit.Point = ToGlm(cb.m_hitPointWorld);

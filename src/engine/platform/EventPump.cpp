@@ -91,6 +91,21 @@ int EventPump::TouchSlot(int64_t fingerId, bool allocate) {
     return -1;
 }
 
+void EventPump::ReleaseHeldPointers(IPlatformEventSink& sink) {
+    // Once the window has lost focus, the release of a button or finger held now may
+    // go to another window (or nowhere), and the game would drive on by itself after
+    // the pause. So what is held lets go here; a press after coming back is a new one.
+    if (m_mouseDown) {
+        m_mouseDown = false;
+        sink.OnPointerUp(0, m_mousePx[0], m_mousePx[1]);
+    }
+    for (int i = 0; i < kMaxTouches; ++i) {
+        if (!m_used[i]) continue;
+        m_used[i] = false;
+        sink.OnPointerUp(i + 1, m_fingerPx[i][0], m_fingerPx[i][1]);
+    }
+}
+
 void EventPump::ReleaseSlot(int64_t fingerId) {
     for (int i = 0; i < kMaxTouches; ++i)
         if (m_used[i] && m_fingers[i] == fingerId) m_used[i] = false;
@@ -132,6 +147,7 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
             }
             sink.OnWindowResized(w, h);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ReleaseHeldPointers(sink);
             ApplicationPause::SetFocused(false);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             ApplicationPause::SetFocused(true);
@@ -151,6 +167,8 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
         MouseToPixels(e.button.x, e.button.y, x, y);
         m_mouseDown = true;
+        m_mousePx[0] = x;
+        m_mousePx[1] = y;
         sink.OnPointerDown(0, x, y);
         break;
     case SDL_MOUSEBUTTONUP:
@@ -162,6 +180,8 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         MouseToPixels(e.motion.x, e.motion.y, x, y);
+        m_mousePx[0] = x;
+        m_mousePx[1] = y;
         sink.OnPointerMove(0, x, y);
         break;
     case SDL_MOUSEWHEEL:
@@ -172,6 +192,8 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
         const int id = TouchSlot(e.tfinger.fingerId, true);
         if (id < 0) break; // more fingers than we track
         TouchToPixels(e.tfinger.x, e.tfinger.y, x, y);
+        m_fingerPx[id - 1][0] = x;
+        m_fingerPx[id - 1][1] = y;
         sink.OnPointerDown(id, x, y);
         break;
     }
@@ -179,6 +201,8 @@ void EventPump::Dispatch(const SDL_Event& e, IPlatformEventSink& sink) {
         const int id = TouchSlot(e.tfinger.fingerId, false);
         if (id < 0) break;
         TouchToPixels(e.tfinger.x, e.tfinger.y, x, y);
+        m_fingerPx[id - 1][0] = x;
+        m_fingerPx[id - 1][1] = y;
         sink.OnPointerMove(id, x, y);
         break;
     }

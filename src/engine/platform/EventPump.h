@@ -3,7 +3,8 @@
 // keys, game controllers, resize, quit. F11 toggles fullscreen here as well as
 // being forwarded. Controllers are opened when SDL reports them added (also those
 // present when its game-controller subsystem starts) and closed when removed;
-// each gets the lowest free slot.
+// each gets the lowest free slot. When the window loses focus, the mouse button and
+// the fingers held then are released (their real release may never reach us).
 #include <cstdint>
 
 union SDL_Event;
@@ -44,6 +45,7 @@ private:
     void PadRemoved(int32_t instanceId, IPlatformEventSink& sink);
     int PadSlot(int32_t instanceId) const;
     void ReleaseSlot(int64_t fingerId);
+    void ReleaseHeldPointers(IPlatformEventSink& sink);
     void TouchToPixels(float nx, float ny, float& x, float& y) const;
     void MouseToPixels(int mx, int my, float& x, float& y) const;
 
@@ -52,6 +54,8 @@ private:
     int64_t m_fingers[kMaxTouches] = {};
     bool m_used[kMaxTouches] = {};
     bool m_mouseDown = false;
+    float m_mousePx[2] = {0, 0};           // last mouse position, drawable pixels
+    float m_fingerPx[kMaxTouches][2] = {}; // last position of each finger slot
     _SDL_GameController* m_pads[kMaxPads] = {};
     int32_t m_padIds[kMaxPads] = {};
     int m_fallbackW = 1280;

@@ -26,6 +26,19 @@ GameObject* ParentOf(GameObject* go) {
     return p ? p->gameObject() : nullptr;
 }
 
+// The end of a press (its up, the end of its drag) goes to the object that took the
+// press, or the nearest ancestor with a handler, even if it has been hidden since:
+// a screen that hides a control while a finger holds it (the HUD going away under
+// a fall) must still hear that finger lift, or it stays held forever. Only a
+// destroyed object, or a handler switched off, misses it.
+template <class H, class F> void ExecuteEndOfPress(GameObject* start, F&& fn) {
+    for (GameObject* go = start; go; go = ParentOf(go)) {
+        if (!detail::HasHandler<H>(*go)) continue;
+        ExecuteOn<H>(go, fn);
+        return;
+    }
+}
+
 bool IsSelfOrAncestor(GameObject* maybeAncestor, GameObject* go) {
     for (GameObject* g = go; g; g = ParentOf(g))
         if (g == maybeAncestor) return true;
@@ -132,7 +145,9 @@ void EventSystem::HandlePress(PointerState& st, const Vec2& pos) {
 
 void EventSystem::HandleMove(PointerState& st, const Vec2& pos) {
     if (st.Down) {
-        if (st.Drag && !st.Dragging && glm::length(pos - st.PressPosition) >= DragThreshold) {
+        // A hidden object starts no drag: it would hear the end of a drag that never began.
+        if (st.Drag && !st.Dragging && st.Drag->ActiveInHierarchy() &&
+            glm::length(pos - st.PressPosition) >= DragThreshold) {
             const PointerEventData d = MakeData(st, pos, st.Hovered.Get());
             ExecuteHierarchy<IBeginDragHandler>(st.Drag.Get(),
                                                 [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
@@ -166,12 +181,12 @@ void EventSystem::HandleRelease(PointerState& st, const Vec2& pos) {
     GameObject* over = HitObject(pos, overUi);
     const PointerEventData d = MakeData(st, pos, over);
     if (st.Press)
-        ExecuteHierarchy<IPointerUpHandler>(st.Press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+        ExecuteEndOfPress<IPointerUpHandler>(st.Press.Get(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
     GameObject* clickNow = FindEventHandler<IPointerClickHandler>(over);
     if (st.Eligible && st.ClickTarget && clickNow == st.ClickTarget.Get())
         ExecuteOn<IPointerClickHandler>(clickNow, [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
     if (st.Dragging && st.Drag)
-        ExecuteHierarchy<IEndDragHandler>(st.Drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+        ExecuteEndOfPress<IEndDragHandler>(st.Drag.Get(), [&](IEndDragHandler& h) { h.OnEndDrag(d); });
     st.Down = false;
     st.Dragging = false;
     st.Eligible = false;

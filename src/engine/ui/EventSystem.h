@@ -3,9 +3,12 @@
 // and drag, delivered to the topmost raycast target under the pointer (higher
 // canvas sorting order first, then later in the hierarchy) and bubbling up to the
 // nearest ancestor with a handler. A click is an up over the object that took the
-// down. CanvasGroups: a non-interactable group swallows presses on its subtree
-// (nothing below it gets events); a group that does not block raycasts lets the
-// pointer through its subtree. Owned by UISystem; runs in its BeginFrame.
+// down. Every press ends: its up (and the end of its drag) reaches the object that
+// took it even if that object was hidden meanwhile, so a control never stays held
+// by a finger that has lifted. CanvasGroups: a non-interactable group swallows
+// presses on its subtree (nothing below it gets events); a group that does not
+// block raycasts lets the pointer through its subtree. Owned by UISystem; runs in
+// its BeginFrame.
 #include <array>
 #include <vector>
 

@@ -94,7 +94,8 @@ void Selectable::OnPointerDown(const PointerEventData&) {
 
 void Selectable::OnPointerUp(const PointerEventData&) {
     m_pointerDown = false;
-    Refresh(false);
+    // A hidden button hears its press end too; its look is set when it shows again.
+    if (IsActiveAndEnabled()) Refresh(false);
 }
 
 void Selectable::OnPointerEnter(const PointerEventData&) {

@@ -10,11 +10,13 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/spline/PathMesh.h"
 #include "engine/spline/Spline.h"
+#include "engine/ui/Image.h"
 #include "game/ads/UIBanner.h"
 #include "game/core/Env.h"
 #include "game/core/FinishPoint.h"
 #include "game/core/GameConfigs.h"
 #include "game/core/GamePlay.h"
+#include "game/core/HeartBar.h"
 #include "game/core/Launch.h"
 #include "game/core/Level.h"
 #include "game/driving/SmoothFollow.h"
@@ -32,6 +34,11 @@ void RegisterGameCoreComponents(bl::ComponentRegistry& registry) {
     });
     registry.Register<FinishPoint>(
         "FinishPoint", [](bl::FieldSet<FinishPoint>& f) { f.Field("Arrow", &FinishPoint::Arrow); });
+    registry.Register<HeartBar>("HeartBar", [](bl::FieldSet<HeartBar>& f) {
+        f.Field("Hearts", &HeartBar::Hearts)
+            .Field("FullColor", &HeartBar::FullColor)
+            .Field("EmptyColor", &HeartBar::EmptyColor);
+    });
     registry.Register<Env>("Env", [](bl::FieldSet<Env>& f) {
         f.Field("DisableObjects", &Env::DisableObjects)
             .Field("ObjectsNeedActive", &Env::ObjectsNeedActive)

@@ -327,27 +327,38 @@ bool GamePlay::FailLoad(std::string message) {
     return false;
 }
 
+bool GamePlay::CanKeepWorld() const {
+    if (!m_loadError.empty() || !LevelDatas || LevelDatas->LevelDatas.empty()) return false;
+    const bl::Scene* world = GetWorldScene();
+    return world && world->Name() == LevelDatas->RowOf(m_currentLevel).World;
+}
+
 bl::Task GamePlay::LoadRoutine() {
+    // A level in the world that is loaded already (a restart, the next level of the
+    // same world) keeps it: no unload and load, so no loading screen either, only a
+    // new level object and bus. The worlds hold nothing the player changes (their
+    // moving parts are kinematic traffic), so a kept world plays like a fresh one.
+    const bool keepWorld = CanKeepWorld();
     UIManager* ui = UIManager::Instance();
-    if (ui && ui->LoadingScreen) ui->LoadingScreen->SetActive(true);
+    if (ui && ui->LoadingScreen && !keepWorld) ui->LoadingScreen->SetActive(true);
     if (ui) ui->ShowLoadingMessage("");
-    m_loadProgress = 0;
+    m_loadProgress = keepWorld ? 0.9f : 0;
     if (MainSceneLight) MainSceneLight->gameObject()->SetActive(false);
     if (!m_loadError.empty() && (!LevelDatas || LevelDatas->LevelDatas.empty())) {
         FailLoad(m_loadError);
         co_return;
     }
     m_loadError.clear();
-    bl::Scene* world = GetWorldScene();
+    bl::Scene* world = keepWorld ? nullptr : GetWorldScene();
     if (world) {
         m_sceneUnloaded = false;
         bl::SceneManager::UnloadSceneAsync(world);
         while (!m_sceneUnloaded)
             co_await bl::NextFrame();
     }
-    m_loadProgress = 0.05f;
+    if (!keepWorld) m_loadProgress = 0.05f;
     bool loaded = false;
-    co_await LevelLoad(loaded);
+    co_await LevelLoad(loaded, keepWorld);
     if (!loaded) co_return; // the loading screen says why
     co_await bl::NextFrame();
     if (GameScreen* hud = Hud()) hud->OnGameStart();
@@ -358,7 +369,7 @@ bl::Task GamePlay::LoadRoutine() {
     m_isStageReady = true;
 }
 
-bl::Task GamePlay::LevelLoad(bool& loaded) {
+bl::Task GamePlay::LevelLoad(bool& loaded, bool keepWorld) {
     loaded = false;
     if (Level) bl::GameObject::Destroy(Level->gameObject());
     if (Bus) bl::GameObject::Destroy(Bus->gameObject());
@@ -380,30 +391,38 @@ bl::Task GamePlay::LevelLoad(bool& loaded) {
         co_return;
     }
     auto busTemplate = VehicleConfig ? VehicleConfig->GetCurrentBusTemplate() : nullptr;
+    m_drivenBusSkin = busTemplate ? std::clamp(GGame::Game::User().CarSkin.Value(), 0,
+                                               static_cast<int>(VehicleConfig->PlayerBuses.size()) - 1)
+                                  : -1;
     if (!busTemplate) {
         FailLoad("no bus template (GamePlay.VehicleConfig)");
         co_return;
     }
 
-    m_sceneLoaded = false;
-    bool failed = false;
-    std::string failure;
-    bl::Connection onFail = bl::SceneManager::LoadFailed().Connect(
-        [&failed, &failure, name = LevelData.World](const std::string& scene, const bl::LoadResult& r) {
-            if (scene != name) return;
-            failed = true;
-            failure = r.ToString();
-        });
-    // Built over a few frames, so the loading screen's bar moves.
-    m_worldLoad = bl::SceneManager::LoadSceneAsync(LevelData.World, bl::LoadSceneMode::Additive);
-    while (!m_sceneLoaded && !failed)
-        co_await bl::NextFrame();
-    m_worldLoad = nullptr;
-    m_loadProgress = 0.9f;
-    onFail.Disconnect();
-    if (failed) {
-        FailLoad(where + ": World: world scene '" + LevelData.World + "' cannot be loaded:\n" + failure);
-        co_return;
+    if (keepWorld) {
+        // What the world's load would have done: the level and the bus belong to it.
+        bl::SceneManager::SetActiveScene(GetWorldScene());
+    } else {
+        m_sceneLoaded = false;
+        bool failed = false;
+        std::string failure;
+        bl::Connection onFail = bl::SceneManager::LoadFailed().Connect(
+            [&failed, &failure, name = LevelData.World](const std::string& scene, const bl::LoadResult& r) {
+                if (scene != name) return;
+                failed = true;
+                failure = r.ToString();
+            });
+        // Built over a few frames, so the loading screen's bar moves.
+        m_worldLoad = bl::SceneManager::LoadSceneAsync(LevelData.World, bl::LoadSceneMode::Additive);
+        while (!m_sceneLoaded && !failed)
+            co_await bl::NextFrame();
+        m_worldLoad = nullptr;
+        m_loadProgress = 0.9f;
+        onFail.Disconnect();
+        if (failed) {
+            FailLoad(where + ": World: world scene '" + LevelData.World + "' cannot be loaded:\n" + failure);
+            co_return;
+        }
     }
 
     // The world scene is active now, so the level and the bus belong to it and go
@@ -458,6 +477,14 @@ void GamePlay::Revive() {
         ui->ShowGameUI();
         ui->ResetGameScreen(m_currentLevel, m_progress, m_score);
     }
+    // Showing the HUD again lets go of its wheel; a finger that has stayed on the
+    // wheel through the failure screen and the video still holds it (every finger
+    // that lifted meanwhile has been released already), so it takes the wheel again.
+    if (m_isHolding)
+        if (GameScreen* hud = Hud()) {
+            hud->ActivePointerId = m_holdPointerId;
+            hud->OnPress();
+        }
     if (Bus->BusCamera) Bus->BusCamera->Setup();
 }
 

@@ -127,6 +127,9 @@ public:
     void OnSceneLoaded(bl::Scene* scene, bl::LoadSceneMode mode);
     void OnSceneUnLoaded(const bl::SceneInfo& scene);
 
+    // The profile's CarSkin the bus on the road was made from (-1 before a bus): a
+    // skin chosen later drives from the next level load.
+    int DrivenBusSkin() const { return m_drivenBusSkin; }
     // What the loading screen shows when a level cannot be loaded ("" while fine).
     const std::string& LoadError() const { return m_loadError; }
     // Raised each time a level cannot be loaded: (level, what is wrong, naming the
@@ -150,7 +153,10 @@ protected:
 
 private:
     bl::Task LoadRoutine();
-    bl::Task LevelLoad(bool& loaded);
+    // keepWorld: the level's world scene is the one loaded now; it stays, and only
+    // the level object and the bus are made afresh.
+    bl::Task LevelLoad(bool& loaded, bool keepWorld);
+    bool CanKeepWorld() const;
     bl::Task SuccessRoutine();
     bl::Task FailRoutine();
     void HideVpcCanvas();
@@ -176,8 +182,9 @@ private:
     float m_loadProgress = 1;
     bool m_sceneUnloaded = false;
     bool m_duplicate = false;
-    int m_levelToPlay = 0;     // the level the next reset plays (0: the profile's)
-    int m_holdPointerId = -1;  // the pointer holding the steering control
+    int m_levelToPlay = 0;    // the level the next reset plays (0: the profile's)
+    int m_holdPointerId = -1; // the pointer holding the steering control
+    int m_drivenBusSkin = -1;
     float m_routeDistance = 0; // furthest point along the route reached on the road, metres
     std::uint32_t m_trackedFrames = 0; // frames played in this attempt; every 8th notes the progress
     bl::TaskHandle m_failTask;

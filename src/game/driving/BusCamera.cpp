@@ -1,9 +1,12 @@
 #include "game/driving/BusCamera.h"
 
+#include "engine/camera/CameraBrain.h"
 #include "engine/camera/SmoothPath.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "game/core/GamePlay.h"
 #include "game/driving/SmoothFollow.h"
 
@@ -51,6 +54,15 @@ bl::VirtualCamera* BusCamera::BackwardCM() const {
 
 void BusCamera::Setup() {
     m_state = State::None;
+    // Whatever view is live, the game camera stays on the bus's side of walls, lamp
+    // posts and trees.
+    if (GamePlay* game = GamePlay::Instance(); game && game->GameCamera)
+        if (auto* brain = game->GameCamera->gameObject()->GetComponent<bl::CameraBrain>()) {
+            brain->keepOutTarget = CameraTargt;
+            // A bus just placed (a level start, a revive): no blend from the old view,
+            // which may be anywhere in the world before.
+            brain->Cut();
+        }
     if (SmoothFollow* forward = ForwardCamera()) {
         forward->target = CameraTargt;
         forward->ResetCamera();

@@ -132,9 +132,14 @@ void DesktopControls::ReadPadAxes() {
 }
 
 float DesktopControls::ReadSteer() const {
+    // Held with a turn, the gentle key asks for a part of the lock: the wheel turns
+    // that far and stays, so a long bend needs no tapping.
+    const float share = Held(InputBindings::SteerGently) ? Bindings.GentleTurnLock : 1.f;
     const int keys = (Held(InputBindings::SteerRight) ? 1 : 0) - (Held(InputBindings::SteerLeft) ? 1 : 0);
-    if (keys != 0) return static_cast<float>(keys);
-    return Bindings.HasSteerAxis ? std::clamp(bl::Input::GetPadAxis(Bindings.SteerAxis), -1.f, 1.f) : 0.f;
+    if (keys != 0) return static_cast<float>(keys) * share;
+    const float stick =
+        Bindings.HasSteerAxis ? std::clamp(bl::Input::GetPadAxis(Bindings.SteerAxis), -1.f, 1.f) : 0.f;
+    return stick * share;
 }
 
 void DesktopControls::TapAt(const bl::Vec2& uiPoint) {

@@ -13,9 +13,10 @@
 //
 // Wheel finger: pressed on the hold area right of the centre, it turns at
 // Bindings.TurnRateDegreesPerSecond towards the angle the keys ask for (full lock
-// for a key, in proportion for the stick). With nothing asked it circles back by the
-// wheel's own spring-back speed per frame, so the held wheel returns to centre as a
-// released one would.
+// for a key, in proportion for the stick; with the gentle key held, that share of
+// Bindings.GentleTurnLock, where it stays while the keys are held). With nothing
+// asked it circles back by the wheel's own spring-back speed per frame, so the held
+// wheel returns to centre as a released one would.
 #include <cstdint>
 
 #include "engine/core/Behaviour.h"

@@ -259,7 +259,9 @@ void GameScreen::OnClickGear() {
 void GameScreen::Update() {
     int speed = 0;
     if (GamePlay* gp = GamePlay::Instance(); gp && gp->Bus && gp->Bus->Vehicle)
-        speed = static_cast<int>(gp->Bus->Vehicle->SpeedKmh()); // toward zero
+        // How fast, not which way: the gear control already says reverse, and a
+        // "-12" on a speedometer reads as a fault.
+        speed = static_cast<int>(std::abs(gp->Bus->Vehicle->SpeedKmh())); // toward zero
     if (speed == m_shownSpeed || !SpeedText) return;
     m_shownSpeed = speed;
     char buf[16];

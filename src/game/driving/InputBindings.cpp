@@ -74,7 +74,8 @@ void ReadKeyboard(const Json& kb, Reader& r, InputBindings& out) {
         const std::string field = "keyboard." + it.key();
         const int a = ActionIndex(it.key());
         if (a < 0) {
-            r.Error(field, "is not an action (drive, steer_left, steer_right, gear, pause, confirm)");
+            r.Error(field,
+                    "is not an action (drive, steer_left, steer_right, gear, pause, confirm, steer_gently)");
             continue;
         }
         std::vector<std::int32_t> keys;
@@ -121,8 +122,8 @@ void ReadGamepad(const Json& pad, Reader& r, InputBindings& out) {
         }
         const int a = ActionIndex(it.key());
         if (a < 0) {
-            r.Error(field, "is not an action (drive, steer_left, steer_right, gear, pause, confirm) "
-                           "or setting (steer, dead_zone, trigger_threshold)");
+            r.Error(field, "is not an action (drive, steer_left, steer_right, gear, pause, confirm, "
+                           "steer_gently) or setting (steer, dead_zone, trigger_threshold)");
             continue;
         }
         std::vector<bl::PadButton> buttons;
@@ -166,6 +167,7 @@ InputBindings InputBindings::Defaults() {
     b.Keys[Gear] = keys({Key::R, Key::Down});
     b.Keys[Pause] = keys({Key::Escape});
     b.Keys[Confirm] = keys({Key::Return, Key::KeypadEnter});
+    b.Keys[SteerGently] = keys({Key::LeftShift, Key::RightShift});
     b.PadButtons[Drive] = {PadButton::A, PadButton::DpadUp};
     b.PadAxes[Drive] = {PadAxis::TriggerRight};
     b.PadButtons[SteerLeft] = {PadButton::DpadLeft};
@@ -173,6 +175,7 @@ InputBindings InputBindings::Defaults() {
     b.PadButtons[Gear] = {PadButton::X, PadButton::DpadDown};
     b.PadButtons[Pause] = {PadButton::Start};
     b.PadButtons[Confirm] = {PadButton::A};
+    b.PadButtons[SteerGently] = {PadButton::LeftShoulder};
     return b;
 }
 
@@ -191,8 +194,11 @@ InputBindings InputBindings::FromJson(const Json& doc, std::string_view file,
             ReadGamepad(it.value(), r, out);
         else if (it.key() == "turn_rate_degrees_per_second")
             r.Number(it.value(), it.key(), 0, 5000, true, out.TurnRateDegreesPerSecond);
+        else if (it.key() == "gentle_turn_lock")
+            r.Number(it.value(), it.key(), 0, 1, true, out.GentleTurnLock);
         else
-            r.Error(it.key(), "is not a field (keyboard, gamepad, turn_rate_degrees_per_second)");
+            r.Error(it.key(),
+                    "is not a field (keyboard, gamepad, turn_rate_degrees_per_second, gentle_turn_lock)");
     }
     return out;
 }

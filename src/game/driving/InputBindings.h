@@ -14,10 +14,12 @@
 #include "engine/input/Gamepad.h"
 
 struct InputBindings {
-    enum Action { Drive, SteerLeft, SteerRight, Gear, Pause, Confirm, ActionCount };
+    // SteerGently is held together with a turn (key, d-pad or stick): the wheel then
+    // turns only GentleTurnLock of the way, and holds there while the keys are held.
+    enum Action { Drive, SteerLeft, SteerRight, Gear, Pause, Confirm, SteerGently, ActionCount };
     // Field names in the file, by Action.
     static constexpr std::array<std::string_view, ActionCount> ActionNames{
-        "drive", "steer_left", "steer_right", "gear", "pause", "confirm"};
+        "drive", "steer_left", "steer_right", "gear", "pause", "confirm", "steer_gently"};
 
     std::array<std::vector<std::int32_t>, ActionCount> Keys;
     std::array<std::vector<bl::PadButton>, ActionCount> PadButtons;
@@ -32,6 +34,9 @@ struct InputBindings {
     // per second of game time: one turn of the hand around the hub per second, an
     // unhurried finger on a phone. Full lock (270 degrees) is 0.75 s away.
     float TurnRateDegreesPerSecond = 360;
+    // How far a turn asks the wheel to go while SteerGently is held, as a share of
+    // full lock: a steady bend of the road, without tapping the keys.
+    float GentleTurnLock = 0.35f;
 
     // The bindings of the shipped input.json.
     static InputBindings Defaults();

@@ -1,7 +1,10 @@
 #include "game/driving/SmoothFollow.h"
 
+#include <algorithm>
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
 #include "game/core/GamePlay.h"
 
 namespace {
@@ -20,7 +23,7 @@ void SmoothFollow::LateUpdate() {
     const float dt = bl::Time::DeltaTime();
     bl::Transform* self = transform();
     const float wantedAngle = target->EulerAngles().y;
-    const float wantedHeight = target->Position().y + height;
+    const float wantedHeight = std::max(target->Position().y, StandHeight(target->Position())) + height;
     const float angle = bl::LerpAngle(self->EulerAngles().y, wantedAngle, bl::Clamp01(rotationDamping * dt));
     const float y = bl::Lerp(self->Position().y, wantedHeight, bl::Clamp01(heightDamping * dt));
 
@@ -31,8 +34,22 @@ void SmoothFollow::LateUpdate() {
     self->LookAt(target->Position());
 }
 
+float SmoothFollow::StandHeight(const bl::Vec3& at) {
+    // Only what never moves counts as ground: the bus itself, traffic and triggers do
+    // not. A thin sphere rather than a ray, so the query can skip moving bodies.
+    bl::RaycastHit hit;
+    if (bl::Physics::SphereCast(at + bl::kUp * 0.5f, 0.05f, -bl::kUp, hit, GroundProbe + 0.5f, bl::kAllLayers,
+                                false, true) ||
+        !m_hasStood) {
+        m_standHeight = at.y;
+        m_hasStood = true;
+    }
+    return m_standHeight;
+}
+
 void SmoothFollow::ResetCamera() {
     if (!target) return;
+    m_hasStood = false;
     bl::Vec3 position = BehindTarget(target->Position(), target->EulerAngles().y, distance);
     position.y = target->Position().y + height;
     transform()->SetPosition(position);

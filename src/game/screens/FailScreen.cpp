@@ -12,7 +12,9 @@
 #include "game/analytics/GAWrapper.h"
 #include "game/core/GamePlay.h"
 #include "game/driving/AudioManager.h"
+#include "game/driving/Bus.h"
 #include "game/framework/RandomTools.h"
+#include "game/screens/ToastMessage.h"
 #include "game/screens/VideoButton.h"
 
 namespace {
@@ -34,6 +36,7 @@ void PlayButtonSound() {
 
 void FailScreen::Start() {
     if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
+    ShowReason();
     // The blocker only covers the screen while it opens; left up it would make
     // the buttons of a screen without countdown unreachable.
     if (TouchMask) TouchMask->SetActive(false);
@@ -45,6 +48,15 @@ void FailScreen::OnDestroy() {
     m_seq.Kill();
     // A screen opened in the frame this one is removed is the open one now.
     if (Instance() == this) UISingletonScreen<FailScreen>::OnDestroy();
+}
+
+void FailScreen::ShowReason() {
+    if (!Reason) return;
+    // Only a fall takes hearts in play; anything else that emptied them (the debug
+    // key) is said as what it did.
+    const GamePlay* game = GamePlay::Instance();
+    const bool fell = game && game->Bus && game->Bus->IsFallDead;
+    Reason->SetText(fell ? FallText : OutOfHeartsText);
 }
 
 void FailScreen::StartCountdown() {
@@ -80,21 +92,58 @@ void FailScreen::PlayScale() {
     if (CountdownAnim) CountdownAnim->Play("Scale", -1, 0);
 }
 
-void FailScreen::OnClickVideoRevive() {
-    // One answer per screen: a second press (or a press after "No thanks") would
-    // ask for another video and restart or revive twice.
-    if (m_break) return;
-    PlayButtonSound();
+void FailScreen::StopCountdown() {
     m_break = true;
     m_seq.Kill();
+}
+
+void FailScreen::OnClickVideoRevive() {
+    // One answer per screen: a press while a video is on its way, or after the
+    // restart or revive was chosen, would restart or revive twice.
+    if (m_waitingForVideo || m_answered) return;
+    PlayButtonSound();
+    StopCountdown();
     const int level = CurrentLevel();
     GAWrapper::PE_VideoReviveClick(true, level);
-    if (Ads* ads = Ads::Instance())
-        ads->ShowRewardedVideo([level](bool isReqSucc, bool isRewarded,
-                                       Advertiser) { OnReviveVideo(level, isReqSucc, isRewarded); },
-                               AdPlacement::Revive);
-    else
-        OnReviveVideo(level, false, false);
+    m_waitingForVideo = true;
+    Ads* ads = Ads::Instance();
+    if (!ads) {
+        OnVideoAnswer(false, false);
+        return;
+    }
+    // The answer may come after this screen is gone (a new level clears it); then
+    // there is nothing to keep and the static answer decides.
+    ads->ShowRewardedVideo(
+        [level, self = bl::Ref<FailScreen>(this)](bool isReqSucc, bool isRewarded, Advertiser) {
+            GamePlay* game = GamePlay::Instance();
+            if (self)
+                self->OnVideoAnswer(isReqSucc, isRewarded);
+            else if (game && game->GameState == GameState::Result)
+                OnReviveVideo(level, isReqSucc, isRewarded);
+        },
+        AdPlacement::Revive);
+}
+
+void FailScreen::OnClickVideoNotReady() {
+    if (m_waitingForVideo || m_answered) return;
+    // The player asked for the revive: the countdown must not restart the level
+    // while they wait for a video; "No thanks" stays offered.
+    StopCountdown();
+    ShowNoThank();
+}
+
+void FailScreen::OnVideoAnswer(bool isReqSucc, bool isRewarded) {
+    m_waitingForVideo = false;
+    if (!isReqSucc) {
+        // No network could show a video: say so and keep the screen, so the player
+        // can try again once one is ready, or say no.
+        if (!NoVideoText.empty()) ToastMessage::Instance().showToastOnUiThread(NoVideoText);
+        ShowNoThank();
+        if (VideoButton) VideoButton->UpdateVideoButton(true);
+        return;
+    }
+    m_answered = true;
+    OnReviveVideo(CurrentLevel(), isReqSucc, isRewarded);
 }
 
 void FailScreen::OnReviveVideo(int level, bool isReqSucc, bool isRewarded) {
@@ -116,11 +165,11 @@ void FailScreen::OnRestartInterstitial(int level, bool isReqSucc) {
 }
 
 void FailScreen::OnClickNoThanks() {
-    if (m_break) return;
+    if (m_waitingForVideo || m_answered) return;
     PlayButtonSound();
     GAWrapper::PE_VideoReviveClick(false, CurrentLevel());
-    m_break = true;
-    m_seq.Kill();
+    StopCountdown();
+    m_answered = true;
     Restart(true);
 }
 
@@ -129,7 +178,9 @@ void FailScreen::ShowNoThank() {
 }
 
 void FailScreen::OnCountDownFinish() {
-    if (!m_break) Restart(true);
+    if (m_break || m_answered) return;
+    m_answered = true;
+    Restart(true);
 }
 
 void FailScreen::Restart(bool needAds) {

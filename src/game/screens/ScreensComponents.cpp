@@ -118,7 +118,11 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("CountdownProgress", &FailScreen::CountdownProgress)
             .Field("VideoButton", &FailScreen::VideoButton)
             .Field("CountdownAnim", &FailScreen::CountdownAnim)
-            .Field("TouchMask", &FailScreen::TouchMask);
+            .Field("TouchMask", &FailScreen::TouchMask)
+            .Field("NoVideoText", &FailScreen::NoVideoText)
+            .Field("Reason", &FailScreen::Reason)
+            .Field("FallText", &FailScreen::FallText)
+            .Field("OutOfHeartsText", &FailScreen::OutOfHeartsText);
     });
     r.Register<ProgressUI>("ProgressUI", [](bl::FieldSet<ProgressUI>& f) {
         f.Field("CurrLevelNum1", &ProgressUI::CurrLevelNum1)
@@ -143,7 +147,9 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("Button", &VideoButton::Button)
             .Field("Shine", &VideoButton::Shine)
             .Field("Loading", &VideoButton::Loading)
-            .Field("NumText", &VideoButton::NumText);
+            .Field("NumText", &VideoButton::NumText)
+            .Field("NotReadyText", &VideoButton::NotReadyText)
+            .Field("OnClickNotReady", &VideoButton::OnClickNotReady);
     });
 }
 
@@ -164,6 +170,7 @@ void RegisterActions() {
     UiActions::Register<FailScreen>("FailScreen", "OnClickNoThanks", &FailScreen::OnClickNoThanks);
     UiActions::Register<LoadErrorScreen>("LoadErrorScreen", "OnClickClose", &LoadErrorScreen::OnClickClose);
     UiActions::Register<FailScreen>("FailScreen", "OnClickVideoRevive", &FailScreen::OnClickVideoRevive);
+    UiActions::Register<FailScreen>("FailScreen", "OnClickVideoNotReady", &FailScreen::OnClickVideoNotReady);
     UiActions::Register<FailScreen>("FailScreen", "ShowNoThank", &FailScreen::ShowNoThank);
     UiActions::Register<ResultScoreUI>("ResultScoreUI", "Refresh", &ResultScoreUI::Refresh);
     // Arg 1 = success, 0 = failure.

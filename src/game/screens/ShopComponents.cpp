@@ -16,6 +16,7 @@
 void RegisterShopComponents(bl::ComponentRegistry& r) {
     r.Register<ShopScreen>("ShopScreen", [](bl::FieldSet<ShopScreen>& f) {
         f.Field("Camera", &ShopScreen::Camera)
+            .Field("TakesEffectText", &ShopScreen::TakesEffectText)
             .Field("CarRoot", &ShopScreen::CarRoot)
             .Field("CamX1", &ShopScreen::CamX1)
             .Field("CamX2", &ShopScreen::CamX2)

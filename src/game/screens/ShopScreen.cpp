@@ -17,6 +17,7 @@
 #include "engine/ui/UiTweens.h"
 #include "game/analytics/GAWrapper.h"
 #include "game/core/Game.h"
+#include "game/core/GamePlay.h"
 #include "game/core/SkinManager.h"
 #include "game/core/User.h"
 #include "game/driving/AudioManager.h"
@@ -311,6 +312,15 @@ void ShopScreen::Reveal(CarSkinItemUI* item) {
     SetCurrent(item);
     PlaySound("car_reward_get");
     GAWrapper::RE_ShopBuySkin(item->Data.SkinId, m_currBuyCost);
+    SayWhenItDrives();
+}
+
+void ShopScreen::SayWhenItDrives() {
+    if (TakesEffectText.empty()) return;
+    // Back to the bus on the road: nothing changes, nothing to say.
+    const GamePlay* game = GamePlay::Instance();
+    if (game && GGame::Game::User().CarSkin.Value() == game->DrivenBusSkin()) return;
+    ToastMessage::Instance().showToastOnUiThread(TakesEffectText);
 }
 
 void ShopScreen::FinishRoll() {
@@ -324,6 +334,7 @@ void ShopScreen::OnClickItem(CarSkinItemUI* item) {
     if (item->Data.SkinId == GGame::Game::SkinManager().CurrentSkinId.Value()) return;
     SetCurrent(item);
     PlaySound("car_select");
+    SayWhenItDrives();
 }
 
 void ShopScreen::SetSelect(CarSkinItemUI* item) {

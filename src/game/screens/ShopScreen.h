@@ -15,6 +15,7 @@
 // table's templates in table order, so selecting the skin at table position i sets
 // User.CarSkin to i as well as CurrentSkinId.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
@@ -44,6 +45,9 @@ public:
     static constexpr int UiLayer = 5;
     static constexpr const char* PrefabPath = "UI/ShopScreen";
     static constexpr const char* NotEnoughCoinsText = "Not enough coins";
+    // Said when the player picks (or wins) a bus other than the one on the road: the
+    // bus of a level is made when the level loads.
+    std::string TakesEffectText = "You drive this bus from the next level.";
 
     bl::Ref<bl::Transform> Camera;  // showroom camera; only its local x is animated
     bl::Ref<bl::Transform> CarRoot; // parent of the showroom model
@@ -135,6 +139,7 @@ private:
     void FinishRoll();
     void ShowCurrentModel();
     void PlaySound(const char* clip);
+    void SayWhenItDrives();
 
     std::vector<bl::Ref<CarSkinItemUI>> m_list1;
     std::vector<bl::Ref<CarSkinItemUI>> m_list2;

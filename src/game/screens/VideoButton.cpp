@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/ads/Ads.h"
+#include "game/screens/ToastMessage.h"
 
 void VideoButton::Update() {
     const float now = float(bl::Time::TimeSinceStart());
@@ -40,6 +41,13 @@ void VideoButton::Apply(bool enable) {
     if (!Button) return;
     Button->Interactable = enable;
     if (auto* animator = Button->gameObject()->GetComponent<bl::Animator>()) animator->SetEnabled(enable);
+}
+
+void VideoButton::OnPointerClick(const bl::PointerEventData&) {
+    // The button itself ignores a tap while it is dead; a live one is the screen's.
+    if (m_enable) return;
+    if (!NotReadyText.empty()) ToastMessage::Instance().showToastOnUiThread(NotReadyText);
+    bl::InvokeAll(OnClickNotReady);
 }
 
 void VideoButton::SetNum(int num) {

@@ -3,6 +3,8 @@
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/CameraSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "support/AllocationCounter.h"
 
 using namespace bl;
@@ -46,6 +48,35 @@ TEST_F(CameraTest, PriorityChangeBlendsOverTheBlendTime) {
     EXPECT_NEAR(brain->transform()->Position().x, 10.0f, 1e-3);
 }
 
+// A cut shows the live camera at once, also in the middle of a blend and for a
+// change of live camera made in the same frame; later changes blend again.
+TEST_F(CameraTest, ACutSkipsTheBlendOnce) {
+    MakeCam("A", {0, 0, 0}, 10);
+    auto* b = MakeCam("B", {10, 0, 0}, 1);
+    auto* c = MakeCam("C", {-10, 0, 0}, 1);
+    auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+    brain->defaultBlend = 1.0f;
+    engine.Step(kDt);
+    b->SetPriority(20);
+    engine.Run(10, kDt);
+    ASSERT_TRUE(brain->IsBlending());
+    brain->Cut();
+    engine.Step(kDt);
+    EXPECT_FALSE(brain->IsBlending());
+    EXPECT_NEAR(brain->transform()->Position().x, 10, 1e-4);
+
+    brain->Cut();
+    c->SetPriority(30); // changed with the cut pending: no blend either
+    engine.Step(kDt);
+    EXPECT_EQ(brain->ActiveCamera(), c);
+    EXPECT_NEAR(brain->transform()->Position().x, -10, 1e-4);
+
+    b->SetPriority(40); // the cut was used up
+    engine.Step(kDt);
+    EXPECT_TRUE(brain->IsBlending());
+    EXPECT_LT(brain->transform()->Position().x, 0);
+}
+
 TEST_F(CameraTest, ZeroBlendCutsAndTiesGoToTheLatestEnabled) {
     auto* a = MakeCam("A", {0, 0, 0}, 10);
     auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
@@ -58,6 +89,49 @@ TEST_F(CameraTest, ZeroBlendCutsAndTiesGoToTheLatestEnabled) {
     b->gameObject()->SetActive(false);
     engine.Step(kDt);
     EXPECT_EQ(brain->ActiveCamera(), a);
+}
+
+// A wall between the target and where the camera should stand pulls the camera in
+// to just short of the wall, in the same frame; a moving body in the way does not;
+// with the wall gone the camera eases back out at the return speed.
+TEST_F(CameraTest, KeepOutPullsTheCameraInFrontOfAWallAndEasesBackOut) {
+    auto* target = GameObject::Create("Bus")->transform();
+    MakeCam("Behind", {0, 1, -10}, 10);
+    auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+    brain->defaultBlend = 0;
+    brain->keepOutTarget = target;
+    brain->keepOutLift = 1; // the sweep runs from (0, 1, 0) straight back to the camera
+    auto* car = GameObject::Create("Car");
+    car->transform()->SetPosition({0, 1, -3});
+    car->AddComponent<BoxCollider>()->SetSize({2, 2, 1});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    engine.Step(kDt);
+    EXPECT_NEAR(brain->transform()->Position().z, -10, 1e-3) << "a passing car does not push the camera";
+    EXPECT_EQ(brain->KeptOutBy(), 0.f);
+
+    auto* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 1, -5});
+    wall->AddComponent<BoxCollider>()->SetSize({6, 6, 0.5f}); // near face at z = -4.75
+    engine.Step(kDt);
+    const float inFront = -(4.75f - brain->keepOutRadius);
+    EXPECT_NEAR(brain->transform()->Position().z, inFront, 0.05f) << "never behind the wall";
+    EXPECT_NEAR(brain->transform()->Position().y, 1, 1e-3);
+    EXPECT_NEAR(brain->KeptOutBy(), 10 + inFront, 0.05f);
+
+    GameObject::Destroy(wall);
+    engine.Run(30, kDt); // half a second back out
+    EXPECT_NEAR(brain->transform()->Position().z, inFront - 0.5f * brain->keepOutReturnSpeed, 0.2f);
+    engine.Run(60, kDt);
+    EXPECT_NEAR(brain->transform()->Position().z, -10, 1e-3);
+    EXPECT_EQ(brain->KeptOutBy(), 0.f);
+
+    // Without a target the brain places the camera wherever the live camera says.
+    auto* again = GameObject::Create("Wall");
+    again->transform()->SetPosition({0, 1, -5});
+    again->AddComponent<BoxCollider>()->SetSize({6, 6, 0.5f});
+    brain->keepOutTarget = nullptr;
+    engine.Step(kDt);
+    EXPECT_NEAR(brain->transform()->Position().z, -10, 1e-3);
 }
 
 TEST_F(CameraTest, DollySitsAtStartMiddleAndEndOfItsPath) {

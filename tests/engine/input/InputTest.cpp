@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/ApplicationPause.h"
 #include "engine/platform/EventPump.h"
 
 namespace bl {
@@ -227,6 +228,60 @@ TEST_F(InputTest, PlatformEventsArriveThroughTheSink) {
     EXPECT_EQ(Input::FindPointer(Input::MouseId)->Position, Vec2(120, 80));
     EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
     EXPECT_TRUE(Input::QuitRequested());
+}
+
+// Alt-tab with the mouse button (or a finger) down: the release may go to another
+// window, so losing focus lets go of what is held, once; the late release that may
+// still arrive after coming back changes nothing, and a new press is a new press.
+TEST_F(InputTest, LosingFocusReleasesTheHeldMouseAndFingers) {
+    EventPump pump;
+    auto send = [&](SDL_Event e) { pump.Dispatch(e, Input::EventSink()); };
+    SDL_Event down{};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_LEFT;
+    down.button.x = 120;
+    down.button.y = 80;
+    send(down);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 150;
+    move.motion.y = 90;
+    send(move);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.5f;
+    finger.tfinger.y = 0.5f;
+    send(finger);
+    Frame();
+    ASSERT_TRUE(Input::GetPointer(Input::MouseId));
+    ASSERT_TRUE(Input::GetPointer(1));
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    send(lost);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerUp(Input::MouseId));
+    EXPECT_EQ(Input::FindPointer(Input::MouseId)->Position, Vec2(150, 90)) << "released where it was";
+    EXPECT_TRUE(Input::GetPointerUp(1));
+    EXPECT_FALSE(Input::AnyPointerHeld());
+    send(lost); // a second loss has nothing left to release
+    Frame();
+    EXPECT_EQ(Input::PointerCount(), 0);
+
+    SDL_Event up = down;
+    up.type = SDL_MOUSEBUTTONUP;
+    send(up);
+    SDL_Event fingerUp = finger;
+    fingerUp.type = SDL_FINGERUP;
+    send(fingerUp);
+    Frame();
+    EXPECT_EQ(Input::PointerCount(), 0) << "the late releases find nothing held";
+    send(down);
+    Frame();
+    EXPECT_TRUE(Input::GetPointerDown(Input::MouseId));
+    ApplicationPause::Reset();
 }
 
 // What a behaviour sees in Update, frame by frame.

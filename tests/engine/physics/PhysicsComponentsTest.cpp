@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsComponents.h"
@@ -191,6 +192,67 @@ TEST_F(PhysicsComponentsTest, DestroyedObjectsAndUnloadedScenesLeaveThePhysicsWo
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.HitTransform, ground->transform());
     Frames(2); // stepping after the removal is safe
+}
+
+// A sphere swept from (0, 2, 0) along +x: what it touches first, and how far its
+// centre travelled. A thin pole beside the line that a ray passes still stops the
+// sphere; moving bodies, triggers and masked layers are swept through on request.
+TEST_F(PhysicsComponentsTest, SphereCastStopsWhereTheSphereFirstTouches) {
+    auto* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({10, 2, 0});
+    wall->AddComponent<BoxCollider>()->SetSize({1, 4, 4}); // near face at x = 9.5
+    auto* pole = GameObject::Create("Pole");
+    pole->transform()->SetPosition({5, 2, 0.6f});
+    auto* capsule = pole->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.2f); // 0.4 m beside the line: a ray passes, a 0.5 m sphere does not
+    capsule->SetHeight(4);
+    auto* car = GameObject::Create("Car");
+    car->transform()->SetPosition({3, 2, 0});
+    car->AddComponent<BoxCollider>()->SetSize({1, 1, 1});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* zone = GameObject::Create("Zone");
+    zone->transform()->SetPosition({2, 2, 0});
+    auto* trigger = zone->AddComponent<BoxCollider>();
+    trigger->SetSize({0.5f, 0.5f, 0.5f});
+    trigger->SetIsTrigger(true);
+    Frames(1);
+    const Vec3 from{0, 2, 0}, along{1, 0, 0};
+    // The pole's axis is 0.6 m off the line: a 0.5 m sphere touches its 0.2 m skin
+    // when the centres are 0.7 m apart, 0.36 m before x = 5.
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(from, along, hit, 20, kAllLayers, false));
+    EXPECT_EQ(hit.HitTransform, car->transform()) << "the ray meets the car first";
+
+    struct Case {
+        const char* what;
+        float radius;
+        bool triggers, staticOnly;
+        std::uint32_t layers;
+        Transform* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"everything", 0.5f, true, false, kAllLayers, zone->transform(), 2 - 0.25f - 0.5f},
+        {"no triggers", 0.5f, false, false, kAllLayers, car->transform(), 3 - 0.5f - 0.5f},
+        {"static only: the pole", 0.5f, false, true, kAllLayers, pole->transform(), 4.639f},
+        {"too thin for the pole", 0.1f, false, true, kAllLayers, wall->transform(), 9.5f - 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Physics::SphereCast(from, c.radius, along, hit, 20, c.layers, c.triggers, c.staticOnly));
+        EXPECT_EQ(hit.HitTransform, c.expected);
+        EXPECT_NEAR(hit.Distance, c.distance, 0.1f);
+    }
+    // The pole's side is met off the line: touched where the sphere's rim reaches it.
+    ASSERT_TRUE(Physics::SphereCast(from, 0.5f, along, hit, 20, kAllLayers, false, true));
+    EXPECT_GT(hit.Point.z, 0.2f);
+    // Short of the wall, or with the wall's layer masked, nothing is touched.
+    EXPECT_FALSE(Physics::SphereCast(from, 0.1f, along, hit, 8, kAllLayers, false, true));
+    wall->layer = 9;
+    wall->GetComponent<BoxCollider>()->Refresh();
+    EXPECT_FALSE(Physics::SphereCast(from, 0.1f, along, hit, 20, ~(1u << 9), false, true));
+    EXPECT_FALSE(Physics::SphereCast(from, 0, along, hit, 20)) << "no sphere, no cast";
 }
 
 TEST_F(PhysicsComponentsTest, LayerMatrixAppliesToComponents) {

@@ -185,6 +185,63 @@ TEST_F(EventSystemTest, DragStartsPastTheThresholdAndReportsDeltas) {
     EXPECT_EQ(g_log, (Log{"knob:down", "knob:begin", "knob:drag", "knob:up", "knob:click", "knob:end"}));
 }
 
+// A finger that pressed a control and lifts after the control was hidden (a screen
+// change under a held finger) still ends its press there, and a hidden control
+// takes no new press. Hidden the control itself or an ancestor, the drag ends too.
+TEST_F(EventSystemTest, APressEndsWhereItBeganEvenIfThatWasHiddenMeanwhile) {
+    struct Case {
+        const char* name;
+        bool hideParent;
+        bool drag;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"hidden itself", false, false, {"pad:down", "pad:up"}},
+        {"parent hidden", true, false, {"pad:down", "pad:up"}},
+        {"dragging", false, true, {"pad:down", "pad:begin", "pad:drag", "pad:up", "pad:end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        GameObject* screen = AddRect("screen", {960, 540}, {1920, 1080})->gameObject();
+        // Centred on the screen's centre: (500, 500) on the canvas.
+        GameObject* pad = Target("pad", {-460, -40}, {300, 300}, screen->transform())->gameObject();
+        Down({500, 500});
+        Frame();
+        if (c.drag) {
+            Move({560, 500});
+            Frame();
+        }
+        (c.hideParent ? screen : pad)->SetActive(false);
+        Frame();
+        Up({560, 500});
+        Frame();
+        EXPECT_EQ(g_log, c.expected) << "the release is not lost, and no click on a hidden object";
+        g_log.clear();
+        Tap({500, 500});
+        EXPECT_TRUE(g_log.empty()) << "hidden, it takes no new press";
+        GameObject::Destroy(screen);
+        Frame();
+    }
+}
+
+// A press whose object was destroyed ends quietly (nothing to tell), and the next
+// press works as usual.
+TEST_F(EventSystemTest, APressOnADestroyedObjectEndsQuietly) {
+    GameObject* pad = Target("pad", {500, 500}, {300, 300})->gameObject();
+    Down({500, 500});
+    Frame();
+    GameObject::Destroy(pad);
+    Frame();
+    Up({500, 500});
+    Frame();
+    EXPECT_EQ(g_log, (Log{"pad:down"}));
+    g_log.clear();
+    Target("next", {500, 500}, {300, 300});
+    Tap({500, 500});
+    EXPECT_EQ(g_log, (Log{"next:down", "next:up", "next:click"}));
+}
+
 TEST_F(EventSystemTest, InactiveObjectsAndEmptySpaceTakeNothing) {
     Image* img = Target("hidden", {500, 500}, {200, 200});
     img->gameObject()->SetActive(false);

@@ -158,6 +158,9 @@ TEST_F(BusCameraTest, RightDoorMoveEndsAtItsStopAndStaysThere) {
     const Vec3 door = bus->transform()->TransformPoint({-1.3f, 0.9f, 4.3f});
     const Vec3 look = rig->RightDoorCM->State().rotation * kForward;
     EXPECT_GT(glm::dot(look, glm::normalize(door - cam)), 0.99f);
+    // Far and high enough for the whole scene, not a close-up of the side.
+    EXPECT_GT(glm::length(door - cam), 7.5f);
+    EXPECT_GT(local.y, 3.5f);
 
     struct Case {
         float from;

@@ -6,6 +6,8 @@
 #include "DrivingTestSupport.h"
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/VirtualCamera.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -41,6 +43,13 @@ struct Shot {
 // (the town's tan walls have far more blue).
 bool BusYellow(const Vec3& c) {
     return c.r > 0.35f && c.g > 0.5f * c.r && c.b < 0.35f * c.r;
+}
+// World_01's sea (#1D5B74 in light) and the camera's sky background.
+bool SeaBlue(const Vec3& c) {
+    return c.b > c.r + 0.25f && c.g > c.r + 0.15f && c.b < 0.85f;
+}
+bool SkyBlue(const Vec3& c) {
+    return c.r > 0.55f && c.g > 0.68f && c.b > 0.8f;
 }
 // The cab's dark grey dashboard and black steering wheel.
 bool CabDark(const Vec3& c) {
@@ -109,13 +118,46 @@ TEST_F(BusViewsScreenshot, FollowCabAndDoorViews) {
     EXPECT_GT(cab.Share(0.1f, 0.88f, 0.9f, 1.0f, CabDark), 0.6f);
     EXPECT_LT(cab.Share(0.0f, 0.0f, 1.0f, 0.8f, BusYellow), 0.05f);
 
-    // The closing move: beside the right door, the bus's side fills the middle.
+    // The closing move: beside the right door, far and high enough to show the bus
+    // at length (its roof and its wheels), not a close-up of its side.
     rig->SetBusView(BusView::Default);
     rig->SetRightDoorCam();
     Seconds(1.2);
     ASSERT_EQ(rig->CameraState(), BusCamera::State::None);
     const Shot door = Take("bus_view_door.png");
-    EXPECT_GT(door.Share(0.1f, 0.3f, 0.7f, 0.7f, BusYellow), 0.3f);
+    EXPECT_GT(door.Share(0.1f, 0.3f, 0.7f, 0.7f, BusYellow), 0.2f);
+    EXPECT_LT(door.Share(0.0f, 0.0f, 1.0f, 1.0f, BusYellow), 0.4f) << "a close-up filling the frame";
+    EXPECT_GT(door.Share(0.1f, 0.1f, 0.7f, 0.3f, BusYellow), 0.15f) << "the roof is in view";
+}
+
+// Over the edge of the world: the camera watches the bus drop from where the road
+// ended, the ground's edge in view, instead of following it down into the sky.
+TEST_F(BusViewsScreenshot, AFallShowsTheDrop) {
+    Rigidbody* body = bus->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    // Where the ground ends, east of the start: the bus drives off there, heading east.
+    const Vec3 start = bus->transform()->Position();
+    float edgeX = start.x;
+    RaycastHit hit;
+    while (edgeX < start.x + 2000 &&
+           Physics::Raycast({edgeX, 20, start.z}, {0, -1, 0}, hit, 40, kAllLayers, false))
+        edgeX += 1;
+    ASSERT_LT(edgeX, start.x + 2000) << "the world has an edge";
+    bus->transform()->SetPositionAndRotation({edgeX - 6, start.y, start.z}, EulerToQuat({0, 90, 0}));
+    body->SetVelocity({9, 0, 0});
+    rig->Setup();
+    Seconds(2.2);
+    ASSERT_LT(bus->transform()->Position().y, start.y - 4) << "falling";
+    // The rig stayed at the height of the road it left, looking down at the bus.
+    SmoothFollow* follow = game->ForwardCamera.Get();
+    EXPECT_GT(follow->transform()->Position().y, start.y + follow->height - 0.5f);
+    const Vec3 toBus = glm::normalize(bus->transform()->Position() - follow->transform()->Position());
+    EXPECT_GT(glm::dot(follow->transform()->Forward(), toBus), 0.98f);
+    const Shot fall = Take("bus_view_fall.png");
+    // Beyond the edge lies the sea, not the sky: no empty blue void under the world.
+    EXPECT_GT(fall.Share(0.0f, 0.0f, 0.3f, 0.25f, SeaBlue), 0.8f);
+    EXPECT_LT(fall.Share(0.0f, 0.0f, 1.0f, 1.0f, SkyBlue), 0.02f);
+    EXPECT_GT(fall.Share(0.4f, 0.05f, 0.6f, 0.3f, BusYellow), 0.1f) << "the bus in view";
 }
 
 } // namespace

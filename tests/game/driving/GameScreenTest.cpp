@@ -13,6 +13,7 @@
 #include "game/ads/Ads.h"
 #include "game/ads/AdsRemoteConfig.h"
 #include "game/core/User.h"
+#include "game/core/HeartBar.h"
 #include "game/driving/GuideScreen.h"
 #include "game/driving/UISteeringWheel.h"
 
@@ -306,6 +307,22 @@ TEST_F(HudTest, LabelsAndTheViewIcon) {
     EXPECT_EQ(hud->ViewIcon->Sprite, hud->ViewIconSprites[1]);
     hud->SetBusView(BusView::Default);
     EXPECT_EQ(hud->ViewIcon->Sprite, hud->ViewIconSprites[0]);
+}
+
+// The HUD's hearts follow the controller's count: full pictures for the hearts
+// left, empty ones for the hearts lost.
+TEST_F(HudTest, HeartsShowHowManyAreLeft) {
+    HeartBar* bar = hud->gameObject()->GetComponentInChildren<HeartBar>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->Hearts.size(), 3u);
+    for (int left : {3, 2, 1, 0}) {
+        SCOPED_TRACE(left);
+        game->SetHeart(left);
+        Frames(1);
+        EXPECT_EQ(bar->ShownHearts(), left);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(bar->Hearts[size_t(i)]->Colour, i < left ? bar->FullColor : bar->EmptyColor) << i;
+    }
 }
 
 TEST_F(HudTest, ResetCountsAndRestartsExceptInTheResultState) {

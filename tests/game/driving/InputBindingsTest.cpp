@@ -32,7 +32,9 @@ TEST(InputBindingsTest, TheShippedFileGivesTheDefaults) {
     EXPECT_EQ(b.PadAxes, d.PadAxes);
     EXPECT_EQ(b.SteerAxis, bl::PadAxis::LeftX);
     EXPECT_EQ(b.TurnRateDegreesPerSecond, 360.f);
+    EXPECT_EQ(b.GentleTurnLock, d.GentleTurnLock);
     EXPECT_TRUE(b.KeyBound(InputBindings::Drive, static_cast<std::int32_t>(bl::Key::W)));
+    EXPECT_TRUE(b.KeyBound(InputBindings::SteerGently, static_cast<std::int32_t>(bl::Key::LeftShift)));
     EXPECT_TRUE(b.KeyBound(InputBindings::Confirm, static_cast<std::int32_t>(bl::Key::KeypadEnter)));
 }
 
@@ -40,7 +42,7 @@ TEST(InputBindingsTest, NamesAreReadAsSdlSpellsThem) {
     std::vector<std::string> errors;
     const InputBindings b = Parse(R"({"keyboard": {"drive": ["Space", "i"], "gear": []},
                                       "gamepad": {"drive": ["lefttrigger", "b"], "steer": "rightx"},
-                                      "turn_rate_degrees_per_second": 540})",
+                                      "turn_rate_degrees_per_second": 540, "gentle_turn_lock": 0.5})",
                                   errors);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(b.Keys[InputBindings::Drive], (std::vector<std::int32_t>{' ', 'i'}));
@@ -49,6 +51,7 @@ TEST(InputBindingsTest, NamesAreReadAsSdlSpellsThem) {
     EXPECT_EQ(b.PadAxes[InputBindings::Drive], std::vector<bl::PadAxis>{bl::PadAxis::TriggerLeft});
     EXPECT_EQ(b.SteerAxis, bl::PadAxis::RightX);
     EXPECT_EQ(b.TurnRateDegreesPerSecond, 540.f);
+    EXPECT_EQ(b.GentleTurnLock, 0.5f);
     // What the file does not name keeps its default.
     EXPECT_EQ(b.Keys[InputBindings::Pause], InputBindings::Defaults().Keys[InputBindings::Pause]);
 }
@@ -68,6 +71,7 @@ TEST(InputBindingsTest, EachBadEntryIsReportedWithTheFileAndField) {
         {R"({"gamepad": {"dead_zone": 1.5}})", "input.json: gamepad.dead_zone: 1.5 must lie in [0, 0.95]"},
         {R"({"turn_rate_degrees_per_second": 0})",
          "input.json: turn_rate_degrees_per_second: 0 must lie in (0"},
+        {R"({"gentle_turn_lock": 1.2})", "input.json: gentle_turn_lock: 1.2 must lie in (0, 1]"},
         {R"({"keybord": {}})", "input.json: keybord: is not a field"},
     };
     for (const Case& c : cases) {
@@ -81,6 +85,7 @@ TEST(InputBindingsTest, EachBadEntryIsReportedWithTheFileAndField) {
         EXPECT_EQ(b.Keys, d.Keys);
         EXPECT_EQ(b.PadDeadZone, d.PadDeadZone);
         EXPECT_EQ(b.TurnRateDegreesPerSecond, d.TurnRateDegreesPerSecond);
+        EXPECT_EQ(b.GentleTurnLock, d.GentleTurnLock);
         EXPECT_EQ(b.SteerAxis, d.SteerAxis);
     }
     // The good entries beside a bad one stay.

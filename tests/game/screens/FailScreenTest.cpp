@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 #include "game/screens/VideoButton.h"
+#include "services/toast/Toast.h"
 
 namespace screens_test {
 namespace {
@@ -87,20 +88,51 @@ TEST_F(FailScreenTest, NoThanksAtThreeSecondsRestartsOnceAndTheCountdownStops) {
     EXPECT_EQ(TakeRestarts(), 0) << "a second press is ignored";
 }
 
-TEST_F(FailScreenTest, VideoPressStopsTheCountdownAndAFailedVideoRestarts) {
+// No network can show a video (no ads here at all): the level is not restarted
+// under the player. The screen says so, keeps its countdown stopped and waits for
+// a button; "No thanks" then restarts once.
+TEST_F(FailScreenTest, VideoPressStopsTheCountdownAndAVideoThatCannotBeHadKeepsTheScreen) {
     Open();
     RunUntil(openedAt + 1.5);
     // The button is not interactable without a ready video; press it from code.
     fail->OnClickVideoRevive();
     EXPECT_FALSE(fail->IsCounting());
     const std::string frozen = Digit();
-    Frames(3); // the ad layer answers a frame later: no video
-    EXPECT_EQ(TakeRestarts(), 1);
-    RunUntil(openedAt + 6);
+    Frames(3);
     EXPECT_EQ(TakeRestarts(), 0);
+    EXPECT_FALSE(fail->IsWaitingForVideo());
+    EXPECT_TRUE(bl::svc::Toast::IsShowing());
+    EXPECT_EQ(bl::svc::Toast::CurrentText(), "No video available right now.") << "the screen's own caption";
+    EXPECT_TRUE(NoThankShown());
+    RunUntil(openedAt + 7);
+    EXPECT_EQ(TakeRestarts(), 0) << "the stopped countdown restarts nothing";
     EXPECT_EQ(Digit(), frozen);
+    EXPECT_EQ(FailScreen::Instance(), fail) << "the screen stays";
+    Tap(Child(screen, "Safe/Panel/BtnNoThank"));
+    EXPECT_EQ(TakeRestarts(), 1);
+    fail->OnClickVideoRevive();
     fail->OnClickNoThanks();
+    Frames(3);
     EXPECT_EQ(TakeRestarts(), 0) << "one answer per screen";
+}
+
+// A tap on the greyed REVIVE (no video ready) does not act: it says why, stops the
+// countdown so the level is not restarted while the player waits, and offers
+// "No thanks"; the tap asks for no video.
+TEST_F(FailScreenTest, ATapOnTheGreyedReviveSaysWhyAndKeepsTheScreen) {
+    Open();
+    ASSERT_FALSE(fail->VideoButton->IsEnable());
+    Tap(Child(screen, "Safe/Panel/BtnRevive"));
+    EXPECT_TRUE(bl::svc::Toast::IsShowing());
+    EXPECT_EQ(bl::svc::Toast::CurrentText(), "No video ready yet. Try again in a moment.");
+    EXPECT_FALSE(fail->IsWaitingForVideo()) << "no video is asked for";
+    EXPECT_FALSE(fail->IsCounting());
+    EXPECT_TRUE(NoThankShown());
+    RunUntil(openedAt + 7);
+    EXPECT_EQ(TakeRestarts(), 0);
+    EXPECT_EQ(FailScreen::Instance(), fail);
+    Tap(Child(screen, "Safe/Panel/BtnNoThank"));
+    EXPECT_EQ(TakeRestarts(), 1);
 }
 
 TEST_F(FailScreenTest, WithoutReviveOnlyTheButtonsAct) {

@@ -132,10 +132,18 @@ TEST_F(ScreensScreenshot, SuccessScreenNamesTheLevelAndOffersNext) {
 
 TEST_F(ScreensScreenshot, FailureScreenCountsDown) {
     StartGame();
-    manager->ShowFailUI();
+    game->SetHeart(0); // the hearts run out: the controller opens the screen
+    for (int i = 0; i < 240 && !FailScreen::Instance(); ++i)
+        Frame();
+    ASSERT_NE(FailScreen::Instance(), nullptr);
     RunUntil(Now() + 2.5);
     GameObject* screen = FailScreen::Instance()->gameObject();
     Shoot("failure");
+    // What happened, and what it cost: three empty hearts under it.
+    EXPECT_EQ(TextOf(screen, "Safe/Panel/Reason"), "Out of hearts!") << "no bus fell here";
+    ExpectReadable(screen, "Safe/Panel/Reason", false);
+    for (const char* heart : {"Safe/Panel/Hearts/Heart1", "Safe/Panel/Hearts/Heart3"})
+        ExpectColour(At(Bounds(screen, heart).Center()), "#D5DAE3", std::string(heart) + " is empty");
     EXPECT_EQ(TextOf(screen, "Safe/Panel/Countdown/Digit"), "3");
     ExpectReadable(screen, "Safe/Panel/Countdown/Digit", false);
     ExpectReadable(screen, "Safe/Panel/Ribbon/Title", true);

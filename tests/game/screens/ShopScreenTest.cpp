@@ -143,6 +143,7 @@ TEST_F(ShopScreenTest, APurchaseIsBookedAtThePressAndTheSlowingRollLandsOnTheDra
         EXPECT_EQ(Skins().CurrentSkinId.Value(), winner->Data.SkinId);
         EXPECT_EQ(Player().CarSkin.Value(), Skins().IndexOf(winner->Data.SkinId))
             << "the won skin is driven next";
+        EXPECT_EQ(bl::svc::Toast::CurrentText(), shop->TakesEffectText) << "and the shop says from when";
         EXPECT_TRUE(winner->IsSelected());
         EXPECT_EQ(winner->Icon->Sprite, winner->Data.GetIconprite());
         Frames(30);
@@ -231,11 +232,14 @@ TEST_F(ShopScreenTest, TappingAnotherOwnedSkinSwapsTheModelAtTheEndOfTheSlideOut
 
     const int currentBefore = Skins().CurrentSkinId.Value();
     Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item1")); // the current skin
+    EXPECT_NE(bl::svc::Toast::CurrentText(), shop->TakesEffectText) << "nothing changes, nothing said";
     Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item2")); // locked
     EXPECT_EQ(Skins().CurrentSkinId.Value(), currentBefore);
     EXPECT_FALSE(shop->IsChangingCar());
 
     Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item3"));
+    EXPECT_EQ(bl::svc::Toast::CurrentText(), "You drive this bus from the next level.")
+        << "the shop says when the choice takes effect";
     EXPECT_EQ(Skins().CurrentSkinId.Value(), Skins().SkinList[2].SkinId);
     EXPECT_EQ(bl::PersistentStore::Current().GetInt("CurrentSkinId"), Skins().SkinList[2].SkinId);
     EXPECT_EQ(Player().CarSkin.Value(), 2);
