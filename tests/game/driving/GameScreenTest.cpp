@@ -12,8 +12,8 @@
 #include "game/ads/AdTask.h"
 #include "game/ads/Ads.h"
 #include "game/ads/AdsRemoteConfig.h"
-#include "game/core/User.h"
 #include "game/core/HeartBar.h"
+#include "game/core/User.h"
 #include "game/driving/GuideScreen.h"
 #include "game/driving/UISteeringWheel.h"
 
