@@ -132,7 +132,6 @@ private:
     std::vector<uint32_t> m_order;
     std::vector<uint32_t> m_casters;
     const CameraItem* m_camera = nullptr;
-    unsigned m_currentTarget = 0;
     bool m_targetIsRT = false;
     Vec4 m_fog{0};
     bool m_rtShadows = false;
