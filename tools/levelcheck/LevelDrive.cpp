@@ -48,7 +48,10 @@ bool OverGround(const bl::Vec3& p) {
 class HitCounter : public bl::Behaviour {
 public:
     std::string_view TypeName() const override { return "HitCounter"; }
-    int Hits = 0;
+    // Counted straight into the level's result: a restart destroys the bus, and this
+    // component with it, in the frame the next bus arrives.
+    LevelDriveResult* Into = nullptr;
+    bool Maps = false;
     void OnCollisionEnter(const bl::Collision& collision) override {
         if (collision.ContactCount() == 0 || (collision.Other && collision.Other->IsTrigger())) return;
         GamePlay* game = GamePlay::Instance();
@@ -58,11 +61,11 @@ public:
         const double now = bl::Time::TimeSinceStart();
         if (now - m_last < hitDura) return;
         m_last = now;
-        ++Hits;
+        if (!Into) return;
+        ++Into->Collisions;
         const bl::Vec3 p = collision.Contacts[0].Point;
-        Where.push_back({p.x, p.z});
+        if (Maps) Into->Map.Hits.push_back({p.x, p.z});
     }
-    std::vector<bl::Vec2> Where; // contact point of each hit
 
 private:
     double m_last = -1e9;
@@ -127,7 +130,7 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
                     if (!first) game->Play(level);
                     first = false;
                     bl::Ref<Bus> bus;
-                    HitCounter* hits = nullptr;
+                    std::vector<bl::Ref<HitCounter>> counters; // this attempt's, on each bus it drove
                     bool fell = false;
                     bl::Vec3 grounded{0};
                     const double giveUp = bl::Time::TimeSinceStart() + options.AttemptSeconds + 30;
@@ -135,11 +138,13 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
                            game->LoadError().empty()) {
                         engine.Step(1.f / 60.f);
                         if (game->Bus.Get() != bus.Get()) {
-                            if (hits) r.Collisions += hits->Hits;
-                            if (hits && options.Maps)
-                                r.Map.Hits.insert(r.Map.Hits.end(), hits->Where.begin(), hits->Where.end());
                             bus = game->Bus;
-                            hits = bus ? bus->gameObject()->AddComponent<HitCounter>() : nullptr;
+                            if (bus) {
+                                auto* hits = bus->gameObject()->AddComponent<HitCounter>();
+                                hits->Into = &r;
+                                hits->Maps = options.Maps;
+                                counters.emplace_back(hits);
+                            }
                             if (bus && options.Maps) {
                                 if (r.Map.Shapes.empty() && game->Level) {
                                     const int ground = bus->CarConfig ? bus->CarConfig->PlaneLayer : 8;
@@ -153,9 +158,10 @@ std::vector<LevelDriveResult> DriveLevels(const LevelDriveOptions& options) {
                             Track(*bus, r.Map, grounded, fell);
                         if (bus && bus->IsFallDead) fell = true;
                     }
-                    if (hits && bus) r.Collisions += hits->Hits;
-                    if (hits && bus && options.Maps)
-                        r.Map.Hits.insert(r.Map.Hits.end(), hits->Where.begin(), hits->Where.end());
+                    // The bus outlives the attempt: its counter must not write into a result
+                    // that is done.
+                    for (const bl::Ref<HitCounter>& hits : counters)
+                        if (hits) hits->Into = nullptr;
                     if (fell) ++r.Falls;
                     if (!game->LoadError().empty()) {
                         r.Note = game->LoadError();
