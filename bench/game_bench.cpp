@@ -100,6 +100,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     constexpr int kRound = 100;
     double roundSeconds = 0;
     int inRound = 0;
+    long visibilityChanges = 0;
     for (auto _ : state) {
         if (!game.Driving()) { // the attempt ended: the same level again, not the next one
             state.PauseTiming();
@@ -110,6 +111,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
         const auto t0 = Clock::now();
         game.engine->Step(kDt);
         roundSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        visibilityChanges += game.engine->System<RenderSystem>().LastVisibilityChanges();
         if (++inRound == kRound) {
             state.PauseTiming();
             paired.Add(roundSeconds / kRound, bare.TimeTicks(kRound));
@@ -123,6 +125,8 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["ratio"] = paired.Ratio();
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.counters["colliders"] = double(bare.colliders);
+    // Renderers coming into or going out of view per frame (listened for or not).
+    state.counters["vis_changes"] = double(visibilityChanges) / double(state.iterations());
 }
 
 // A whole headless attempt of one level as `busline --headless --autopilot --attempts 1

@@ -49,6 +49,12 @@ public:
     virtual void OnBecameVisible() {}
     virtual void OnBecameInvisible() {}
 
+    // The two visibility callbacks reach only behaviours that ask for them, once
+    // (in the constructor or Awake): most objects that pop in and out of view have
+    // nobody listening, and the render step then skips them without looking at
+    // their components. Destroying the behaviour ends it.
+    void SetListensForVisibility(bool listen);
+
 private:
     friend class Engine;
     friend class BehaviourAccess;

@@ -181,6 +181,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->m_gameObject = this;
+    if (raw->m_listensForVisibility) ++m_visibilityListeners; // asked for before it was added
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         Lifecycle::AwakeIfActive(*raw);

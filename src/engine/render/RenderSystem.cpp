@@ -140,15 +140,18 @@ void RenderSystem::BuildFrame() {
 }
 
 void RenderSystem::Deliver(Renderer& r, bool visible) {
-    // The object's behaviours get the call. Indexed, re-reading the size: a callback
-    // may add components (removal is deferred by the engine), and no copy is made so
-    // objects popping in and out of view cost no allocation.
+    // The object's listening behaviours get the call, in component order. Indexed,
+    // re-reading the size: a callback may add components (removal is deferred by the
+    // engine), and no copy is made so objects popping in and out of view cost no
+    // allocation.
     GameObject* go = r.gameObject();
-    if (!go) return;
+    if (!go || !go->HasVisibilityListeners()) return;
     const auto& comps = go->Components();
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (!b || b->IsDestroying() || !b->IsActiveAndEnabled()) continue;
+        Component* c = comps[i].get();
+        if (!c || !c->ListensForVisibility()) continue;
+        auto* b = static_cast<Behaviour*>(c); // only behaviours can listen
+        if (b->IsDestroying() || !b->IsActiveAndEnabled()) continue;
         if (visible)
             b->OnBecameVisible();
         else
@@ -163,6 +166,7 @@ void RenderSystem::UpdateVisibility() {
 
 bool RenderSystem::DeliverVisibility() {
     m_changes.clear();
+    m_visibilityChanges = 0;
     for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
         if (ref && ref->m_pendingInvisible) {
             ref->m_pendingInvisible = false;
@@ -176,7 +180,8 @@ bool RenderSystem::DeliverVisibility() {
         if (seen != r->m_visible) {
             r->m_visible = seen;
             r->m_pendingInvisible = false;
-            m_changes.push_back({Ref<Renderer>(r), seen});
+            ++m_visibilityChanges;
+            if (r->gameObject()->HasVisibilityListeners()) m_changes.push_back({Ref<Renderer>(r), seen});
         }
     }
     // Visible flags changed outside the static array's mirror.
@@ -338,7 +343,8 @@ void RenderSystem::RefreshLayers() {
 void RenderSystem::RecordChange(Renderer& r, bool seen) {
     r.m_visible = seen;
     r.m_pendingInvisible = false;
-    m_changed.push_back(&r);
+    ++m_visibilityChanges;
+    if (r.gameObject()->HasVisibilityListeners()) m_changed.push_back(&r);
 }
 
 void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
@@ -408,6 +414,7 @@ void RenderSystem::CullHeadless() {
     }
     PendingInvisibleRenderers().clear();
     m_changed.clear();
+    m_visibilityChanges = 0;
     CullStatics();
     const size_t cams = m_cameras.size();
     for (const DynamicEntry& d : m_dynamics) {

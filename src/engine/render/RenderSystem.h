@@ -64,6 +64,8 @@ public:
     const RenderFrame& LastFrame();
     // Times the static array was rebuilt (tests: steady frames never rebuild).
     int StaticRebuilds() const { return m_staticRebuilds; }
+    // Renderers whose visibility changed in the last step, listened for or not.
+    int LastVisibilityChanges() const { return m_visibilityChanges; }
     // Merges static mesh renderers for the GL renderer (never for the null one,
     // whose statistics count every renderer).
     const StaticBatcher& Batcher() const { return m_batcher; }
@@ -153,6 +155,7 @@ private:
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;
+    int m_visibilityChanges = 0;
     bool m_framePending = false; // a headless step left the draw items out
     DeferredStats m_deferredStats{*this};
 };

@@ -32,6 +32,7 @@ struct Log {
 };
 
 struct Probe : Behaviour {
+    Probe() { SetListensForVisibility(true); }
     Log* Out = nullptr;
     int Id = 0;
     void OnBecameVisible() override { Out->Events.push_back({Out->Frame, Id, true}); }
