@@ -34,6 +34,12 @@ namespace {
 std::atomic<uint64_t> g_watchedChanges{0};
 }
 
+std::atomic<uint64_t> g_parentChanges{0};
+
+uint64_t Transform::ParentChanges() {
+    return g_parentChanges.load(std::memory_order_relaxed);
+}
+
 uint64_t Transform::WatchedChanges() {
     return g_watchedChanges.load(std::memory_order_relaxed);
 }
@@ -265,6 +271,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localScale = worldScale;
         }
     }
+    g_parentChanges.fetch_add(1, std::memory_order_relaxed);
     MarkDirty();
     OnParentChanged();
     go->RefreshActivation(go->ParentActive());
