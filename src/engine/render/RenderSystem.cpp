@@ -273,6 +273,7 @@ void RenderSystem::RebuildStatics() {
     m_staticEpochSeen = Renderer::StaticEpoch();
     m_statics.clear();
     m_cells.clear();
+    m_groups.clear();
     m_cellKeys.clear();
     m_staticScratch.clear();
     for (Renderer* r : Renderer::LiveRenderers()) {
@@ -292,24 +293,37 @@ void RenderSystem::RebuildStatics() {
         const auto cx = int32_t(std::floor(c.x / StaticBatcher::kCellSize));
         const auto cz = int32_t(std::floor(c.z / StaticBatcher::kCellSize));
         const uint64_t key = (uint64_t(uint32_t(cx)) << 32) | uint32_t(cz);
-        m_cellKeys.emplace_back(key, uint32_t(m_staticScratch.size()));
+        // The sub-cell within the cell (0..3 on each axis; clamped against rounding).
+        const auto gx = std::clamp(int32_t(std::floor(c.x / kGroupSize)) - cx * 4, 0, 3);
+        const auto gz = std::clamp(int32_t(std::floor(c.z / kGroupSize)) - cz * 4, 0, 3);
+        m_cellKeys.emplace_back(key, uint32_t(gx * 4 + gz), uint32_t(m_staticScratch.size()));
         m_staticScratch.push_back(e);
     }
-    // Members of a cell side by side (ties in live order), so a culled cell skips a
-    // contiguous run.
+    // Members of a cell side by side, and of a group within it (ties in live order),
+    // so a culled cell or group skips a contiguous run.
     std::sort(m_cellKeys.begin(), m_cellKeys.end());
     const size_t n = m_staticScratch.size();
     for (size_t i = 0; i < n; ++i)
-        m_statics.push_back(m_staticScratch[m_cellKeys[i].second]);
+        m_statics.push_back(m_staticScratch[std::get<2>(m_cellKeys[i])]);
     for (size_t i = 0; i < n; ++i) {
-        if (i == 0 || m_cellKeys[i].first != m_cellKeys[i - 1].first) {
+        const bool newCell = i == 0 || std::get<0>(m_cellKeys[i]) != std::get<0>(m_cellKeys[i - 1]);
+        if (newCell) {
             StaticCell cell;
             cell.First = uint32_t(i);
+            cell.FirstGroup = uint32_t(m_groups.size());
             m_cells.push_back(cell);
         }
         StaticCell& cell = m_cells.back();
+        if (newCell || std::get<1>(m_cellKeys[i]) != std::get<1>(m_cellKeys[i - 1])) {
+            StaticGroup group;
+            group.First = uint32_t(i);
+            m_groups.push_back(group);
+            ++cell.GroupCount;
+        }
         ++cell.Count;
+        ++m_groups.back().Count;
         cell.WorldBounds.Encapsulate(m_statics[i].WorldBounds);
+        m_groups.back().WorldBounds.Encapsulate(m_statics[i].WorldBounds);
         if (m_statics[i].Visible) ++cell.VisibleCount;
     }
     SummariseCellLayers();
@@ -318,6 +332,15 @@ void RenderSystem::RebuildStatics() {
 }
 
 void RenderSystem::SummariseCellLayers() {
+    for (StaticGroup& group : m_groups) {
+        group.Layers = 0;
+        group.AllDrawable = true;
+        for (uint32_t k = group.First; k < group.First + group.Count; ++k) {
+            const StaticEntry& e = m_statics[k];
+            group.Layers |= e.LayerBit;
+            group.AllDrawable = group.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
+        }
+    }
     for (StaticCell& cell : m_cells) {
         cell.Layers = 0;
         cell.AllDrawable = true;
@@ -358,9 +381,46 @@ void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
     cell.VisibleCount = seen ? cell.Count : 0;
 }
 
+void RenderSystem::SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen) {
+    for (uint32_t k = first; k < first + count; ++k) {
+        StaticEntry& e = m_statics[k];
+        if (e.Visible == seen) continue;
+        e.Visible = seen;
+        if (seen)
+            ++cell.VisibleCount;
+        else
+            --cell.VisibleCount;
+        RecordChange(*e.Owner, seen);
+    }
+}
+
+void RenderSystem::CullMembers(StaticCell& cell, const StaticGroup& group) {
+    const size_t cams = m_cameras.size();
+    for (uint32_t k = group.First; k < group.First + group.Count; ++k) {
+        StaticEntry& e = m_statics[k];
+        bool seen = false;
+        if (!e.WorldBounds.IsEmpty()) {
+            for (size_t i = 0; i < cams && !seen; ++i) {
+                if (m_groupTests[i] == Containment::Outside || (e.LayerBit & m_cameras[i].CullingMask) == 0)
+                    continue;
+                seen =
+                    m_groupTests[i] == Containment::Inside || m_frustums[i].Intersects(e.Center, e.Extents);
+            }
+        }
+        if (seen == e.Visible) continue;
+        e.Visible = seen;
+        if (seen)
+            ++cell.VisibleCount;
+        else
+            --cell.VisibleCount;
+        RecordChange(*e.Owner, seen);
+    }
+}
+
 void RenderSystem::CullStatics() {
     const size_t cams = m_cameras.size();
     m_cellTests.resize(cams);
+    m_groupTests.resize(cams);
     for (StaticCell& cell : m_cells) {
         // A camera that cannot see any member's layer need not test the cell.
         bool anyView = false, allSeen = false;
@@ -377,25 +437,26 @@ void RenderSystem::CullStatics() {
             SetCellSeen(cell, allSeen);
             continue;
         }
-        for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
-            StaticEntry& e = m_statics[k];
-            bool seen = false;
-            if (!e.WorldBounds.IsEmpty()) {
-                for (size_t i = 0; i < cams && !seen; ++i) {
-                    if (m_cellTests[i] == Containment::Outside ||
-                        (e.LayerBit & m_cameras[i].CullingMask) == 0)
-                        continue;
-                    seen = m_cellTests[i] == Containment::Inside ||
-                           m_frustums[i].Intersects(e.Center, e.Extents);
-                }
+        // Some camera cuts through the cell: the same decision one level down, for
+        // each group, then member by member only in the groups a camera cuts through.
+        for (uint32_t g = cell.FirstGroup; g < cell.FirstGroup + cell.GroupCount; ++g) {
+            const StaticGroup& group = m_groups[g];
+            bool groupView = false, groupSeen = false;
+            for (size_t i = 0; i < cams; ++i) {
+                const uint32_t mask = m_cameras[i].CullingMask;
+                Containment t = m_cellTests[i];
+                if (t == Containment::Intersects)
+                    t = (group.Layers & mask) != 0 ? m_frustums[i].Classify(group.WorldBounds)
+                                                   : Containment::Outside;
+                m_groupTests[i] = t;
+                groupView = groupView || t != Containment::Outside;
+                groupSeen = groupSeen ||
+                            (t == Containment::Inside && group.AllDrawable && (group.Layers & ~mask) == 0);
             }
-            if (seen == e.Visible) continue;
-            e.Visible = seen;
-            if (seen)
-                ++cell.VisibleCount;
+            if (!groupView || groupSeen)
+                SetRangeSeen(cell, group.First, group.Count, groupSeen);
             else
-                --cell.VisibleCount;
-            RecordChange(*e.Owner, seen);
+                CullMembers(cell, group);
         }
     }
 }

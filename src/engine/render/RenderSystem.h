@@ -12,6 +12,7 @@
 // the first request after the step (LastFrame(), the renderer's Stats()), from the
 // scene as it is then, as the overlay is.
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -84,13 +85,23 @@ private:
         uint32_t LayerBit = 0;              // 1 << the object's layer (0 when out of range)
         bool Visible = false; // mirrors Owner's visible flag, so unchanged members are not touched
     };
+    // The members of a cell that share a sub-cell (kGroupSize), side by side: a cell
+    // a camera cuts through tests these boxes before any member's.
+    struct StaticGroup {
+        Bounds WorldBounds;
+        uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t Layers = 0;           // as in StaticCell
+        bool AllDrawable = false;
+    };
     struct StaticCell {
         Bounds WorldBounds;
         uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t FirstGroup = 0, GroupCount = 0; // its groups in m_groups
         uint32_t VisibleCount = 0;
         uint32_t Layers = 0;      // union of the members' layer bits
         bool AllDrawable = false; // every member has a box and a layer a camera can see
     };
+    static constexpr float kGroupSize = StaticBatcher::kCellSize / 4;
     class DeferredStats : public IStatsProvider {
     public:
         explicit DeferredStats(RenderSystem& rs) : m_rs(rs) {}
@@ -112,6 +123,10 @@ private:
     void SummariseCellLayers();
     // Sets every member of `cell` seen (or not), touching only those that change.
     void SetCellSeen(StaticCell& cell, bool seen);
+    // The same for the members [first, first + count) of `cell`.
+    void SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen);
+    // Tests the members of a group one by one against the cameras that see part of it.
+    void CullMembers(StaticCell& cell, const StaticGroup& group);
     void RecordChange(Renderer& r, bool seen);
     void DeliverChanges();
     // Builds the draw items of a headless step now if they were left out.
@@ -143,15 +158,17 @@ private:
 
     std::vector<StaticEntry> m_statics; // grouped by cell
     std::vector<StaticCell> m_cells;
+    std::vector<StaticGroup> m_groups; // grouped by cell
     struct DynamicEntry {
         Renderer* Owner = nullptr;
         uint32_t LayerBit = 0; // as in StaticEntry
     };
     std::vector<DynamicEntry> m_dynamics;                  // live renderers outside m_statics, in live order
-    std::vector<std::pair<uint64_t, uint32_t>> m_cellKeys; // rebuild scratch
+    std::vector<std::tuple<uint64_t, uint32_t, uint32_t>>
+        m_cellKeys; // rebuild scratch: cell, group, live order
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
-    std::vector<Containment> m_cellTests;
+    std::vector<Containment> m_cellTests, m_groupTests;
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;
