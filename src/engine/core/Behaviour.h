@@ -33,7 +33,7 @@ public:
     bool IsInvoking(std::string_view name) const;
 
 protected:
-    Behaviour() = default;
+    Behaviour() { m_isBehaviour = true; }
 
     virtual void Start() {}
     virtual void Update() {}

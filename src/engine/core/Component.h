@@ -60,6 +60,9 @@ private:
     bool m_awoken = false;
     bool m_live = false; // OnEnable delivered and not yet OnDisable
     bool m_listensForVisibility = false;
+    // Set by Behaviour's constructor: activation and destruction, which run for every
+    // component of every object switched on or off, tell behaviours without a cast.
+    bool m_isBehaviour = false;
 };
 
 } // namespace bl

@@ -40,7 +40,7 @@ void Lifecycle::UpdateLive(Component& c) {
                       !c.m_destroying;
     if (shouldLive == c.m_live) return;
     c.m_live = shouldLive;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.m_isBehaviour ? static_cast<Behaviour*>(&c) : nullptr;
     auto& engine = Engine::Current();
     if (shouldLive) {
         if (b) {
