@@ -196,6 +196,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->m_localPosition = old->m_localPosition;
     t->m_localRotation = old->m_localRotation;
     t->m_localScale = old->m_localScale;
+    t->m_watched = old->m_watched; // caches watching the object go on watching it
     t->m_parent = old->m_parent;
     t->m_children = std::move(old->m_children);
     for (Transform* c : t->m_children) c->m_parent = t.get();

@@ -32,9 +32,8 @@ uint64_t Transform::NextVersion() {
 
 namespace {
 std::atomic<uint64_t> g_watchedChanges{0};
-}
-
 std::atomic<uint64_t> g_parentChanges{0};
+} // namespace
 
 uint64_t Transform::ParentChanges() {
     return g_parentChanges.load(std::memory_order_relaxed);
