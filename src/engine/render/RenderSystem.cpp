@@ -249,6 +249,14 @@ void RenderSystem::RefreshRendererSets() {
     const bool rebuilt = !m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
                          Transform::WatchedChanges() != m_watchedSeen;
     if (rebuilt) RebuildStatics();
+    // Only renderers joining or leaving (pedestrians and traffic switched on and
+    // off): the moving list follows them without a walk over every live renderer.
+    // Visibility changes are delivered in live order whatever the list's order.
+    if (!rebuilt && ApplyLiveChanges()) {
+        m_liveEpochSeen = live;
+        return;
+    }
+    m_liveChangesSeen = Renderer::LiveChangeCount();
     // A rebuild may have moved renderers in or out of the array (IsStatic changed).
     if (rebuilt || live != m_liveEpochSeen) {
         m_dynamics.clear();
@@ -266,6 +274,37 @@ void RenderSystem::RefreshRendererSets() {
                 if (!r->m_inStaticSet) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
     }
+}
+
+bool RenderSystem::ApplyLiveChanges() {
+    const uint64_t end = Renderer::LiveChangeCount();
+    if (end - m_liveChangesSeen > Renderer::kLiveChangesKept) return false;
+    // Joined ones go to the back; a leave removes its entry keeping the order, so the
+    // entries joined in this batch (the only ones not yet read) stay at the back.
+    size_t fresh = 0;
+    for (uint64_t n = m_liveChangesSeen; n < end; ++n) {
+        const Renderer::LiveChange& c = Renderer::LiveChangeAt(n);
+        if (c.Joined) {
+            m_dynamics.push_back({c.Who, 0});
+            ++fresh;
+            continue;
+        }
+        for (size_t i = m_dynamics.size(); i-- > 0;) {
+            if (m_dynamics[i].Owner != c.Who) continue;
+            if (i >= m_dynamics.size() - fresh) --fresh;
+            m_dynamics.erase(m_dynamics.begin() + long(i));
+            break;
+        }
+    }
+    m_liveChangesSeen = end;
+    // Those joined and still here are live: read them now.
+    bool late = false; // a static candidate joined: the static array must take it
+    for (size_t i = m_dynamics.size() - fresh; i < m_dynamics.size(); ++i) {
+        Renderer* r = m_dynamics[i].Owner;
+        m_dynamics[i].LayerBit = LayerBit(r->gameObject()->layer);
+        late = late || r->IsStaticCandidate();
+    }
+    return !late;
 }
 
 void RenderSystem::RebuildStatics() {

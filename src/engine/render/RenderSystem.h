@@ -116,6 +116,9 @@ private:
     // The headless step: visibility of every live renderer, without draw items.
     void CullHeadless();
     void RefreshRendererSets();
+    // Brings m_dynamics up to date from the renderers' live changes since the last
+    // look; false when it cannot (too many, or a static candidate joined).
+    bool ApplyLiveChanges();
     void RebuildStatics();
     void CullStatics();
     // Some object's layer changed: re-reads the cached layers of both arrays.
@@ -163,13 +166,14 @@ private:
         Renderer* Owner = nullptr;
         uint32_t LayerBit = 0; // as in StaticEntry
     };
-    std::vector<DynamicEntry> m_dynamics;                  // live renderers outside m_statics, in live order
+    std::vector<DynamicEntry> m_dynamics; // live renderers outside m_statics (any order)
     std::vector<std::tuple<uint64_t, uint32_t, uint32_t>>
         m_cellKeys; // rebuild scratch: cell, group, live order
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
     std::vector<Containment> m_cellTests, m_groupTests;
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
+    uint64_t m_liveChangesSeen = 0; // Renderer::LiveChangeCount() as m_dynamics last matched it
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;
     int m_visibilityChanges = 0;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
@@ -192,6 +193,66 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksReachOnlyTheListenersStillThere)
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(mr->IsVisible());
     EXPECT_EQ(render->LastVisibilityChanges(), 2);
+}
+
+// The render step follows moving renderers switched on and off from the live
+// list's recent changes, and walks the whole list when more changed than it keeps:
+// after each round every live renderer must still be culled (seen in front of the
+// camera, not behind it).
+TEST_F(RenderComponentsTest, MovingRenderersSwitchedOnAndOffAreAllStillCulled) {
+    MakeCamera(Vec3(0));
+    std::vector<GameObject*> probes;
+    for (int i = 0; i < 300; ++i)
+        probes.push_back(MakeProbe(Vec3(0, 0, 10)));
+    engine.Run(1);
+    struct Round {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Round> rounds = {
+        {"a few switched off",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 probes[i]->SetActive(false);
+         }},
+        {"and on again, a few others off",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 probes[i]->SetActive(true);
+             for (int i = 10; i < 13; ++i)
+                 probes[i]->GetComponent<MeshRenderer>()->SetEnabled(false);
+         }},
+        {"more switched than the step keeps",
+         [&] {
+             for (GameObject* p : probes)
+                 p->SetActive(false);
+             for (GameObject* p : probes)
+                 p->SetActive(true);
+         }},
+        {"some destroyed, some made",
+         [&] {
+             for (int i = 20; i < 23; ++i)
+                 GameObject::Destroy(probes[i]);
+             probes.erase(probes.begin() + 20, probes.begin() + 23);
+             engine.Run(1);
+             for (int i = 0; i < 4; ++i)
+                 probes.push_back(MakeProbe(Vec3(0, 0, 10)));
+         }},
+    };
+    for (const Round& r : rounds) {
+        r.change();
+        for (const float z : {-10.f, 10.f}) {
+            for (GameObject* p : probes)
+                p->transform()->SetPosition(Vec3(0, 0, z));
+            engine.Run(1);
+            int wrong = 0;
+            for (GameObject* p : probes) {
+                auto* mr = p->GetComponent<MeshRenderer>();
+                if (mr->IsActiveAndEnabled() && mr->IsVisible() != (z > 0)) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << r.what << ", moved to z " << z;
+        }
+    }
 }
 
 TEST_F(RenderComponentsTest, DisablingAVisibleRendererReportsInvisibleNextRenderStep) {
