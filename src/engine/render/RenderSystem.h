@@ -1,16 +1,17 @@
 #pragma once
 // The engine's render step: steps particle systems (animation phase), gathers the
 // live cameras, sun, ambient/fog and renderers of all scenes into a RenderFrame,
-// computes visibility per renderer and delivers OnBecameVisible/OnBecameInvisible,
-// then draws with the current renderer (the null one headless) and lets overlay
-// drawers (the UI) add their quads on top.
+// computes visibility per renderer and delivers OnBecameVisible/OnBecameInvisible
+// (to the behaviours that listen for them), then draws with the current renderer
+// (the null one headless) and lets overlay drawers (the UI) add their quads on top.
 //
 // Headless (the built-in null renderer) a step computes visibility only: static
-// renderers are culled from a cached flat array grouped in world cells (a cell out
-// of every camera's view costs one box test for all its members), the others one
-// by one. The frame's draw items and the null renderer's statistics are made on
-// the first request after the step (LastFrame(), the renderer's Stats()), from the
-// scene as it is then, as the overlay is.
+// renderers are culled from a cached flat array grouped in world cells and 10 m
+// groups within them (a cell or group out of every camera's view costs one box
+// test for all its members), the others one by one. The frame's draw items and the
+// null renderer's statistics are made on the first request after the step
+// (LastFrame(), the renderer's Stats()), from the scene as it is then, as the
+// overlay is.
 #include <memory>
 #include <tuple>
 #include <vector>

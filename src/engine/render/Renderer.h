@@ -2,7 +2,8 @@
 // Base of everything drawn in a scene (mesh, sprite, particle renderers). Keeps the
 // live list the render system walks and the visibility state behind
 // OnBecameVisible/OnBecameInvisible, which are delivered to the behaviours of the
-// renderer's object when any camera starts/stops seeing it (also headless).
+// renderer's object that listen for them (Behaviour::SetListensForVisibility) when
+// any camera starts/stops seeing it (also headless).
 #include <cstdint>
 #include <span>
 #include <vector>
