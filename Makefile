@@ -42,7 +42,7 @@ WEB_PKGS := emscripten tcl dpkg-dev
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench clean format web web-deps web-play
+.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench bench-headless clean format web web-deps web-play
 
 deps:
 	@$(MAKE) --no-print-directory install-pkgs PKGS="$(DEPS_PKGS)"
@@ -140,6 +140,11 @@ web-test: web
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+
+# The headless frame against the bare physics and the real-time factor of levels
+# 1, 9, 14 and 22 (the ratio lines first).
+bench-headless: build
+	$(BUILD)/bench_game_bench --benchmark_filter='GameLevel'
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -3,9 +3,11 @@
 // by side with the engine's Sandbox frame of the same world (bus, camera, minimap,
 // traffic, no game code) and with one tick of the level's bodies on a bare physics
 // world (the ratio is what the engine and the game cost on top of the physics).
-// Level 1 is in the town; level 9 is in the old town, the world with the most
-// renderers. Also: heap allocations per steady driving frame, and the work a level
-// reset does outside its designed waits.
+// Levels 1, 9, 14 and 22 stand for the worlds (9 is in the old town, the world with
+// the most renderers). The ratios come first, then the real-time factor of a whole
+// headless run of each level (boot, loading, the drive to the result), then heap
+// allocations per steady driving frame and the work a level reset does outside its
+// designed waits.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -98,6 +100,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
     constexpr int kRound = 100;
     double roundSeconds = 0;
     int inRound = 0;
+    long visibilityChanges = 0;
     for (auto _ : state) {
         if (!game.Driving()) { // the attempt ended: the same level again, not the next one
             state.PauseTiming();
@@ -108,6 +111,7 @@ void BM_GameLevelFrame(benchmark::State& state) {
         const auto t0 = Clock::now();
         game.engine->Step(kDt);
         roundSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        visibilityChanges += game.engine->System<RenderSystem>().LastVisibilityChanges();
         if (++inRound == kRound) {
             state.PauseTiming();
             paired.Add(roundSeconds / kRound, bare.TimeTicks(kRound));
@@ -121,6 +125,43 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["ratio"] = paired.Ratio();
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.counters["colliders"] = double(bare.colliders);
+    // Renderers coming into or going out of view per frame (listened for or not).
+    state.counters["vis_changes"] = double(visibilityChanges) / double(state.iterations());
+}
+
+// A whole headless attempt of one level as `busline --headless --autopilot --attempts 1
+// --level N` plays it: a fresh engine, the "Main" scene, the start screen, the world's
+// loading and the drive until the autopilot has seen the result. The figure is game
+// time over wall time, the median of the runs (each iteration is one run).
+void BM_GameLevelRealTime(benchmark::State& state) {
+    const int level = int(state.range(0));
+    std::vector<double> factors;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        PersistentStore::SetCurrent(PersistentStore::InMemory());
+        PersistentStore::Current().SetInt("LevelNum", level);
+        GGame::Game::Reset();
+        GamePlay::SeedFromClock = false;
+        auto engine = gametest::FreshEngine();
+        if (!SceneManager::LoadSceneNow("Main").Ok()) return state.SkipWithError("no Main scene");
+        auto* pilot = GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+        pilot->Attempts = 1;
+        long frames = 0;
+        for (; !pilot->Done() && frames < 60L * 600; ++frames)
+            engine->Step(kDt);
+        const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (!pilot->Done()) return state.SkipWithError("the attempt did not end in 10 minutes of game time");
+        factors.push_back(double(frames) * kDt / wall);
+        // The first run loads every asset from disk, as a fresh process does; later
+        // runs find them cached, as a restart of the level does.
+        if (factors.size() == 1) state.counters["cold_realtime_x"] = factors[0];
+        state.counters["game_s"] = double(frames) * kDt;
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    std::nth_element(factors.begin(), factors.begin() + long(factors.size() / 2), factors.end());
+    state.counters["realtime_x"] = factors.empty() ? 0.0 : factors[factors.size() / 2];
 }
 
 void BM_SandboxFrame(benchmark::State& state) {
@@ -185,7 +226,21 @@ void BM_LevelResetWork(benchmark::State& state) {
     state.counters["reset_work_worst_ms"] = worstMs;
 }
 
-BENCHMARK(BM_GameLevelFrame)->Arg(1)->Arg(9)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+// The ratio lines first: they are the figures to compare across changes.
+BENCHMARK(BM_GameLevelFrame)
+    ->Arg(1)
+    ->Arg(9)
+    ->Arg(14)
+    ->Arg(22)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
+BENCHMARK(BM_GameLevelRealTime)
+    ->Arg(1)
+    ->Arg(9)
+    ->Arg(14)
+    ->Arg(22)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_GameAllocationsPerFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelResetWork)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,17 @@
 
 namespace bl {
 
-Behaviour::~Behaviour() = default;
+Behaviour::~Behaviour() {
+    // The object outlives its components (it destroys them first), so its count is
+    // still there to correct.
+    SetListensForVisibility(false);
+}
+
+void Behaviour::SetListensForVisibility(bool listen) {
+    if (m_listensForVisibility == listen) return;
+    m_listensForVisibility = listen;
+    if (GameObject* go = gameObject()) go->m_visibilityListeners += listen ? 1 : -1;
+}
 
 TaskHandle Behaviour::StartTask(Task task) {
     if (!gameObject() || !gameObject()->ActiveInHierarchy()) {

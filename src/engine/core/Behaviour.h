@@ -33,7 +33,7 @@ public:
     bool IsInvoking(std::string_view name) const;
 
 protected:
-    Behaviour() = default;
+    Behaviour() { m_isBehaviour = true; }
 
     virtual void Start() {}
     virtual void Update() {}
@@ -48,6 +48,12 @@ public:
     virtual void OnCollisionEnter(const Collision& collision) {}
     virtual void OnBecameVisible() {}
     virtual void OnBecameInvisible() {}
+
+    // The two visibility callbacks reach only behaviours that ask for them, once
+    // (in the constructor or Awake): most objects that pop in and out of view have
+    // nobody listening, and the render step then skips them without looking at
+    // their components. Destroying the behaviour ends it.
+    void SetListensForVisibility(bool listen);
 
 private:
     friend class Engine;

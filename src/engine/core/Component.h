@@ -29,6 +29,10 @@ public:
     // The registered type name ("" for components only built in code).
     virtual std::string_view TypeName() const { return {}; }
 
+    // A behaviour that asked for OnBecameVisible/OnBecameInvisible
+    // (Behaviour::SetListensForVisibility); false for every other component.
+    bool ListensForVisibility() const { return m_listensForVisibility; }
+
 protected:
     Component() = default;
 
@@ -50,10 +54,15 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class Lifecycle;
+    friend class Behaviour;
     GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_live = false; // OnEnable delivered and not yet OnDisable
+    bool m_listensForVisibility = false;
+    // Set by Behaviour's constructor: activation and destruction, which run for every
+    // component of every object switched on or off, tell behaviours without a cast.
+    bool m_isBehaviour = false;
 };
 
 } // namespace bl

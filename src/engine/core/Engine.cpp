@@ -172,7 +172,7 @@ void Engine::RunStarts() {
 
 void Engine::StopTasksOf(const GameObject& go) {
     for (auto& c : go.Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) m_tasks->StopOwnedBy(b);
+        if (c && c->m_isBehaviour) m_tasks->StopOwnedBy(static_cast<Behaviour*>(c.get()));
 }
 
 void Engine::RequestDestroy(Object* o, float delay) {

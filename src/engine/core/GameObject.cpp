@@ -40,7 +40,7 @@ void Lifecycle::UpdateLive(Component& c) {
                       !c.m_destroying;
     if (shouldLive == c.m_live) return;
     c.m_live = shouldLive;
-    auto* b = dynamic_cast<Behaviour*>(&c);
+    auto* b = c.m_isBehaviour ? static_cast<Behaviour*>(&c) : nullptr;
     auto& engine = Engine::Current();
     if (shouldLive) {
         if (b) {
@@ -181,6 +181,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->m_gameObject = this;
+    if (raw->m_listensForVisibility) ++m_visibilityListeners; // asked for before it was added
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         Lifecycle::AwakeIfActive(*raw);
@@ -195,6 +196,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
     t->m_localPosition = old->m_localPosition;
     t->m_localRotation = old->m_localRotation;
     t->m_localScale = old->m_localScale;
+    t->m_watched = old->m_watched; // caches watching the object go on watching it
     t->m_parent = old->m_parent;
     t->m_children = std::move(old->m_children);
     for (Transform* c : t->m_children) c->m_parent = t.get();

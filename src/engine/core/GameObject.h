@@ -66,6 +66,10 @@ public:
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& Components() const { return m_components; }
+    // Whether any component here listens for visibility callbacks: the render step
+    // asks this before it records or delivers a renderer's change, so the objects
+    // nobody listens on cost a flag write when they pop in and out of view.
+    bool HasVisibilityListeners() const { return m_visibilityListeners > 0; }
 
     // Lookup across loaded scenes. Find takes a name or a path "Root/Child" and only
     // sees active objects; the type finders see objects active in the hierarchy.
@@ -88,6 +92,7 @@ private:
     friend class Scene;
     friend class Transform;
     friend class Lifecycle;
+    friend class Behaviour;
     explicit GameObject(std::string name);
     void ReplaceTransform(std::unique_ptr<Transform> t);
     bool ParentActive() const;
@@ -102,6 +107,7 @@ private:
     std::size_t m_sceneSlot = 0; // place in the scene's object list
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
+    int m_visibilityListeners = 0; // components here with ListensForVisibility()
     std::vector<std::unique_ptr<Component>> m_components;
 };
 

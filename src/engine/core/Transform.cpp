@@ -32,6 +32,11 @@ uint64_t Transform::NextVersion() {
 
 namespace {
 std::atomic<uint64_t> g_watchedChanges{0};
+std::atomic<uint64_t> g_parentChanges{0};
+} // namespace
+
+uint64_t Transform::ParentChanges() {
+    return g_parentChanges.load(std::memory_order_relaxed);
 }
 
 uint64_t Transform::WatchedChanges() {
@@ -265,6 +270,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localScale = worldScale;
         }
     }
+    g_parentChanges.fetch_add(1, std::memory_order_relaxed);
     MarkDirty();
     OnParentChanged();
     go->RefreshActivation(go->ParentActive());

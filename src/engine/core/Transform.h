@@ -83,6 +83,9 @@ public:
     void SetWatched() { m_watched = true; }
     bool IsWatched() const { return m_watched; }
     static uint64_t WatchedChanges();
+    // Bumped whenever any transform's parent changes: caches of what lies above an
+    // object (the canvas groups over a button) compare it instead of walking up.
+    static uint64_t ParentChanges();
 
 protected:
     virtual void OnTransformChanged() {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -29,6 +30,8 @@ void PhysicsSystem::Untrack(Rigidbody* body) { std::erase(m_bodies, body); }
 
 void PhysicsSystem::TrackStatic(Collider* c) {
     if (std::find(m_statics.begin(), m_statics.end(), c) == m_statics.end()) m_statics.push_back(c);
+    c->transform()->SetWatched();
+    m_staticsAdded = true;
 }
 
 void PhysicsSystem::UntrackStatic(Collider* c) { std::erase(m_statics, c); }
@@ -36,7 +39,13 @@ void PhysicsSystem::UntrackStatic(Collider* c) { std::erase(m_statics, c); }
 void PhysicsSystem::FixedStep(float stepSeconds) {
     if (stepSeconds != m_world.FixedDeltaTime()) m_world.SetFixedDeltaTime(stepSeconds);
     for (std::size_t i = 0; i < m_bodies.size(); ++i) m_bodies[i]->PushTransform();
-    for (std::size_t i = 0; i < m_statics.size(); ++i) m_statics[i]->SyncStaticPose();
+    const uint64_t watched = Transform::WatchedChanges();
+    if (m_staticsAdded || watched != m_staticWatchSeen) {
+        m_staticsAdded = false;
+        m_staticWatchSeen = watched;
+        for (std::size_t i = 0; i < m_statics.size(); ++i)
+            m_statics[i]->SyncStaticPose();
+    }
     m_world.Step();
     for (std::size_t i = 0; i < m_bodies.size(); ++i) {
         Rigidbody* b = m_bodies[i];

@@ -40,6 +40,10 @@ private:
     PhysicsWorld m_world;
     std::vector<Rigidbody*> m_bodies;
     std::vector<Collider*> m_statics;
+    // Static colliders' transforms are watched: while no watched transform moved and
+    // no static was added, no static collider can have moved.
+    uint64_t m_staticWatchSeen = 0;
+    bool m_staticsAdded = false;
 };
 
 } // namespace bl

@@ -140,15 +140,18 @@ void RenderSystem::BuildFrame() {
 }
 
 void RenderSystem::Deliver(Renderer& r, bool visible) {
-    // The object's behaviours get the call. Indexed, re-reading the size: a callback
-    // may add components (removal is deferred by the engine), and no copy is made so
-    // objects popping in and out of view cost no allocation.
+    // The object's listening behaviours get the call, in component order. Indexed,
+    // re-reading the size: a callback may add components (removal is deferred by the
+    // engine), and no copy is made so objects popping in and out of view cost no
+    // allocation.
     GameObject* go = r.gameObject();
-    if (!go) return;
+    if (!go || !go->HasVisibilityListeners()) return;
     const auto& comps = go->Components();
     for (size_t i = 0; i < comps.size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(comps[i].get());
-        if (!b || b->IsDestroying() || !b->IsActiveAndEnabled()) continue;
+        Component* c = comps[i].get();
+        if (!c || !c->ListensForVisibility()) continue;
+        auto* b = static_cast<Behaviour*>(c); // only behaviours can listen
+        if (b->IsDestroying() || !b->IsActiveAndEnabled()) continue;
         if (visible)
             b->OnBecameVisible();
         else
@@ -163,6 +166,7 @@ void RenderSystem::UpdateVisibility() {
 
 bool RenderSystem::DeliverVisibility() {
     m_changes.clear();
+    m_visibilityChanges = 0;
     for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
         if (ref && ref->m_pendingInvisible) {
             ref->m_pendingInvisible = false;
@@ -176,7 +180,8 @@ bool RenderSystem::DeliverVisibility() {
         if (seen != r->m_visible) {
             r->m_visible = seen;
             r->m_pendingInvisible = false;
-            m_changes.push_back({Ref<Renderer>(r), seen});
+            ++m_visibilityChanges;
+            if (r->gameObject()->HasVisibilityListeners()) m_changes.push_back({Ref<Renderer>(r), seen});
         }
     }
     // Visible flags changed outside the static array's mirror.
@@ -244,6 +249,14 @@ void RenderSystem::RefreshRendererSets() {
     const bool rebuilt = !m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
                          Transform::WatchedChanges() != m_watchedSeen;
     if (rebuilt) RebuildStatics();
+    // Only renderers joining or leaving (pedestrians and traffic switched on and
+    // off): the moving list follows them without a walk over every live renderer.
+    // Visibility changes are delivered in live order whatever the list's order.
+    if (!rebuilt && ApplyLiveChanges()) {
+        m_liveEpochSeen = live;
+        return;
+    }
+    m_liveChangesSeen = Renderer::LiveChangeCount();
     // A rebuild may have moved renderers in or out of the array (IsStatic changed).
     if (rebuilt || live != m_liveEpochSeen) {
         m_dynamics.clear();
@@ -263,11 +276,43 @@ void RenderSystem::RefreshRendererSets() {
     }
 }
 
+bool RenderSystem::ApplyLiveChanges() {
+    const uint64_t end = Renderer::LiveChangeCount();
+    if (end - m_liveChangesSeen > Renderer::kLiveChangesKept) return false;
+    // Joined ones go to the back; a leave removes its entry keeping the order, so the
+    // entries joined in this batch (the only ones not yet read) stay at the back.
+    size_t fresh = 0;
+    for (uint64_t n = m_liveChangesSeen; n < end; ++n) {
+        const Renderer::LiveChange& c = Renderer::LiveChangeAt(n);
+        if (c.Joined) {
+            m_dynamics.push_back({c.Who, 0});
+            ++fresh;
+            continue;
+        }
+        for (size_t i = m_dynamics.size(); i-- > 0;) {
+            if (m_dynamics[i].Owner != c.Who) continue;
+            if (i >= m_dynamics.size() - fresh) --fresh;
+            m_dynamics.erase(m_dynamics.begin() + long(i));
+            break;
+        }
+    }
+    m_liveChangesSeen = end;
+    // Those joined and still here are live: read them now.
+    bool late = false; // a static candidate joined: the static array must take it
+    for (size_t i = m_dynamics.size() - fresh; i < m_dynamics.size(); ++i) {
+        Renderer* r = m_dynamics[i].Owner;
+        m_dynamics[i].LayerBit = LayerBit(r->gameObject()->layer);
+        late = late || r->IsStaticCandidate();
+    }
+    return !late;
+}
+
 void RenderSystem::RebuildStatics() {
     ++m_staticRebuilds;
     m_staticEpochSeen = Renderer::StaticEpoch();
     m_statics.clear();
     m_cells.clear();
+    m_groups.clear();
     m_cellKeys.clear();
     m_staticScratch.clear();
     for (Renderer* r : Renderer::LiveRenderers()) {
@@ -287,24 +332,37 @@ void RenderSystem::RebuildStatics() {
         const auto cx = int32_t(std::floor(c.x / StaticBatcher::kCellSize));
         const auto cz = int32_t(std::floor(c.z / StaticBatcher::kCellSize));
         const uint64_t key = (uint64_t(uint32_t(cx)) << 32) | uint32_t(cz);
-        m_cellKeys.emplace_back(key, uint32_t(m_staticScratch.size()));
+        // The sub-cell within the cell (0..3 on each axis; clamped against rounding).
+        const auto gx = std::clamp(int32_t(std::floor(c.x / kGroupSize)) - cx * 4, 0, 3);
+        const auto gz = std::clamp(int32_t(std::floor(c.z / kGroupSize)) - cz * 4, 0, 3);
+        m_cellKeys.emplace_back(key, uint32_t(gx * 4 + gz), uint32_t(m_staticScratch.size()));
         m_staticScratch.push_back(e);
     }
-    // Members of a cell side by side (ties in live order), so a culled cell skips a
-    // contiguous run.
+    // Members of a cell side by side, and of a group within it (ties in live order),
+    // so a culled cell or group skips a contiguous run.
     std::sort(m_cellKeys.begin(), m_cellKeys.end());
     const size_t n = m_staticScratch.size();
     for (size_t i = 0; i < n; ++i)
-        m_statics.push_back(m_staticScratch[m_cellKeys[i].second]);
+        m_statics.push_back(m_staticScratch[std::get<2>(m_cellKeys[i])]);
     for (size_t i = 0; i < n; ++i) {
-        if (i == 0 || m_cellKeys[i].first != m_cellKeys[i - 1].first) {
+        const bool newCell = i == 0 || std::get<0>(m_cellKeys[i]) != std::get<0>(m_cellKeys[i - 1]);
+        if (newCell) {
             StaticCell cell;
             cell.First = uint32_t(i);
+            cell.FirstGroup = uint32_t(m_groups.size());
             m_cells.push_back(cell);
         }
         StaticCell& cell = m_cells.back();
+        if (newCell || std::get<1>(m_cellKeys[i]) != std::get<1>(m_cellKeys[i - 1])) {
+            StaticGroup group;
+            group.First = uint32_t(i);
+            m_groups.push_back(group);
+            ++cell.GroupCount;
+        }
         ++cell.Count;
+        ++m_groups.back().Count;
         cell.WorldBounds.Encapsulate(m_statics[i].WorldBounds);
+        m_groups.back().WorldBounds.Encapsulate(m_statics[i].WorldBounds);
         if (m_statics[i].Visible) ++cell.VisibleCount;
     }
     SummariseCellLayers();
@@ -313,6 +371,15 @@ void RenderSystem::RebuildStatics() {
 }
 
 void RenderSystem::SummariseCellLayers() {
+    for (StaticGroup& group : m_groups) {
+        group.Layers = 0;
+        group.AllDrawable = true;
+        for (uint32_t k = group.First; k < group.First + group.Count; ++k) {
+            const StaticEntry& e = m_statics[k];
+            group.Layers |= e.LayerBit;
+            group.AllDrawable = group.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
+        }
+    }
     for (StaticCell& cell : m_cells) {
         cell.Layers = 0;
         cell.AllDrawable = true;
@@ -338,7 +405,8 @@ void RenderSystem::RefreshLayers() {
 void RenderSystem::RecordChange(Renderer& r, bool seen) {
     r.m_visible = seen;
     r.m_pendingInvisible = false;
-    m_changed.push_back(&r);
+    ++m_visibilityChanges;
+    if (r.gameObject()->HasVisibilityListeners()) m_changed.push_back(&r);
 }
 
 void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
@@ -352,9 +420,46 @@ void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
     cell.VisibleCount = seen ? cell.Count : 0;
 }
 
+void RenderSystem::SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen) {
+    for (uint32_t k = first; k < first + count; ++k) {
+        StaticEntry& e = m_statics[k];
+        if (e.Visible == seen) continue;
+        e.Visible = seen;
+        if (seen)
+            ++cell.VisibleCount;
+        else
+            --cell.VisibleCount;
+        RecordChange(*e.Owner, seen);
+    }
+}
+
+void RenderSystem::CullMembers(StaticCell& cell, const StaticGroup& group) {
+    const size_t cams = m_cameras.size();
+    for (uint32_t k = group.First; k < group.First + group.Count; ++k) {
+        StaticEntry& e = m_statics[k];
+        bool seen = false;
+        if (!e.WorldBounds.IsEmpty()) {
+            for (size_t i = 0; i < cams && !seen; ++i) {
+                if (m_groupTests[i] == Containment::Outside || (e.LayerBit & m_cameras[i].CullingMask) == 0)
+                    continue;
+                seen =
+                    m_groupTests[i] == Containment::Inside || m_frustums[i].Intersects(e.Center, e.Extents);
+            }
+        }
+        if (seen == e.Visible) continue;
+        e.Visible = seen;
+        if (seen)
+            ++cell.VisibleCount;
+        else
+            --cell.VisibleCount;
+        RecordChange(*e.Owner, seen);
+    }
+}
+
 void RenderSystem::CullStatics() {
     const size_t cams = m_cameras.size();
     m_cellTests.resize(cams);
+    m_groupTests.resize(cams);
     for (StaticCell& cell : m_cells) {
         // A camera that cannot see any member's layer need not test the cell.
         bool anyView = false, allSeen = false;
@@ -371,25 +476,26 @@ void RenderSystem::CullStatics() {
             SetCellSeen(cell, allSeen);
             continue;
         }
-        for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
-            StaticEntry& e = m_statics[k];
-            bool seen = false;
-            if (!e.WorldBounds.IsEmpty()) {
-                for (size_t i = 0; i < cams && !seen; ++i) {
-                    if (m_cellTests[i] == Containment::Outside ||
-                        (e.LayerBit & m_cameras[i].CullingMask) == 0)
-                        continue;
-                    seen = m_cellTests[i] == Containment::Inside ||
-                           m_frustums[i].Intersects(e.Center, e.Extents);
-                }
+        // Some camera cuts through the cell: the same decision one level down, for
+        // each group, then member by member only in the groups a camera cuts through.
+        for (uint32_t g = cell.FirstGroup; g < cell.FirstGroup + cell.GroupCount; ++g) {
+            const StaticGroup& group = m_groups[g];
+            bool groupView = false, groupSeen = false;
+            for (size_t i = 0; i < cams; ++i) {
+                const uint32_t mask = m_cameras[i].CullingMask;
+                Containment t = m_cellTests[i];
+                if (t == Containment::Intersects)
+                    t = (group.Layers & mask) != 0 ? m_frustums[i].Classify(group.WorldBounds)
+                                                   : Containment::Outside;
+                m_groupTests[i] = t;
+                groupView = groupView || t != Containment::Outside;
+                groupSeen = groupSeen ||
+                            (t == Containment::Inside && group.AllDrawable && (group.Layers & ~mask) == 0);
             }
-            if (seen == e.Visible) continue;
-            e.Visible = seen;
-            if (seen)
-                ++cell.VisibleCount;
+            if (!groupView || groupSeen)
+                SetRangeSeen(cell, group.First, group.Count, groupSeen);
             else
-                --cell.VisibleCount;
-            RecordChange(*e.Owner, seen);
+                CullMembers(cell, group);
         }
     }
 }
@@ -408,6 +514,7 @@ void RenderSystem::CullHeadless() {
     }
     PendingInvisibleRenderers().clear();
     m_changed.clear();
+    m_visibilityChanges = 0;
     CullStatics();
     const size_t cams = m_cameras.size();
     for (const DynamicEntry& d : m_dynamics) {

@@ -1,17 +1,19 @@
 #pragma once
 // The engine's render step: steps particle systems (animation phase), gathers the
 // live cameras, sun, ambient/fog and renderers of all scenes into a RenderFrame,
-// computes visibility per renderer and delivers OnBecameVisible/OnBecameInvisible,
-// then draws with the current renderer (the null one headless) and lets overlay
-// drawers (the UI) add their quads on top.
+// computes visibility per renderer and delivers OnBecameVisible/OnBecameInvisible
+// (to the behaviours that listen for them), then draws with the current renderer
+// (the null one headless) and lets overlay drawers (the UI) add their quads on top.
 //
 // Headless (the built-in null renderer) a step computes visibility only: static
-// renderers are culled from a cached flat array grouped in world cells (a cell out
-// of every camera's view costs one box test for all its members), the others one
-// by one. The frame's draw items and the null renderer's statistics are made on
-// the first request after the step (LastFrame(), the renderer's Stats()), from the
-// scene as it is then, as the overlay is.
+// renderers are culled from a cached flat array grouped in world cells and 10 m
+// groups within them (a cell or group out of every camera's view costs one box
+// test for all its members), the others one by one. The frame's draw items and the
+// null renderer's statistics are made on the first request after the step
+// (LastFrame(), the renderer's Stats()), from the scene as it is then, as the
+// overlay is.
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -64,6 +66,8 @@ public:
     const RenderFrame& LastFrame();
     // Times the static array was rebuilt (tests: steady frames never rebuild).
     int StaticRebuilds() const { return m_staticRebuilds; }
+    // Renderers whose visibility changed in the last step, listened for or not.
+    int LastVisibilityChanges() const { return m_visibilityChanges; }
     // Merges static mesh renderers for the GL renderer (never for the null one,
     // whose statistics count every renderer).
     const StaticBatcher& Batcher() const { return m_batcher; }
@@ -82,13 +86,23 @@ private:
         uint32_t LayerBit = 0;              // 1 << the object's layer (0 when out of range)
         bool Visible = false; // mirrors Owner's visible flag, so unchanged members are not touched
     };
+    // The members of a cell that share a sub-cell (kGroupSize), side by side: a cell
+    // a camera cuts through tests these boxes before any member's.
+    struct StaticGroup {
+        Bounds WorldBounds;
+        uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t Layers = 0;           // as in StaticCell
+        bool AllDrawable = false;
+    };
     struct StaticCell {
         Bounds WorldBounds;
         uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t FirstGroup = 0, GroupCount = 0; // its groups in m_groups
         uint32_t VisibleCount = 0;
         uint32_t Layers = 0;      // union of the members' layer bits
         bool AllDrawable = false; // every member has a box and a layer a camera can see
     };
+    static constexpr float kGroupSize = StaticBatcher::kCellSize / 4;
     class DeferredStats : public IStatsProvider {
     public:
         explicit DeferredStats(RenderSystem& rs) : m_rs(rs) {}
@@ -103,6 +117,9 @@ private:
     // The headless step: visibility of every live renderer, without draw items.
     void CullHeadless();
     void RefreshRendererSets();
+    // Brings m_dynamics up to date from the renderers' live changes since the last
+    // look; false when it cannot (too many, or a static candidate joined).
+    bool ApplyLiveChanges();
     void RebuildStatics();
     void CullStatics();
     // Some object's layer changed: re-reads the cached layers of both arrays.
@@ -110,6 +127,10 @@ private:
     void SummariseCellLayers();
     // Sets every member of `cell` seen (or not), touching only those that change.
     void SetCellSeen(StaticCell& cell, bool seen);
+    // The same for the members [first, first + count) of `cell`.
+    void SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen);
+    // Tests the members of a group one by one against the cameras that see part of it.
+    void CullMembers(StaticCell& cell, const StaticGroup& group);
     void RecordChange(Renderer& r, bool seen);
     void DeliverChanges();
     // Builds the draw items of a headless step now if they were left out.
@@ -141,18 +162,22 @@ private:
 
     std::vector<StaticEntry> m_statics; // grouped by cell
     std::vector<StaticCell> m_cells;
+    std::vector<StaticGroup> m_groups; // grouped by cell
     struct DynamicEntry {
         Renderer* Owner = nullptr;
         uint32_t LayerBit = 0; // as in StaticEntry
     };
-    std::vector<DynamicEntry> m_dynamics;                  // live renderers outside m_statics, in live order
-    std::vector<std::pair<uint64_t, uint32_t>> m_cellKeys; // rebuild scratch
+    std::vector<DynamicEntry> m_dynamics; // live renderers outside m_statics (any order)
+    std::vector<std::tuple<uint64_t, uint32_t, uint32_t>>
+        m_cellKeys; // rebuild scratch: cell, group, live order
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
-    std::vector<Containment> m_cellTests;
+    std::vector<Containment> m_cellTests, m_groupTests;
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
+    uint64_t m_liveChangesSeen = 0; // Renderer::LiveChangeCount() as m_dynamics last matched it
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;
+    int m_visibilityChanges = 0;
     bool m_framePending = false; // a headless step left the draw items out
     DeferredStats m_deferredStats{*this};
 };

@@ -15,7 +15,23 @@ std::vector<Renderer*>& Live() {
 // bump only costs a cache check.
 std::atomic<uint64_t> g_liveEpoch{1};
 std::atomic<uint64_t> g_staticEpoch{1};
+std::atomic<uint64_t> g_liveChangeCount{0};
 } // namespace
+
+Renderer::LiveChange* Renderer::LiveChangeRing() {
+    static LiveChange ring[kLiveChangesKept];
+    return ring;
+}
+const Renderer::LiveChange& Renderer::LiveChangeAt(uint64_t n) {
+    return LiveChangeRing()[n % kLiveChangesKept];
+}
+uint64_t Renderer::LiveChangeCount() {
+    return g_liveChangeCount.load(std::memory_order_relaxed);
+}
+void Renderer::NoteLiveChange(bool joined) {
+    const uint64_t n = g_liveChangeCount.fetch_add(1, std::memory_order_relaxed);
+    LiveChangeRing()[n % kLiveChangesKept] = {this, joined};
+}
 
 uint64_t Renderer::LiveEpoch() {
     return g_liveEpoch.load(std::memory_order_relaxed);
@@ -63,6 +79,7 @@ void Renderer::OnEnable() {
     m_inStaticSet = false; // joins the render system's static array at its next rebuild
     Live().push_back(this);
     g_liveEpoch.fetch_add(1, std::memory_order_relaxed);
+    NoteLiveChange(true);
     if (IsStaticCandidate()) MarkStaticDataChanged();
 }
 
@@ -86,6 +103,7 @@ void Renderer::Unlist() {
         live[i]->m_liveIndex = int(i);
     m_liveIndex = -1;
     g_liveEpoch.fetch_add(1, std::memory_order_relaxed);
+    NoteLiveChange(false);
     if (m_inStaticSet) MarkStaticDataChanged();
 }
 

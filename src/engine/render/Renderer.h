@@ -2,7 +2,8 @@
 // Base of everything drawn in a scene (mesh, sprite, particle renderers). Keeps the
 // live list the render system walks and the visibility state behind
 // OnBecameVisible/OnBecameInvisible, which are delivered to the behaviours of the
-// renderer's object when any camera starts/stops seeing it (also headless).
+// renderer's object that listen for them (Behaviour::SetListensForVisibility) when
+// any camera starts/stops seeing it (also headless).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -52,6 +53,19 @@ protected:
 
 private:
     friend class RenderSystem;
+    // The last kLiveChangesKept joins and leaves of the live list, numbered from 0
+    // (change n is kept at n % kLiveChangesKept until overwritten): a render system
+    // that read up to some number updates its list of moving renderers from them
+    // instead of walking every live one, and walks only when it fell too far behind.
+    struct LiveChange {
+        Renderer* Who = nullptr; // compared only, never followed: it may be gone
+        bool Joined = false;
+    };
+    static constexpr uint64_t kLiveChangesKept = 256;
+    static const LiveChange& LiveChangeAt(uint64_t n);
+    static uint64_t LiveChangeCount(); // the number the next change gets
+    void NoteLiveChange(bool joined);
+    static LiveChange* LiveChangeRing();
     // Adds this renderer's draw data to the frame (the render system's arrays).
     virtual void Collect(std::vector<DrawItem>& items, std::vector<BillboardItem>& billboards) = 0;
     void Unlist();

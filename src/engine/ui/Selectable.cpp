@@ -29,7 +29,7 @@ void Selectable::Awake() {
 }
 
 bool Selectable::IsInteractable() const {
-    return Interactable && CanvasGroup::AllowsInteraction(*gameObject());
+    return Interactable && m_groups.AllowsInteraction(*gameObject());
 }
 
 SelectionState Selectable::Evaluate() const {

@@ -5,6 +5,7 @@
 // DoStateTransition.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -71,6 +72,9 @@ private:
     bool m_pointerDown = false;
     bool m_forced = false;
     SelectionState m_forcedState = SelectionState::Normal;
+    // Asked every frame (Update's state); the groups above are found once per change
+    // of the hierarchy.
+    mutable CanvasGroup::Chain m_groups;
 };
 
 } // namespace bl

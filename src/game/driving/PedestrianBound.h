@@ -9,6 +9,7 @@ class Pedestrian;
 
 class PedestrianBound : public bl::Behaviour {
 public:
+    PedestrianBound() { SetListensForVisibility(true); }
     std::string_view TypeName() const override { return "PedestrianBound"; }
 
     bl::Ref<::Pedestrian> Pedestrian; // none = the pedestrian above this object

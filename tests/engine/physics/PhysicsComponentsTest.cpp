@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,50 @@ TEST_F(PhysicsComponentsTest, ColliderAddedBeforeItsRigidbodyMovesWithIt) {
     EXPECT_EQ(box->AttachedRigidbody(), nullptr);
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.HitCollider, box);
+}
+
+// Steady ticks skip the static colliders while none of the transforms they watch
+// moved; each way a static can move must still reach the physics world.
+TEST_F(PhysicsComponentsTest, StaticCollidersFollowEveryMoveOfTheirTransformOrAParent) {
+    auto* stand = GameObject::Create("Stand");
+    auto* shelf = GameObject::Create("Shelf", stand->transform());
+    shelf->transform()->SetLocalPosition({0, 5, 0});
+    auto* box = shelf->AddComponent<BoxCollider>();
+    struct Move {
+        const char* what;
+        std::function<void()> move;
+        Vec3 at; // where the shelf now is
+    };
+    const std::vector<Move> moves = {
+        {"a parent moves",
+         [&] {
+             stand->transform()->SetPosition({8, 0, 0});
+         },
+         {8, 5, 0}},
+        {"the shelf itself moves",
+         [&] {
+             shelf->transform()->SetLocalPosition({0, 5, 6});
+         },
+         {8, 5, 6}},
+        {"switched off, moved, on again",
+         [&] {
+             shelf->SetActive(false);
+             Frames(2);
+             shelf->transform()->SetLocalPosition({-3, 5, 0});
+             shelf->SetActive(true);
+         },
+         {5, 5, 0}},
+        {"moved under another parent", [&] { shelf->transform()->SetParent(nullptr, false); }, {-3, 5, 0}},
+    };
+    Frames(30); // steady ticks first
+    for (const Move& m : moves) {
+        m.move();
+        Frames(30);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(m.at + Vec3(0, 10, 0), {0, -1, 0}, hit)) << m.what;
+        EXPECT_EQ(hit.HitCollider, box) << m.what;
+        EXPECT_NEAR(hit.Point.y, m.at.y + 0.5f, 0.01f) << m.what;
+    }
 }
 
 TEST_F(PhysicsComponentsTest, DestroyedObjectsAndUnloadedScenesLeaveThePhysicsWorld) {

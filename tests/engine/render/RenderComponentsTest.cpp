@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -27,10 +30,22 @@ namespace bl {
 namespace {
 
 struct VisibilityProbe : Behaviour {
+    VisibilityProbe() { SetListensForVisibility(true); }
     int visible = 0;
     int invisible = 0;
     void OnBecameVisible() override { ++visible; }
     void OnBecameInvisible() override { ++invisible; }
+};
+
+// Writes its calls into a log kept outside, so they can be checked after it is gone.
+struct LoggingProbe : Behaviour {
+    LoggingProbe(std::vector<std::pair<int, bool>>* log, int id, bool listen) : Log(log), Id(id) {
+        SetListensForVisibility(listen);
+    }
+    std::vector<std::pair<int, bool>>* Log;
+    int Id;
+    void OnBecameVisible() override { Log->push_back({Id, true}); }
+    void OnBecameInvisible() override { Log->push_back({Id, false}); }
 };
 
 class RenderComponentsTest : public ::testing::Test {
@@ -130,6 +145,114 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
     second->SetActive(false);
     engine.Run(1);
     EXPECT_EQ(p->invisible, 2) << "out of view of every camera";
+}
+
+// Only behaviours that asked get the callbacks, in component order; one that stops
+// asking or is destroyed gets nothing more, and an object nobody listens on still
+// has its visibility (and is counted) without any callback.
+TEST_F(RenderComponentsTest, VisibilityCallbacksReachOnlyTheListenersStillThere) {
+    MakeCamera(Vec3(0));
+    std::vector<std::pair<int, bool>> log;
+    GameObject* go = GameObject::Create("Listened");
+    go->transform()->SetPosition(Vec3(0, 0, 10));
+    auto* mr = go->AddComponent<MeshRenderer>();
+    mr->SetPrimitive("Box");
+    auto* deaf = go->AddComponent<LoggingProbe>(&log, 1, false);
+    auto* second = go->AddComponent<LoggingProbe>(&log, 2, true);
+    auto* first = go->AddComponent<LoggingProbe>(&log, 3, true);
+    GameObject* plain = GameObject::Create("Unlistened");
+    plain->transform()->SetPosition(Vec3(0, 0, 10));
+    plain->AddComponent<MeshRenderer>()->SetPrimitive("Box");
+    EXPECT_TRUE(go->HasVisibilityListeners());
+    EXPECT_FALSE(plain->HasVisibilityListeners());
+    auto flip = [&](float z) {
+        go->transform()->SetPosition(Vec3(0, 0, z));
+        plain->transform()->SetPosition(Vec3(0, 0, z));
+        engine.Run(1);
+    };
+    using Calls = std::vector<std::pair<int, bool>>;
+
+    engine.Run(1);
+    EXPECT_EQ(log, (Calls{{2, true}, {3, true}})) << "listeners in component order, the deaf one left out";
+    EXPECT_EQ(render->LastVisibilityChanges(), 2) << "both renderers came into view";
+    EXPECT_TRUE(plain->GetComponent<MeshRenderer>()->IsVisible());
+
+    log.clear();
+    deaf->SetListensForVisibility(true);
+    first->SetListensForVisibility(false);
+    flip(-10);
+    EXPECT_EQ(log, (Calls{{1, false}, {2, false}}));
+    EXPECT_FALSE(plain->GetComponent<MeshRenderer>()->IsVisible());
+
+    log.clear();
+    GameObject::Destroy(deaf);
+    GameObject::Destroy(second);
+    engine.Run(1); // destruction is flushed at the end of the frame
+    EXPECT_FALSE(go->HasVisibilityListeners()) << "destroyed listeners are forgotten";
+    flip(10);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(mr->IsVisible());
+    EXPECT_EQ(render->LastVisibilityChanges(), 2);
+}
+
+// The render step follows moving renderers switched on and off from the live
+// list's recent changes, and walks the whole list when more changed than it keeps:
+// after each round every live renderer must still be culled (seen in front of the
+// camera, not behind it).
+TEST_F(RenderComponentsTest, MovingRenderersSwitchedOnAndOffAreAllStillCulled) {
+    MakeCamera(Vec3(0));
+    std::vector<GameObject*> probes;
+    for (int i = 0; i < 300; ++i)
+        probes.push_back(MakeProbe(Vec3(0, 0, 10)));
+    engine.Run(1);
+    struct Round {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Round> rounds = {
+        {"a few switched off",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 probes[i]->SetActive(false);
+         }},
+        {"and on again, a few others off",
+         [&] {
+             for (int i = 0; i < 5; ++i)
+                 probes[i]->SetActive(true);
+             for (int i = 10; i < 13; ++i)
+                 probes[i]->GetComponent<MeshRenderer>()->SetEnabled(false);
+         }},
+        {"more switched than the step keeps",
+         [&] {
+             for (GameObject* p : probes)
+                 p->SetActive(false);
+             for (GameObject* p : probes)
+                 p->SetActive(true);
+         }},
+        {"some destroyed, some made",
+         [&] {
+             for (int i = 20; i < 23; ++i)
+                 GameObject::Destroy(probes[i]);
+             probes.erase(probes.begin() + 20, probes.begin() + 23);
+             engine.Run(1);
+             for (int i = 0; i < 4; ++i)
+                 probes.push_back(MakeProbe(Vec3(0, 0, 10)));
+         }},
+    };
+    for (const Round& r : rounds) {
+        r.change();
+        for (const float z : {-10.f, 10.f}) {
+            for (GameObject* p : probes)
+                p->transform()->SetPosition(Vec3(0, 0, z));
+            engine.Run(1);
+            int wrong = 0;
+            for (GameObject* p : probes) {
+                auto* mr = p->GetComponent<MeshRenderer>();
+                if (mr->IsActiveAndEnabled() && mr->IsVisible() != (z > 0)) ++wrong;
+            }
+            EXPECT_EQ(wrong, 0) << r.what << ", moved to z " << z;
+        }
+    }
 }
 
 TEST_F(RenderComponentsTest, DisablingAVisibleRendererReportsInvisibleNextRenderStep) {

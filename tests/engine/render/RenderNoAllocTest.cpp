@@ -19,6 +19,7 @@ namespace {
 // Swings in and out of the camera's view, so visibility callbacks keep firing.
 class Orbit : public Behaviour {
 public:
+    Orbit() { SetListensForVisibility(true); }
     float t = 0;
     int seen = 0;
     void Update() override {

@@ -16,6 +16,7 @@ namespace bl {
 namespace {
 
 struct VisibilityProbe : Behaviour {
+    VisibilityProbe() { SetListensForVisibility(true); }
     int visible = 0;
     int invisible = 0;
     void OnBecameVisible() override { ++visible; }

@@ -32,6 +32,7 @@ struct Log {
 };
 
 struct Probe : Behaviour {
+    Probe() { SetListensForVisibility(true); }
     Log* Out = nullptr;
     int Id = 0;
     void OnBecameVisible() override { Out->Events.push_back({Out->Frame, Id, true}); }
@@ -50,7 +51,7 @@ struct Outcome {
 // and to layers no camera or no camera mask shows), size and mesh, are
 // disabled and enabled, a parent moves, one is marked static or not while live, and
 // props are added and destroyed.
-Outcome Play(bool isStatic) {
+Outcome Play(bool isStatic, float spacing) {
     Engine engine;
     engine.CreateScene("Test");
     auto& render = engine.System<RenderSystem>();
@@ -86,7 +87,7 @@ Outcome Play(bool isStatic) {
     };
     for (int x = 0; x < 12; ++x)
         for (int z = 0; z < 12; ++z)
-            makeProp({x * 15.f - 30.f, 0, z * 15.f - 30.f}, z < 2 ? block->transform() : nullptr);
+            makeProp({x * spacing - 30.f, 0, z * spacing - 30.f}, z < 2 ? block->transform() : nullptr);
     props[7]->layer = 5;
     props[40]->GetComponent<MeshRenderer>()->SetSize({60, 2, 2}); // spans two cells
 
@@ -182,22 +183,29 @@ Outcome Play(bool isStatic) {
     return run;
 }
 
+// 15 m apart the props of a cell mostly sit in groups of their own; 4 m apart (the
+// props 4 m wide) a group holds several and props straddle groups' edges, so whole
+// groups are settled by their box while cameras cut through their cell.
 TEST(StaticCulling, CallbacksMatchPerRendererCullingThroughMovesLayersAndChanges) {
-    const Outcome dynamic = Play(false);
-    const Outcome statics = Play(true);
-    ASSERT_GT(dynamic.log.Events.size(), 100u) << "the scenario must show and hide many props";
-    ASSERT_EQ(statics.log.Events.size(), dynamic.log.Events.size());
-    for (size_t i = 0; i < dynamic.log.Events.size(); ++i) {
-        const Event& a = dynamic.log.Events[i];
-        const Event& b = statics.log.Events[i];
-        ASSERT_EQ(b, a) << "event " << i << ": static prop " << b.Prop << (b.Visible ? " shown" : " hidden")
-                        << " at frame " << b.Frame << ", per renderer prop " << a.Prop
-                        << (a.Visible ? " shown" : " hidden") << " at frame " << a.Frame;
+    for (const float spacing : {15.f, 4.f}) {
+        SCOPED_TRACE(spacing);
+        const Outcome dynamic = Play(false, spacing);
+        const Outcome statics = Play(true, spacing);
+        ASSERT_GT(dynamic.log.Events.size(), 100u) << "the scenario must show and hide many props";
+        ASSERT_EQ(statics.log.Events.size(), dynamic.log.Events.size());
+        for (size_t i = 0; i < dynamic.log.Events.size(); ++i) {
+            const Event& a = dynamic.log.Events[i];
+            const Event& b = statics.log.Events[i];
+            ASSERT_EQ(b, a) << "event " << i << ": static prop " << b.Prop
+                            << (b.Visible ? " shown" : " hidden") << " at frame " << b.Frame
+                            << ", per renderer prop " << a.Prop << (a.Visible ? " shown" : " hidden")
+                            << " at frame " << a.Frame;
+        }
+        EXPECT_EQ(statics.lastItems, dynamic.lastItems) << "the frame asked for headless has every item";
+        // Changes rebuild the array; a moving camera does not.
+        EXPECT_GT(statics.rebuilds, 1);
+        EXPECT_LT(statics.rebuilds, 30);
     }
-    EXPECT_EQ(statics.lastItems, dynamic.lastItems) << "the frame asked for headless has every item";
-    // Changes rebuild the array; a moving camera does not.
-    EXPECT_GT(statics.rebuilds, 1);
-    EXPECT_LT(statics.rebuilds, 30);
 }
 
 TEST(StaticCulling, SteadyFramesDoNotRebuildAndStatisticsAreMadeWhenAsked) {

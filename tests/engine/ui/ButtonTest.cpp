@@ -1,7 +1,12 @@
 #include "engine/ui/Button.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "UiTestScene.h"
 #include "engine/core/Time.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace bl::test {
 namespace {
@@ -54,6 +59,48 @@ TEST_F(ButtonTest, MultiplierScalesTheStateColour) {
     // What is drawn is the image colour times the tint.
     image->Colour = Color(1, 0, 0, 1);
     ExpectColor(image->DrawColor(0.5f), Color(1, 0, 0, 0.5f));
+}
+
+// A button keeps the groups above it between frames; every change of a group's
+// fields, of which groups exist, or of the parents in between must show at once,
+// the button asked before each change so that it holds what it found.
+TEST_F(ButtonTest, InteractableFollowsEveryChangeOfTheGroupsAbove) {
+    RectTransform* panel = AddRect("panel", {500, 500}, {400, 400});
+    RectTransform* mid = AddRect("mid", {0, 0}, {300, 300}, panel);
+    GameObject* go = button->gameObject();
+    go->transform()->SetParent(mid, false);
+    auto* outer = panel->gameObject()->AddComponent<CanvasGroup>();
+    CanvasGroup* inner = nullptr;
+    struct Step {
+        std::string what;
+        std::function<void()> change;
+        bool interactable;
+    };
+    const std::vector<Step> steps = {
+        {"an interactable group above", [] {}, true},
+        {"the outer group stops being interactable", [&] { outer->Interactable = false; }, false},
+        {"the outer group switched off", [&] { outer->SetEnabled(false); }, true},
+        {"and on again", [&] { outer->SetEnabled(true); }, false},
+        {"a group between that ignores its parents",
+         [&] {
+             inner = mid->gameObject()->AddComponent<CanvasGroup>();
+             inner->IgnoreParentGroups = true;
+         },
+         true},
+        {"the group between heeds its parents again", [&] { inner->IgnoreParentGroups = false; }, false},
+        {"the outer group marked for destruction", [&] { GameObject::Destroy(outer); }, true},
+        {"and gone at the end of the frame", [&] { Frame(); }, true},
+        {"the group between stops being interactable", [&] { inner->Interactable = false; }, false},
+        {"the button moved out from under it", [&] { go->transform()->SetParent(panel, false); }, true},
+        {"and back", [&] { go->transform()->SetParent(mid, false); }, false},
+        {"a group of its own that ignores its parents",
+         [&] { go->AddComponent<CanvasGroup>()->IgnoreParentGroups = true; }, true},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(button->IsInteractable(), s.interactable) << s.what;
+        EXPECT_EQ(CanvasGroup::AllowsInteraction(*go), s.interactable) << s.what << " (walked)";
+    }
 }
 
 TEST_F(ButtonTest, ClickRaisesOnClickOnlyWhenInteractable) {
