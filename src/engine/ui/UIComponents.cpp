@@ -8,6 +8,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/ScaleToFit.h"
 #include "engine/ui/Text.h"
 
 namespace bl {
@@ -118,7 +119,12 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("onClick", &Button::OnClickActions);
     });
     r.Register<Mask>("Mask", [](FieldSet<Mask>& f) { f.Field("showMaskGraphic", &Mask::ShowMaskGraphic); });
-    r.Register<SafeArea>("SafeArea");
+    r.Register<SafeArea>("SafeArea", [](FieldSet<SafeArea>& f) {
+        f.Field("clearBottomReserve", &SafeArea::ClearBottomReserve);
+    });
+    r.Register<ScaleToFit>("ScaleToFit", [](FieldSet<ScaleToFit>& f) {
+        f.Field("contentSize", &ScaleToFit::ContentSize).Field("maxScale", &ScaleToFit::MaxScale);
+    });
 }
 
 } // namespace bl

@@ -11,7 +11,7 @@
 //         bestFit, minSize, maxSize
 //   Button: interactable, targetGraphic, colors {normal, highlighted, pressed, selected,
 //           disabled, multiplier, fade}, onClick [ {target, method, arg} ]
-//   Mask: showMaskGraphic.   SafeArea: (none)
+//   Mask: showMaskGraphic.   SafeArea: clearBottomReserve.   ScaleToFit: contentSize, maxScale
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Fields.h"

@@ -4,7 +4,6 @@
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/ads/BannerSpace.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -36,7 +35,6 @@ void RegisterHudActions() {
 } // namespace
 
 void RegisterHudComponents(bl::ComponentRegistry& registry) {
-    RegisterBannerSpace(registry);
     registry.Register<UISteeringWheel>("UISteeringWheel", [](bl::FieldSet<UISteeringWheel>& f) {
         f.Field("rectTransform", &UISteeringWheel::rectTransform)
             .Field("steeringWheelMaximumsteerAngle", &UISteeringWheel::steeringWheelMaximumsteerAngle)

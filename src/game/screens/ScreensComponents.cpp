@@ -3,7 +3,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/ads/BannerSpace.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -172,7 +171,6 @@ void RegisterActions() {
 } // namespace
 
 void RegisterScreensComponents(bl::ComponentRegistry& registry) {
-    RegisterBannerSpace(registry);
     RegisterFields(registry);
     RegisterActions();
     LoadingProgress::Register(registry);

@@ -63,13 +63,15 @@ TEST_F(ShopScreenTest, PricesGrowWithThePagesPurchasesAndHoldAtTheNinthEntry) {
         shop->Page2BuyCount.SetValue(c.count);
         shop->SetPage(0);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page1Costs[c.index]) << "page 1, count " << c.count;
-        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/BtnBuy1/Cost"), std::to_string(shop->Page1Costs[c.index]));
+        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy1/Cost"),
+                  std::to_string(shop->Page1Costs[c.index]));
         shop->OnClickNextPage();
         Frames(20);
         EXPECT_EQ(shop->CurrentPage(), 1);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page2Costs[c.index]) << "page 2, count " << c.count;
-        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/BtnBuy2/Cost"), std::to_string(shop->Page2Costs[c.index]));
-        EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1"));
+        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy2/Cost"),
+                  std::to_string(shop->Page2Costs[c.index]));
+        EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1"));
         shop->OnClickLastPage();
         Frames(20);
     }
@@ -79,21 +81,21 @@ TEST_F(ShopScreenTest, PricesGrowWithThePagesPurchasesAndHoldAtTheNinthEntry) {
 TEST_F(ShopScreenTest, TheBalanceMustCoverThePriceAndATooShortOneOnlySaysSo) {
     ShopScreen* shop = OpenShop();
     const int price = shop->CurrentBuyCost();
-    auto* buy = Child(shop->gameObject(), "Safe/BtnBuy1")->GetComponent<bl::Button>();
+    auto* buy = Child(shop->gameObject(), "Safe/Body/BtnBuy1")->GetComponent<bl::Button>();
 
     Player().Coins.SetValue(price);
     shop->RefreshBuyBtn();
     EXPECT_TRUE(buy->Interactable) << "exactly the price is enough";
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1Unavailable"));
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1Unavailable"));
 
     Player().Coins.SetValue(price - 1);
     shop->RefreshBuyBtn();
     EXPECT_FALSE(buy->Interactable);
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnBuy1Unavailable"));
-    EXPECT_LT(Child(shop->gameObject(), "Safe/BtnBuy1/Cost")->GetComponent<bl::Text>()->Colour.a, 0.9f)
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1Unavailable"));
+    EXPECT_LT(Child(shop->gameObject(), "Safe/Body/BtnBuy1/Cost")->GetComponent<bl::Text>()->Colour.a, 0.9f)
         << "the caption shows the button as unavailable";
     const std::string unlockedBefore = IntListAttrValue::Encode(Skins().UnlockedSkin.Value());
-    Tap(Child(shop->gameObject(), "Safe/BtnBuy1"));
+    Tap(Child(shop->gameObject(), "Safe/Body/BtnBuy1"));
     Frames(3);
     EXPECT_EQ(bl::svc::Toast::CurrentText(), ShopScreen::NotEnoughCoinsText);
     EXPECT_FALSE(shop->IsRolling());
@@ -113,7 +115,7 @@ TEST_F(ShopScreenTest, APurchaseIsBookedAtThePressAndTheSlowingRollLandsOnTheDra
         const int price = shop->CurrentBuyCost();
         const int countBefore = shop->Page1BuyCount.Value();
         const size_t ownedBefore = Skins().UnlockedSkin.Value().size();
-        Tap(Child(shop->gameObject(), "Safe/BtnBuy1"));
+        Tap(Child(shop->gameObject(), "Safe/Body/BtnBuy1"));
         ASSERT_TRUE(shop->IsRolling());
         CarSkinItemUI* winner = shop->RollWinner();
         ASSERT_TRUE(winner);
@@ -164,7 +166,7 @@ TEST_F(ShopScreenTest, OneLockedSkinIsRevealedWithoutHopsAndTwoAlternate) {
     EXPECT_EQ(hops, std::vector<int>{4});
     EXPECT_NEAR(Now() - start, 0.2, 0.05);
     EXPECT_TRUE(Slot(shop, 0, 4)->IsUnlocked());
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1")) << "a complete page hides its buy button";
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1")) << "a complete page hides its buy button";
     shop->Close();
     Frames(2);
 
@@ -207,11 +209,11 @@ TEST_F(ShopScreenTest, TheShopOpensOnTheCurrentSkinsPageAlreadyShifted) {
     ShopScreen* shop = OpenShop();
     EXPECT_EQ(shop->CurrentPage(), 1);
     auto* pages =
-        dynamic_cast<bl::RectTransform*>(Child(shop->gameObject(), "Safe/Pages/PageRoot")->transform());
+        dynamic_cast<bl::RectTransform*>(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot")->transform());
     EXPECT_FLOAT_EQ(pages->AnchoredPosition().x, -shop->PageMargin);
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnLastPage"));
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnNextPage"));
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnBuy2"));
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnLastPage"));
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnNextPage"));
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnBuy2"));
     EXPECT_TRUE(Slot(shop, 1, 3)->IsSelected());
     ASSERT_TRUE(Model(shop));
     EXPECT_EQ(Model(shop)->name, onPage2.Prefab);
@@ -230,12 +232,12 @@ TEST_F(ShopScreenTest, TappingAnotherOwnedSkinSwapsTheModelAtTheEndOfTheSlideOut
     EXPECT_EQ(before->layer, ShopScreen::UiLayer);
 
     const int currentBefore = Skins().CurrentSkinId.Value();
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item1")); // the current skin
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item2")); // locked
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item1")); // the current skin
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item2")); // locked
     EXPECT_EQ(Skins().CurrentSkinId.Value(), currentBefore);
     EXPECT_FALSE(shop->IsChangingCar());
 
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item3"));
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item3"));
     EXPECT_EQ(Skins().CurrentSkinId.Value(), Skins().SkinList[2].SkinId);
     EXPECT_EQ(bl::PersistentStore::Current().GetInt("CurrentSkinId"), Skins().SkinList[2].SkinId);
     EXPECT_EQ(Player().CarSkin.Value(), 2);

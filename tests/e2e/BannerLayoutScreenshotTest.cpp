@@ -1,0 +1,284 @@
+// The real "Main" scene rendered offscreen with a sandbox banner at the bottom of the
+// window: every screen the banner strip could cover keeps its controls above the
+// strip (rects apart, the control's own colour at its centre, a press at its centre
+// lands on it), a tap there acts, and with ads turned off by the remote values the
+// strip's space goes back to the screens. BUSLINE_BANNER_SCREENSHOT=<dir> saves the
+// frames there (default: the build folder's banner-*.png).
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "App.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Device.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScreenSpace.h"
+#include "engine/ui/UISystem.h"
+#include "game/ads/UIBanner.h"
+#include "game/core/Game.h"
+#include "game/core/GamePlay.h"
+#include "game/core/User.h"
+#include "game/screens/ShopScreen.h"
+#include "game/screens/UIManager.h"
+#include "services/adsdk/UiAdPresenter.h"
+#include "services/hub/Services.h"
+#include "services/settings/Settings.h"
+#include "support/GameSession.h"
+#include "support/OffscreenGl.h"
+
+using namespace bl;
+
+namespace {
+
+// What a screen of the case table puts where the banner could reach.
+struct Control {
+    const char* Method; // the button is found by the method its tap calls
+    // Where to read the control's own colour, as a fraction of its rect (0,0 lower
+    // left), and that colour; a negative red skips the colour check.
+    Vec2 Sample{0.5f, 0.5f};
+    Color Expected{-1, 0, 0, 1};
+};
+
+Color Hex(const char* rgb) {
+    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    auto byte = [&](int i) { return float(nibble(rgb[i]) * 16 + nibble(rgb[i + 1])) / 255.f; };
+    return {byte(1), byte(3), byte(5), 1};
+}
+
+class BannerLayoutScreenshot : public ::testing::Test {
+protected:
+    // The game at `w` x `h` with the remote values `remote` (a JSON object of
+    // strings), loaded, with the first banner on screen unless ads are off.
+    void Open(int w, int h, const std::string& remote = "{}") {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("busline-bannershot-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gametest::FreshGame(m_dir);
+        std::filesystem::create_directories(m_dir / "settings");
+        std::ofstream(m_dir / "settings" / "analytics.json") << R"({"remote_configs": )" << remote << "}";
+        svc::Settings::SetUserDir(m_dir / "settings");
+        svc::Settings::ReloadAll();
+        svc::Services::Start({m_dir / "profile.db", "", ""});
+        gametest::AddGameSystems(engine);
+        if (!gl.Open(w, h)) GTEST_SKIP() << gl.error;
+        Device::SetScreenSize(gl.w, gl.h);
+        engine.System<UISystem>().SetScreenSizeOverride(gl.w, gl.h);
+        presenter = &svc::ads::InstallUiAdPresenter();
+        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
+        game = GamePlay::Instance();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+    }
+    bool WaitForBanner() {
+        return StepUntil([&] { return BannerStrip() != nullptr; }, 10);
+    }
+    void TearDown() override {
+        svc::ads::UninstallUiAdPresenter();
+        gl.renderer.reset();
+        gl.window.Close();
+        Device::SetScreenSize(0, 0);
+        Device::SelectPreset("desktop");
+        gametest::EndGame(m_dir);
+        svc::Services::Stop();
+        svc::Settings::SetUserDir({});
+        svc::Settings::ReloadAll();
+    }
+    template <class F> bool StepUntil(F done, double seconds) {
+        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
+            engine.Step(1.0f / 60.0f);
+        return done();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine.Step(1.0f / 60.0f);
+    }
+    // The banner strip the sandbox network draws, or null.
+    RectTransform* BannerStrip() const {
+        GameObject* root = presenter ? presenter->Root() : nullptr;
+        if (!root) return nullptr;
+        for (Transform* layer : root->transform()->Children())
+            for (Transform* t : layer->Children())
+                if (t->gameObject()->name.rfind("Banner_", 0) == 0 && t->gameObject()->ActiveInHierarchy())
+                    return dynamic_cast<RectTransform*>(t);
+        return nullptr;
+    }
+    void Shoot(const std::string& name) {
+        Frames(1);
+        int iw = 0, ih = 0;
+        ASSERT_TRUE(gl.renderer->ReadPixels(img, iw, ih));
+        const char* dir = std::getenv("BUSLINE_BANNER_SCREENSHOT");
+        EXPECT_TRUE(SaveScreenshot(*gl.renderer,
+                                   (dir ? std::string(dir) : std::string(".")) + "/banner-" + name + ".png"));
+    }
+    // Pixel of the last shot at a UI screen point (bottom-left origin).
+    Color At(Vec2 p) const {
+        const int x = std::clamp(int(p.x), 0, gl.w - 1), y = std::clamp(gl.h - 1 - int(p.y), 0, gl.h - 1);
+        const size_t i = (size_t(y) * size_t(gl.w) + size_t(x)) * 4;
+        return {img[i] / 255.f, img[i + 1] / 255.f, img[i + 2] / 255.f, 1};
+    }
+    // The active button whose tap calls `method`, anywhere in the loaded scenes.
+    static GameObject* ButtonFor(const char* method) {
+        for (Button* b : GameObject::FindObjectsOfType<Button>())
+            for (const auto& a : b->OnClickActions)
+                if (a.Method == method) return b->gameObject();
+        return nullptr;
+    }
+    static UiRect Bounds(GameObject* go) {
+        return static_cast<RectTransform*>(go->transform())->WorldBounds();
+    }
+    void Tap(Vec2 p) {
+        const Vec2 px = UiScreenToPointer(p);
+        Input::InjectPointerDown(3, px.x, px.y);
+        engine.Step(1.0f / 60.0f);
+        Input::InjectPointerUp(3, px.x, px.y);
+        engine.Step(1.0f / 60.0f);
+    }
+    // Checks one control of the screen last shot against the banner strip `strip`.
+    void ExpectClear(const std::string& screen, const Control& c, const UiRect& strip) {
+        SCOPED_TRACE(screen + ": " + c.Method);
+        GameObject* go = ButtonFor(c.Method);
+        ASSERT_NE(go, nullptr) << "no active button calls it";
+        const UiRect r = Bounds(go);
+        EXPECT_GE(r.Y, strip.Y + strip.Height - 0.5f) << "the control reaches into the banner strip";
+        UiRaycastHit hit;
+        ASSERT_TRUE(EventSystem::Current().Raycast(r.Center(), hit)) << "a press at its centre meets nothing";
+        EXPECT_EQ(FindEventHandler<IPointerClickHandler>(hit.Object), go)
+            << "a press at its centre lands on " << hit.Object->name;
+        if (c.Expected.r >= 0) {
+            const Color px = At(r.Min() + c.Sample * r.Size());
+            EXPECT_NEAR(px.r, c.Expected.r, 0.08f);
+            EXPECT_NEAR(px.g, c.Expected.g, 0.08f);
+            EXPECT_NEAR(px.b, c.Expected.b, 0.08f);
+        }
+    }
+
+    Engine engine;
+    test::OffscreenGl gl;
+    svc::ads::UiAdPresenter* presenter = nullptr;
+    GamePlay* game = nullptr;
+    std::vector<uint8_t> img;
+    std::filesystem::path m_dir;
+};
+
+TEST_F(BannerLayoutScreenshot, EveryScreenKeepsItsControlsAboveTheBannerStrip) {
+    Open(1280, 720);
+    ASSERT_TRUE(WaitForBanner());
+    Frames(5); // the panel resized to the loaded banner
+    const UiRect strip = BannerStrip()->WorldBounds();
+    ASSERT_GT(strip.Height, 40);
+    EXPECT_LT(strip.Y, 1);
+    EXPECT_GE(float(Device::BottomReserve()), strip.Height) << "the reserve covers the whole strip";
+    GGame::Game::User().Coins.SetValue(5000);
+
+    struct Case {
+        const char* Name;
+        std::function<void()> Show;
+        std::vector<Control> Controls;
+        std::function<void()> Hide;
+    };
+    const std::vector<Case> cases = {
+        {"hud", [] {}, {{"UIManager.ShowPausedScreen"}, {"GuideScreen.OnClickTapToStart"}}, [] {}},
+        {"shop_page1",
+         [] { ShopScreen::Open(); },
+         {{"ShopScreen.OnClick100Buy", {0.5f, 0.85f}, Hex("#2E9E4F")}, {"ShopScreen.Close"}},
+         [] {}},
+        {"shop_page2",
+         [] { ShopScreen::Instance()->OnClickNextPage(); },
+         {{"ShopScreen.OnClick1000Buy", {0.5f, 0.85f}, Hex("#2A6FD6")}, {"ShopScreen.OnClickLastPage"}},
+         [] { ShopScreen::Instance()->Close(); }},
+        {"fail",
+         [&] { game->GameFail(); },
+         {{"FailScreen.OnClickVideoRevive"}, {"FailScreen.OnClickNoThanks", {0.02f, 0.5f}, Hex("#FFFFFF")}},
+         [] {}},
+        {"new_bus",
+         [&] { game->ShowSkinReward(); },
+         {{"SkinReward.OnClickGet"}, {"SkinReward.OnClickNoThank", {0.02f, 0.5f}, Hex("#FFFFFF")}},
+         [&] { game->CloseSkinReward(); }},
+        {"coin_reward",
+         [&] { game->ShowCoinReward(); },
+         {{"CoinReward.OnClickGet"}, {"CoinReward.OnClickNoThank", {0.02f, 0.5f}, Hex("#FFFFFF")}},
+         [&] { game->CloseCoinReward(); }},
+        {"success", [] { UIManager::Instance()->ShowSuccScreen(); }, {{"SuccScreen.ClickCollect"}}, [] {}},
+        {"hall",
+         [] { UIManager::Instance()->ShowHallUI(); },
+         {{"MainScreen.OnClickPlay"}, {"MainScreen.ClickSetting"}, {"LevelItem.OnClick"}},
+         [] {}},
+    };
+    for (const Case& c : cases) {
+        c.Show();
+        // Until every control is up (a "No thanks" comes late), then the entrance settles.
+        StepUntil(
+            [&] {
+                return std::all_of(c.Controls.begin(), c.Controls.end(),
+                                   [](const Control& k) { return ButtonFor(k.Method) != nullptr; });
+            },
+            8);
+        Frames(45);
+        Shoot(c.Name);
+        for (const Control& control : c.Controls)
+            ExpectClear(c.Name, control, strip);
+        c.Hide();
+        Frames(30);
+    }
+}
+
+TEST_F(BannerLayoutScreenshot, TapsAtTheCentresOfBuyNextAndNoThanksAct) {
+    Open(1280, 720);
+    ASSERT_TRUE(WaitForBanner());
+    Frames(5);
+    GGame::Game::User().Coins.SetValue(300);
+    ShopScreen* shop = ShopScreen::Open();
+    ASSERT_NE(shop, nullptr);
+    Frames(30);
+    Tap(Bounds(ButtonFor("ShopScreen.OnClick100Buy")).Center());
+    EXPECT_TRUE(shop->IsRolling()) << "the tap reached the buy button";
+    EXPECT_EQ(GGame::Game::User().Coins.Value(), 200);
+    ASSERT_TRUE(StepUntil([&] { return !shop->IsRolling() && !shop->IsChangingCar(); }, 10));
+    shop->Close();
+    Frames(5);
+
+    const int level = game->CurrentLevel();
+    game->GameSuccess();
+    ASSERT_TRUE(StepUntil([] { return ButtonFor("SuccScreen.ClickCollect") != nullptr; }, 15));
+    Frames(60);
+    Tap(Bounds(ButtonFor("SuccScreen.ClickCollect")).Center());
+    ASSERT_TRUE(StepUntil([] { return ButtonFor("CoinReward.OnClickNoThank") != nullptr; }, 10))
+        << "NEXT opened the level's coin reward";
+    Frames(30);
+    Tap(Bounds(ButtonFor("CoinReward.OnClickNoThank")).Center());
+    EXPECT_TRUE(StepUntil([&] { return game->CurrentLevel() == level + 1 && game->IsStageReady(); }, 20))
+        << "the reward's \"No thanks\" went on to the next level";
+}
+
+TEST_F(BannerLayoutScreenshot, WithAdsOffThePanelIsHiddenAndTheScreensUseTheWholeHeight) {
+    Open(1280, 720, R"({"show_ad": "0"})");
+    Frames(6 * 60); // well past the moment a banner would be requested and shown
+    EXPECT_EQ(BannerStrip(), nullptr);
+    UIBanner* panel = UIBanner::Instance();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->Banner->gameObject()->ActiveSelf());
+    EXPECT_EQ(Device::BottomReserve(), 0);
+    ShopScreen::Open();
+    Frames(30);
+    Shoot("ads_off_shop");
+    const UiRect buy = Bounds(ButtonFor("ShopScreen.OnClick100Buy"));
+    EXPECT_LT(buy.Y, 80) << "the buy button sits near the bottom edge with no strip to clear";
+    const UiRect safe = Bounds(ShopScreen::Instance()->gameObject()->transform()->Find("Safe")->gameObject());
+    EXPECT_NEAR(safe.Y, 0, 0.5f);
+    EXPECT_NEAR(safe.Height, float(gl.h), 0.5f);
+}
+
+} // namespace
