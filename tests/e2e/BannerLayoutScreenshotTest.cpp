@@ -19,6 +19,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/minimap/MapPath.h"
+#include "engine/minimap/MiniMap.h"
 #include "engine/platform/Device.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/SceneManager.h"
@@ -28,9 +30,13 @@
 #include "engine/ui/ScreenSpace.h"
 #include "engine/ui/UISystem.h"
 #include "game/ads/UIBanner.h"
+#include "game/core/FinishPoint.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
+#include "game/core/Level.h"
 #include "game/core/User.h"
+#include "game/driving/Bus.h"
+#include "game/driving/GameScreen.h"
 #include "game/screens/ShopScreen.h"
 #include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -279,6 +285,74 @@ TEST_F(BannerLayoutScreenshot, WithAdsOffThePanelIsHiddenAndTheScreensUseTheWhol
     const UiRect safe = Bounds(ShopScreen::Instance()->gameObject()->transform()->Find("Safe")->gameObject());
     EXPECT_NEAR(safe.Y, 0, 0.5f);
     EXPECT_NEAR(safe.Height, float(gl.h), 0.5f);
+}
+
+TEST_F(BannerLayoutScreenshot, TheMinimapsBadgeOpensABigMapOfTheRouteAndFinishThatFitsAboveTheBanner) {
+    Open(1280, 720);
+    ASSERT_TRUE(WaitForBanner());
+    Frames(5);
+    const UiRect strip = BannerStrip()->WorldBounds();
+    GameObject* open = ButtonFor("GameScreen.OnOpenBigMap");
+    ASSERT_NE(open, nullptr);
+    Transform* badge = open->transform()->Find("Badge");
+    ASSERT_NE(badge, nullptr);
+    // The badge sits on the corner of the map's round hit area; a tap on it opens the map.
+    Tap(Bounds(badge->gameObject()).Center());
+    Frames(10);
+    Shoot("bigmap");
+    MiniMap* map = game->MiniMap.Get();
+    ASSERT_TRUE(map->IsFullScreen()) << "the badge opened the big map";
+    ASSERT_TRUE(map->HasFullScreenBounds());
+
+    // The map fills its frame: under the header, above the banner strip, inside the screen.
+    const UiRect m = Bounds(map->gameObject());
+    EXPECT_GE(m.Y, strip.Y + strip.Height - 0.5f);
+    EXPECT_GE(m.X, -0.5f);
+    EXPECT_LE(m.X + m.Width, float(gl.w) + 0.5f);
+    GameObject* close = ButtonFor("BigMap.OnCloseBigMap");
+    for (const char* header : {"Title", "BtnClose"}) {
+        Transform* t = UIManager::Instance()->GameScreen->gameObject()->transform()->Find(
+            std::string("BigMap/Safe/") + header);
+        ASSERT_NE(t, nullptr) << header;
+        EXPECT_LE(m.Y + m.Height, Bounds(t->gameObject()).Y + 0.5f) << "the map runs into the " << header;
+    }
+    EXPECT_GT(m.Width * m.Height, 0.5f * float(gl.w) * (float(gl.h) - strip.Height) * 0.6f)
+        << "the map takes most of the screen";
+
+    // The route and the finish are drawn on it, inside it, where they are.
+    Transform* mapT = map->transform();
+    auto* route = mapT->Find("Route")->gameObject()->GetComponent<MapPath>();
+    ASSERT_NE(route, nullptr);
+    EXPECT_TRUE(route->gameObject()->ActiveInHierarchy());
+    ASSERT_GE(route->Points().size(), 10u);
+    GameObject* finish = mapT->Find("FinishMarker")->gameObject();
+    EXPECT_TRUE(finish->ActiveInHierarchy());
+    const Vec3 finishWorld = game->Level->EndPoints->transform()->Position();
+    auto onScreen = [&](const Vec3& world) {
+        const Vec2 p = map->WorldToMapPoint(world) + static_cast<RectTransform*>(mapT)->Rect().Center();
+        return Vec2(mapT->LocalToWorldMatrix() * Vec4(p, 0, 1));
+    };
+    const Vec2 flag = Bounds(finish).Center();
+    EXPECT_NEAR(glm::distance(flag, onScreen(finishWorld)), 0, 1.f);
+    for (const Vec2& p : {flag, onScreen(route->Points().front()), onScreen(route->Points().back()),
+                         onScreen(game->Bus->transform()->Position())})
+        EXPECT_TRUE(m.Contains(p)) << p.x << "," << p.y << " is off the map";
+    // The line's colour halfway along the route.
+    const Color line = At(onScreen(route->Points()[route->Points().size() / 2]));
+    EXPECT_GT(line.r, 0.8f);
+    EXPECT_GT(line.g, 0.5f);
+    EXPECT_LT(line.b, 0.45f);
+
+    ASSERT_NE(close, nullptr);
+    Frames(10);
+    Tap(Bounds(UIManager::Instance()
+                   ->GameScreen->gameObject()
+                   ->transform()
+                   ->Find("BigMap/Safe/BtnClose")
+                   ->gameObject())
+            .Center());
+    EXPECT_FALSE(map->IsFullScreen()) << "the close button puts the corner map back";
+    EXPECT_FALSE(route->gameObject()->ActiveInHierarchy());
 }
 
 } // namespace

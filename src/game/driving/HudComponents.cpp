@@ -1,6 +1,8 @@
 #include "game/driving/HudComponents.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/minimap/MapMarker.h"
+#include "engine/minimap/MapPath.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -78,7 +80,10 @@ void RegisterHudComponents(bl::ComponentRegistry& registry) {
             .Field("MiniMapMask", &BigMap::MiniMapMask)
             .Field("MiniMapBg", &BigMap::MiniMapBg)
             .Field("Outline", &BigMap::Outline)
-            .Field("MiniMap", &BigMap::MiniMap);
+            .Field("MiniMap", &BigMap::MiniMap)
+            .Field("ObjectsShow", &BigMap::ObjectsShow)
+            .Field("Route", &BigMap::Route)
+            .Field("FinishMarker", &BigMap::FinishMarker);
     });
     RegisterHudActions();
 }
