@@ -107,6 +107,9 @@ int RunGame(const AppOptions& o) {
         bl::WindowConfig wc;
         wc.Width = o.windowWidth;
         wc.Height = o.windowHeight;
+        // A device preset without --window opens at that device's size (0: the preset's).
+        const bool devicePreset = !o.device.empty() && o.device != "desktop";
+        if (devicePreset && !o.windowGiven) wc.Width = wc.Height = 0;
         wc.Fullscreen = o.fullscreen;
         wc.DevicePreset = o.device.empty() ? "desktop" : o.device;
         // A fixed frame time means an offline run (screenshots): no vsync wait.
@@ -114,7 +117,9 @@ int RunGame(const AppOptions& o) {
         // An offscreen run (screenshots, CI) has no window a player placed: it
         // neither reads nor writes the remembered one.
         const char* driverWanted = std::getenv("SDL_VIDEODRIVER");
-        if (!(driverWanted && std::string_view(driverWanted) == "offscreen")) {
+        // Nor does a device preset's: it tries that device's shape, and must neither
+        // open as the player's window was nor leave its shape for the next run.
+        if (!(driverWanted && std::string_view(driverWanted) == "offscreen") && !devicePreset) {
             windowMemory = std::make_unique<bl::WindowMemory>(bl::WindowMemory::DefaultPath());
             windowMemory->Restore(wc, o.windowGiven, o.fullscreen);
         }
@@ -134,7 +139,8 @@ int RunGame(const AppOptions& o) {
         // Graphics settings (MSAA, resolution scale, shadow map), then the command line.
         bl::GlesRendererOptions renderOptions;
         std::string graphicsWarnings;
-        bl::ApplyGraphicsSettings(bl::svc::Settings::Group("graphics").Json(), renderOptions, &graphicsWarnings);
+        bl::ApplyGraphicsSettings(bl::svc::Settings::Group("graphics").Json(), renderOptions,
+                                  &graphicsWarnings);
         if (!graphicsWarnings.empty()) bl::Log::Warn("settings/graphics.json: " + graphicsWarnings);
         // An offline run (fixed frame time: screenshots, recordings) is not paced by
         // the clock, so frame times say nothing about the player's machine.

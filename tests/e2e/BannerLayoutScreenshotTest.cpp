@@ -37,6 +37,7 @@
 #include "game/core/User.h"
 #include "game/driving/Bus.h"
 #include "game/driving/GameScreen.h"
+#include "game/driving/GuideScreen.h"
 #include "game/screens/ShopScreen.h"
 #include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -68,7 +69,7 @@ class BannerLayoutScreenshot : public ::testing::Test {
 protected:
     // The game at `w` x `h` with the remote values `remote` (a JSON object of
     // strings), loaded, with the first banner on screen unless ads are off.
-    void Open(int w, int h, const std::string& remote = "{}") {
+    void Open(int w, int h, const std::string& remote = "{}", const char* preset = "desktop") {
         m_dir = std::filesystem::temp_directory_path() /
                 ("busline-bannershot-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -80,6 +81,7 @@ protected:
         svc::Services::Start({m_dir / "profile.db", "", ""});
         gametest::AddGameSystems(engine);
         if (!gl.Open(w, h)) GTEST_SKIP() << gl.error;
+        ASSERT_TRUE(Device::SelectPreset(preset)); // after the window, which selects its own
         Device::SetScreenSize(gl.w, gl.h);
         engine.System<UISystem>().SetScreenSizeOverride(gl.w, gl.h);
         presenter = &svc::ads::InstallUiAdPresenter();
@@ -335,7 +337,7 @@ TEST_F(BannerLayoutScreenshot, TheMinimapsBadgeOpensABigMapOfTheRouteAndFinishTh
     const Vec2 flag = Bounds(finish).Center();
     EXPECT_NEAR(glm::distance(flag, onScreen(finishWorld)), 0, 1.f);
     for (const Vec2& p : {flag, onScreen(route->Points().front()), onScreen(route->Points().back()),
-                         onScreen(game->Bus->transform()->Position())})
+                          onScreen(game->Bus->transform()->Position())})
         EXPECT_TRUE(m.Contains(p)) << p.x << "," << p.y << " is off the map";
     // The line's colour halfway along the route.
     const Color line = At(onScreen(route->Points()[route->Points().size() / 2]));
@@ -354,5 +356,111 @@ TEST_F(BannerLayoutScreenshot, TheMinimapsBadgeOpensABigMapOfTheRouteAndFinishTh
     EXPECT_FALSE(map->IsFullScreen()) << "the close button puts the corner map back";
     EXPECT_FALSE(route->gameObject()->ActiveInHierarchy());
 }
+
+struct Shape {
+    const char* Name;
+    int W, H;
+    const char* Preset;
+};
+
+class ShapeLayout : public BannerLayoutScreenshot, public ::testing::WithParamInterface<Shape> {
+protected:
+    RectTransform* Rect(const char* path) const {
+        Transform* t = UIManager::Instance()->GameScreen->gameObject()->transform()->Find(path);
+        return t ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    // Rects apart (touching edges allowed).
+    static bool Apart(const UiRect& a, const UiRect& b) {
+        return a.X + a.Width <= b.X + 0.5f || b.X + b.Width <= a.X + 0.5f || a.Y + a.Height <= b.Y + 0.5f ||
+               b.Y + b.Height <= a.Y + 0.5f;
+    }
+    // Inside the area every full-screen interface lays out in (safe, above the strip).
+    void ExpectInLayoutArea(const UiRect& r, const std::string& what) const {
+        const PixelRect a = Device::LayoutArea();
+        EXPECT_GE(r.X, float(a.X) - 0.5f) << what;
+        EXPECT_LE(r.X + r.Width, float(a.X + a.Width) + 0.5f) << what;
+        EXPECT_GE(r.Y, float(gl.h - a.Y - a.Height) - 0.5f) << what;
+        EXPECT_LE(r.Y + r.Height, float(gl.h - a.Y) + 0.5f) << what;
+    }
+};
+
+TEST_P(ShapeLayout, TheHudTheShopAndTheCardsHoldTheirLayout) {
+    const Shape& shape = GetParam();
+    Open(shape.W, shape.H, "{}", shape.Preset);
+    ASSERT_TRUE(WaitForBanner());
+    Frames(5);
+    const std::string tag = shape.Name;
+
+    // The HUD with every caption a new player meets.
+    GuideScreen* guide = UIManager::Instance()->GameScreen->Guide.Get();
+    guide->ShowGearGuide();
+    Frames(30);
+    Shoot(tag + "_hud");
+    const char* hud[] = {
+        "Safe/Controls/BtnBack",      "Safe/Controls/BtnReset",        "Safe/Controls/BtnBusView",
+        "Safe/Controls/LevelPanel",   "Safe/Controls/BtnSkin",         "Safe/Controls/BtnSetting",
+        "Safe/Controls/BtnPause",     "Safe/MiniMapOutline",           "Safe/Controls/SteeringWheel",
+        "Safe/Controls/SpeedPanel",   "Safe/Controls/GearSlot",        "Safe/Controls/BtnMap/Badge",
+        "GuideScreen/Safe/GearGuide", "GuideScreen/Safe/BtnTapToStart"};
+    std::vector<UiRect> rects;
+    for (const char* path : hud) {
+        RectTransform* rt = Rect(path);
+        ASSERT_NE(rt, nullptr) << path;
+        rects.push_back(rt->WorldBounds());
+        ExpectInLayoutArea(rects.back(), tag + " " + path);
+    }
+    // Meant to overlap: the expand badge sits on the map's rim, and TAP TO START is a
+    // prompt over the whole HUD before the attempt starts.
+    auto meant = [&](size_t a, size_t b) {
+        const std::string x = hud[a], y = hud[b];
+        return (x == "Safe/MiniMapOutline" && y == "Safe/Controls/BtnMap/Badge") ||
+               y == "GuideScreen/Safe/BtnTapToStart";
+    };
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b)
+            if (!meant(a, b)) {
+                EXPECT_TRUE(Apart(rects[a], rects[b])) << tag << ": " << hud[a] << " overlaps " << hud[b];
+            }
+
+    // The shop: every control inside the area and clear of the others.
+    GGame::Game::User().Coins.SetValue(5000);
+    ShopScreen* shop = ShopScreen::Open();
+    ASSERT_NE(shop, nullptr);
+    Frames(30);
+    Shoot(tag + "_shop");
+    const char* shopParts[] = {"Safe/Title",       "Safe/Wallet/CoinUI", "Safe/BtnClose",
+                               "Safe/Body/Stage",  "Safe/Body/Pages",    "Safe/Body/BtnNextPage",
+                               "Safe/Body/Points", "Safe/Body/BtnBuy1"};
+    rects.clear();
+    for (const char* path : shopParts) {
+        Transform* t = shop->gameObject()->transform()->Find(path);
+        ASSERT_NE(t, nullptr) << path;
+        rects.push_back(static_cast<RectTransform*>(t)->WorldBounds());
+        ExpectInLayoutArea(rects.back(), tag + " shop " + path);
+    }
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b)
+            EXPECT_TRUE(Apart(rects[a], rects[b]))
+                << tag << ": " << shopParts[a] << " overlaps " << shopParts[b];
+    shop->Close();
+    Frames(5);
+
+    // The failure card, whole, with its buttons.
+    game->GameFail();
+    ASSERT_TRUE(StepUntil([] { return ButtonFor("FailScreen.OnClickNoThanks") != nullptr; }, 8));
+    Frames(45);
+    Shoot(tag + "_fail");
+    GameObject* card = ButtonFor("FailScreen.OnClickNoThanks")->transform()->Parent()->gameObject();
+    ExpectInLayoutArea(Bounds(card), tag + " failure card");
+    for (const char* method : {"FailScreen.OnClickNoThanks", "FailScreen.OnClickVideoRevive"})
+        ExpectInLayoutArea(Bounds(ButtonFor(method)), tag + " " + method);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeLayout,
+    ::testing::Values(Shape{"4x3", 1024, 768, "desktop"}, Shape{"16x10", 1280, 800, "desktop"},
+                      Shape{"16x9", 1280, 720, "desktop"}, Shape{"19_5x9", 1560, 720, "desktop"},
+                      Shape{"notch", 1218, 563, "phone-notch"}, Shape{"tablet", 1024, 768, "tablet"}),
+    [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -106,9 +106,11 @@ def slot(i):
 
 PAGE_W = 3 * SLOT + 2 * GAP
 PAGE_Y = PAGE_TOP - PAGE_W // 2
-POINTS_Y = PAGE_Y - PAGE_W // 2 - 20
+# The page's mask reaches 12 below the slots; the points sit under it, the buy
+# button under them, its bottom on the body's edge.
+POINTS_Y = PAGE_Y - PAGE_W // 2 - 12 - 14
 BUY_SIZE = [300, 76]
-BUY_Y = POINTS_Y - 8 - 12 - BUY_SIZE[1] // 2
+BUY_Y = POINTS_Y - 10 - 6 - BUY_SIZE[1] // 2
 
 
 def buy_button(page):

@@ -85,17 +85,35 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
             --e;
         return e;
     };
+    // Three full stops: the font's baked glyphs are Latin-1, which has no ellipsis.
+    const float dotAdvance = font.Advance('.', size);
+    const float ellipsisWidth = 3 * dotAdvance;
     auto emitLine = [&](size_t b, size_t e) {
         LaidLine line;
         line.FirstGlyph = int(out.Glyphs.size());
-        const size_t te = trimEnd(b, e);
+        size_t te = trimEnd(b, e);
         line.Width = widthOf(b, te);
+        // Too long for an unwrapped line: as many letters as leave room for the
+        // ellipsis, which then closes the line inside the rect.
+        bool cut = false;
+        if (s.Ellipsis && line.Width > maxWidth + 0.01f) {
+            const float room = maxWidth - ellipsisWidth;
+            while (te > b && widthOf(b, te) > room)
+                --te;
+            te = trimEnd(b, te);
+            line.Width = widthOf(b, te) + ellipsisWidth;
+            cut = true;
+        }
         float x = 0;
         for (size_t i = b; i < te; ++i) {
             if (cps[i] != ' ') out.Glyphs.push_back({cps[i], Vec2(x, 0), int(out.Lines.size())});
             x += font.Advance(cps[i], size);
             if (i + 1 < te) x += font.Kerning(cps[i], cps[i + 1], size);
         }
+        if (cut)
+            for (int d = 3; d > 0; --d)
+                out.Glyphs.push_back(
+                    {'.', Vec2(line.Width - float(d) * dotAdvance, 0), int(out.Lines.size())});
         line.GlyphCount = int(out.Glyphs.size()) - line.FirstGlyph;
         out.Lines.push_back(line);
     };

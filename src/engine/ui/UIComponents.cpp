@@ -1,6 +1,7 @@
 #include "engine/ui/UIComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/AspectGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -110,7 +111,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("lineSpacing", &Text::LineSpacing)
             .Field("bestFit", &Text::BestFit)
             .Field("minSize", &Text::MinSize)
-            .Field("maxSize", &Text::MaxSize);
+            .Field("maxSize", &Text::MaxSize)
+            .Field("ellipsis", &Text::Ellipsis);
     });
     r.Register<Button>("Button", [](FieldSet<Button>& f) {
         f.Field("interactable", As<Button>(&Button::Interactable))
@@ -121,6 +123,9 @@ void RegisterUIComponents(ComponentRegistry& r) {
     r.Register<Mask>("Mask", [](FieldSet<Mask>& f) { f.Field("showMaskGraphic", &Mask::ShowMaskGraphic); });
     r.Register<SafeArea>("SafeArea", [](FieldSet<SafeArea>& f) {
         f.Field("clearBottomReserve", &SafeArea::ClearBottomReserve);
+    });
+    r.Register<AspectGuard>("AspectGuard", [](FieldSet<AspectGuard>& f) {
+        f.Field("minAspect", &AspectGuard::MinAspect).Field("panel", &AspectGuard::Panel);
     });
     r.Register<ScaleToFit>("ScaleToFit", [](FieldSet<ScaleToFit>& f) {
         f.Field("contentSize", &ScaleToFit::ContentSize).Field("maxScale", &ScaleToFit::MaxScale);

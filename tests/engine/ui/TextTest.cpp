@@ -146,6 +146,46 @@ TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeThatFits) {
     EXPECT_TRUE(r2.Width > 300 || r2.Height > 60) << "size " << chosen + 1 << " would also fit";
 }
 
+TEST_F(TextLayoutTest, EllipsisClosesALineTooLongForItsRect) {
+    const char* caption = "Sky Courier - sandbox banner, first network";
+    TextLayoutSettings s;
+    s.FontSize = 30;
+    s.Wrap = false;
+    s.RectSize = {5000, 50};
+    s.Ellipsis = true;
+    layout.Build(*font, caption, s, result);
+    const float full = result.Width;
+    const size_t fullGlyphs = result.Glyphs.size();
+    struct Case {
+        float rectWidth;
+        bool cut;
+    };
+    for (const Case c :
+         {Case{full + 1, false}, Case{full - 1, true}, Case{full * 0.5f, true}, Case{40, true}}) {
+        SCOPED_TRACE(c.rectWidth);
+        s.RectSize = {c.rectWidth, 50};
+        layout.Build(*font, caption, s, result);
+        ASSERT_EQ(result.Lines.size(), 1u);
+        // The caption has no full stop of its own: three of them are the cut.
+        const size_t n = result.Glyphs.size();
+        const bool dots = n >= 3 && result.Glyphs[n - 1].Codepoint == '.' &&
+                          result.Glyphs[n - 2].Codepoint == '.' && result.Glyphs[n - 3].Codepoint == '.';
+        EXPECT_EQ(dots, c.cut);
+        // Every glyph, the ellipsis included, ends inside the rect.
+        for (const LaidGlyph& g : result.Glyphs)
+            EXPECT_LE(g.Pen.x + font->Advance(g.Codepoint, 30), c.rectWidth + 0.01f) << char(g.Codepoint);
+        if (c.cut) {
+            EXPECT_LE(result.Width, c.rectWidth + 0.01f);
+            EXPECT_LT(n - 3, fullGlyphs) << "letters were dropped for the dots";
+        }
+    }
+    // Without it the line runs past the rect, as a wrapped one would not.
+    s.Ellipsis = false;
+    s.RectSize = {full * 0.5f, 50};
+    layout.Build(*font, caption, s, result);
+    EXPECT_GT(result.Width, full * 0.5f);
+}
+
 using TextComponentTest = UiScene;
 
 TEST_F(TextComponentTest, MissingFontIsReportedOnceAndTheTextSkipped) {
