@@ -38,6 +38,7 @@
 #include "game/driving/Bus.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
+#include "game/screens/MainScreen.h"
 #include "game/screens/ShopScreen.h"
 #include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -444,6 +445,33 @@ TEST_P(ShapeLayout, TheHudTheShopAndTheCardsHoldTheirLayout) {
                 << tag << ": " << shopParts[a] << " overlaps " << shopParts[b];
     shop->Close();
     Frames(5);
+
+    // The hall: its card between the title row and PLAY, the page row inside the card.
+    UIManager::Instance()->ShowHallUI();
+    Frames(30);
+    Shoot(tag + "_hall");
+    Transform* hallT = UIManager::Instance()->MainScreen->gameObject()->transform();
+    const char* hallParts[] = {"Safe/TopBar/BtnShop", "Safe/TopBar/BtnSetting", "Safe/Levels/Card",
+                               "Safe/BtnPlay"};
+    rects.clear();
+    for (const char* path : hallParts) {
+        Transform* t = hallT->Find(path);
+        ASSERT_NE(t, nullptr) << path;
+        rects.push_back(static_cast<RectTransform*>(t)->WorldBounds());
+        ExpectInLayoutArea(rects.back(), tag + " hall " + path);
+    }
+    for (size_t a = 0; a < rects.size(); ++a)
+        for (size_t b = a + 1; b < rects.size(); ++b)
+            EXPECT_TRUE(Apart(rects[a], rects[b]))
+                << tag << ": " << hallParts[a] << " overlaps " << hallParts[b];
+    const UiRect levelCard = rects[2];
+    for (const char* path : {"Safe/Levels/Page", "Safe/Levels/Grid", "Safe/Levels/Caption"}) {
+        const UiRect r = static_cast<RectTransform*>(hallT->Find(path))->WorldBounds();
+        EXPECT_TRUE(levelCard.Contains(r.Min()) && levelCard.Contains(r.Max()))
+            << tag << ": " << path << " leaves the card";
+    }
+    game->Play(1);
+    Frames(30);
 
     // The failure card, whole, with its buttons.
     game->GameFail();

@@ -84,18 +84,45 @@ Bounds ModelBounds(GameObject* model) {
     return b;
 }
 
-// Places the camera on a fixed three-quarter direction at the distance where the
-// model's bounding sphere fills the frame with a small margin.
-void Frame(Camera& cam, const Bounds& b) {
-    const Vec3 centre = b.Center();
-    const float radius = glm::length(b.Extents());
+// Places the camera on a fixed three-quarter direction so the model's box, as the
+// camera sees it, fills the picture (the centre square of the frame) up to
+// `fill` of its half-size on its longer side and sits in its middle. A bounding
+// sphere would leave a long bus cut at its nose in this view, so the box's
+// corners are projected and the distance and aim corrected until they fit.
+void Frame(Camera& cam, const Bounds& b, float fill = 0.86f) {
     const Vec3 dir = glm::normalize(Vec3(-0.8f, 0.6f, 0.85f)); // from the model towards the camera
     const float halfFov = glm::radians(cam.FieldOfView * 0.5f);
-    const float distance = radius * 0.82f / std::sin(halfFov);
-    cam.transform()->SetPosition(centre + dir * distance);
-    cam.transform()->LookAt(centre);
-    cam.NearClip = std::max(0.05f, distance - radius * 2);
-    cam.FarClip = distance + radius * 2;
+    Vec3 aim = b.Center();
+    float distance = glm::length(b.Extents()) / std::sin(halfFov);
+    const Vec3 lo = b.Min, hi = b.Max;
+    const Vec2 screen = cam.PixelSize();
+    const float side = std::min(screen.x, screen.y);
+    for (int pass = 0; pass < 8; ++pass) {
+        cam.transform()->SetPosition(aim + dir * distance);
+        cam.transform()->LookAt(aim);
+        cam.NearClip = 0.05f;
+        cam.FarClip = distance * 3;
+        // The corners in the picture square, -1..1 on both axes (y up).
+        Vec2 pmin(INFINITY), pmax(-INFINITY);
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const Vec3 px = cam.WorldToScreenPoint(corner);
+            const Vec2 p((px.x - screen.x * 0.5f) / (side * 0.5f), (screen.y * 0.5f - px.y) / (side * 0.5f));
+            pmin = glm::min(pmin, p);
+            pmax = glm::max(pmax, p);
+        }
+        // Centre the box: move the aim across the view by the box's offset.
+        const Vec2 mid = (pmin + pmax) * 0.5f;
+        const float halfView = distance * std::tan(halfFov) * side / screen.y;
+        // The picture's right is forward x up (the view is a right-handed look-at).
+        const Vec3 right = glm::cross(cam.transform()->Forward(), cam.transform()->Up());
+        aim += (right * mid.x + cam.transform()->Up() * mid.y) * halfView;
+        // Nearer or farther until its longer side spans `fill`.
+        const Vec2 half = (pmax - pmin) * 0.5f;
+        distance *= std::max(half.x, half.y) / fill;
+    }
+    cam.transform()->SetPosition(aim + dir * distance);
+    cam.transform()->LookAt(aim);
 }
 
 std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, int size) {

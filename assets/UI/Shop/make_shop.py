@@ -88,7 +88,7 @@ def slot(i):
         image(SLOT_BG, raycast=True, radius=18),
         button([{"target": ".", "method": "CarSkinItemUI.OnClick"}]),
         {"type": "CarSkinItemUI", "Icon": "./Icon", "UnlockSprite": "UI/Screens/lock", "BgSelect": "./Select",
-         "BgRandoming": "./Randoming", "Anim": "./UnlockFx"},
+         "BgRandoming": "./Randoming", "Anim": "./UnlockFx", "PriceTag": "./Price", "PriceText": "./Price/Cost"},
     ], [
         obj("Icon", [rt([SLOT - 8, SLOT - 8]), image("#FFFFFF", radius=14, preserveAspect=True)]),
         obj("Randoming", [rt([SLOT, SLOT]), image("#FFD23F80", radius=18)], active=False),
@@ -98,6 +98,11 @@ def slot(i):
             obj("Tick", [rt([38, 38], [-8, -8], amin=[1, 1], amax=[1, 1], pivot=[1, 1]),
                          image("#35D07F", radius=19)], [
                 obj("Mark", [rt([26, 26]), image("#FFFFFF", sprite="UI/Screens/tick", preserveAspect=True)])]),
+        ], active=False),
+        # While locked: what a roll on this page costs, under the lock.
+        obj("Price", [rt([88, 28], [0, -SLOT // 2 + 18]), image("#0E1420D0", radius=14)], [
+            obj("Coin", [rt([20, 20], [-24, 0]), image("#FFFFFF", sprite="UI/Rewards/coin", preserveAspect=True)]),
+            obj("Cost", [rt([56, 28], [12, 0]), text("100", 19)]),
         ], active=False),
         obj("UnlockFx", [rt([SLOT, SLOT]), image("#FFFFFF", radius=18),
                          {"type": "Animator", "controller": "UI/Shop/Anim/UnlockFx"}]),
@@ -121,6 +126,8 @@ def buy_button(page):
         rt(BUY_SIZE, [COLUMN_X, BUY_Y]),
         image(colour, raycast=True, radius=24),
         button([{"target": "ShopScreen", "method": method}]),
+        # A tap on a locked slot points here.
+        {"type": "Animation", "clip": "UI/Shop/Anim/Nudge", "playAutomatically": False},
     ], [
         obj("Label", [rt([150, BUY_SIZE[1]], [-68, 0]), text("RANDOM", 30)]),
         obj("Coin", [rt([42, 42], [32, 0]), image("#FFFFFF", sprite="UI/Rewards/coin", preserveAspect=True)]),
@@ -225,14 +232,21 @@ def animations():
     ]}
     controller = {"layers": [{"name": "Base", "default": "Play",
                               "states": [{"name": "Play", "clip": "UI/Shop/Anim/UnlockFx_Play"}]}]}
-    return clip, controller
+    nudge = {"name": "Nudge", "wrap": "clamp", "curves": [
+        {"path": "", "property": "localScale.x", "keys": [[0, 1], [0.1, 1.12], [0.22, 0.97], [0.34, 1]]},
+        {"path": "", "property": "localScale.y", "keys": [[0, 1], [0.1, 1.12], [0.22, 0.97], [0.34, 1]]},
+    ]}
+    return clip, controller, nudge
 
 
 def main():
     with open(os.path.join(UI, "ShopScreen.json"), "w") as f:
         json.dump(layout(), f, indent=1)
         f.write("\n")
-    clip, controller = animations()
+    clip, controller, nudge = animations()
+    with open(os.path.join(HERE, "Anim", "Nudge.json"), "w") as f:
+        json.dump(nudge, f, indent=1)
+        f.write("\n")
     with open(os.path.join(HERE, "Anim", "UnlockFx_Play.json"), "w") as f:
         json.dump(clip, f, indent=1)
         f.write("\n")

@@ -12,7 +12,10 @@
 #include "game/screens/LevelItem.h"
 
 int LevelList::LastLevel() const {
-    return std::max(1, GGame::Game::User().LevelNum()) + std::max(0, LockedAhead);
+    // At least LockedAhead locked levels, and the page they end on filled with more:
+    // a page is never a few tiles in an empty card.
+    const int ahead = std::max(1, GGame::Game::User().LevelNum()) + std::max(0, LockedAhead);
+    return (ahead + PageSize() - 1) / PageSize() * PageSize();
 }
 
 int LevelList::PageCount() const {
@@ -73,5 +76,9 @@ void LevelList::ShowPage(int page) {
     }
     if (PrevButton) PrevButton->SetActive(m_page > 0);
     if (NextButton) NextButton->SetActive(m_page + 1 < PageCount());
-    if (PageText) PageText->SetText(std::to_string(m_page + 1) + " / " + std::to_string(PageCount()));
+    if (PageText) {
+        // One page needs no page count.
+        PageText->gameObject()->SetActive(PageCount() > 1);
+        PageText->SetText(std::to_string(m_page + 1) + " / " + std::to_string(PageCount()));
+    }
 }

@@ -44,6 +44,8 @@ public:
     static constexpr int UiLayer = 5;
     static constexpr const char* PrefabPath = "UI/ShopScreen";
     static constexpr const char* NotEnoughCoinsText = "Not enough coins";
+    // Said when a locked slot is tapped; {} is the page's price.
+    static constexpr const char* HowToUnlockText = "RANDOM unlocks one of the locked buses for {} coins";
 
     bl::Ref<bl::Transform> Camera;  // showroom camera; only its local x is animated
     bl::Ref<bl::Transform> CarRoot; // parent of the showroom model
@@ -136,6 +138,10 @@ private:
     void FinishRoll();
     void ShowCurrentModel();
     void PlaySound(const char* clip);
+    // Every slot of both pages shows its page's price while locked.
+    void RefreshSlotPrices();
+    // A locked slot tapped: say how it is won and point at the buy button.
+    void ExplainLocked();
 
     std::vector<bl::Ref<CarSkinItemUI>> m_list1;
     std::vector<bl::Ref<CarSkinItemUI>> m_list2;
