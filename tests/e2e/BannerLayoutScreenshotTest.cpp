@@ -44,6 +44,7 @@
 #include "services/adsdk/UiAdPresenter.h"
 #include "services/hub/Services.h"
 #include "services/settings/Settings.h"
+#include "services/toast/Toast.h"
 #include "support/GameSession.h"
 #include "support/OffscreenGl.h"
 
@@ -422,6 +423,32 @@ TEST_P(ShapeLayout, TheHudTheShopAndTheCardsHoldTheirLayout) {
             if (!meant(a, b)) {
                 EXPECT_TRUE(Apart(rects[a], rects[b])) << tag << ": " << hud[a] << " overlaps " << hud[b];
             }
+
+    // The top buttons stand out from whatever is behind them (dark buildings at the
+    // start): their rim differs from the picture just outside it.
+    for (const char* path : {"Safe/Controls/BtnBack", "Safe/Controls/BtnPause"}) {
+        const UiRect r = Rect(path)->WorldBounds();
+        auto luma = [&](Vec2 p) {
+            const Color c = At(p);
+            return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        };
+        const Vec2 mid(r.X, r.Y + r.Height * 0.5f);
+        const float rim = luma(mid + Vec2(1.5f, 0)), face = luma(mid + Vec2(8, 0)),
+                    outside = luma(mid - Vec2(4, 0));
+        EXPECT_TRUE(std::abs(rim - outside) > 0.12f || std::abs(face - outside) > 0.35f)
+            << tag << ": " << path << " blends into what is behind it (rim " << rim << ", face " << face
+            << ", outside " << outside << ")";
+    }
+
+    // A long toast (the screenshot key's) stays clear of the wheel and the corners.
+    svc::Toast::Show(
+        "Screenshot saved: /home/player/Pictures/Busline/busline-level1-2025-01-04_12-30-05.png");
+    Frames(20);
+    Shoot(tag + "_toast");
+    const UiRect toast = static_cast<RectTransform*>(svc::Toast::Pill()->transform())->WorldBounds();
+    for (size_t i = 0; i + 1 < rects.size(); ++i) // all but TAP TO START, gone once the attempt runs
+        EXPECT_TRUE(Apart(toast, rects[i])) << tag << ": the toast covers " << hud[i];
+    svc::Toast::Hide();
 
     // The shop: every control inside the area and clear of the others.
     GGame::Game::User().Coins.SetValue(5000);

@@ -120,13 +120,14 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
 
     float penX = 0;
     size_t lastSpace = SIZE_MAX; // index of the last space in the current line
+    size_t lastJoint = SIZE_MAX; // index of the last '/', '-' or '_' in the current line
     for (size_t i = 0; i < cps.size(); ++i) {
         const uint32_t c = cps[i];
         if (c == '\n') {
             emitLine(lineBegin, i);
             lineBegin = i + 1;
             penX = 0;
-            lastSpace = SIZE_MAX;
+            lastSpace = lastJoint = SIZE_MAX;
             continue;
         }
         if (c == '\r') continue;
@@ -138,17 +139,23 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
                 lineBegin = lastSpace + 1;
                 while (lineBegin < i && cps[lineBegin] == ' ')
                     ++lineBegin;
+            } else if (lastJoint != SIZE_MAX && lastJoint >= lineBegin) {
+                // A word longer than the line (a path, a file name): after its last
+                // slash, hyphen or underscore, so its parts stay whole.
+                emitLine(lineBegin, lastJoint + 1);
+                lineBegin = lastJoint + 1;
             } else {
                 emitLine(lineBegin, i);
                 lineBegin = i;
             }
-            lastSpace = SIZE_MAX;
+            lastSpace = lastJoint = SIZE_MAX;
             penX = widthOf(lineBegin, i);
             if (lineBegin < i) penX += font.Kerning(cps[i - 1], c, size);
             penX += font.Advance(c, size);
             continue;
         }
         if (c == ' ') lastSpace = i;
+        if (c == '/' || c == '-' || c == '_') lastJoint = i;
         penX += adv;
     }
     emitLine(lineBegin, cps.size());

@@ -1,6 +1,7 @@
 #pragma once
 // Lays a UTF-8 string out in a rect: explicit line breaks, word wrapping at spaces
-// (a word longer than the line is broken between letters), horizontal and vertical
+// (a word longer than the line is broken after its last slash, hyphen or underscore
+// that fits, else between letters), horizontal and vertical
 // alignment, optional best fit (the largest whole size from a range that fits) and
 // optional ellipsis (an unwrapped line too long for the rect ends in "..." inside it).
 // Positions are in the rect's units with (0,0) at its lower-left corner, y up.

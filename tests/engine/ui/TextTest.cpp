@@ -82,6 +82,41 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsLinesInsideTheRect) {
     EXPECT_NEAR(result.Lines[0].Baseline - result.Lines[1].Baseline, font->LineHeight(40), 1e-3f);
 }
 
+TEST_F(TextLayoutTest, APathLongerThanTheLineBreaksAfterItsSeparatorsNotInsideANumber) {
+    auto width = [&](const char* str) {
+        TextLayoutSettings m;
+        m.FontSize = 24;
+        m.Wrap = false;
+        TextLayoutResult r;
+        layout.Build(*font, str, m, r);
+        return r.Width;
+    };
+    struct Case {
+        const char* text;
+        float rectWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"/home/pat/Pictures/busline_level12_2025-01-04.png",
+         width("/home/pat/Pictures/") + 0.5f,
+         {"/home/pat/Pictures/", "busline_level12_", "2025-01-04.png"}},
+        {"saved: /tmp/a/b", width("/tmp/a/b") + 0.5f, {"saved:", "/tmp/a/b"}}, // spaces still come first
+        {"1234567890", font->Advance('0', 24) * 4.5f, {"1234", "5678", "90"}}, // nothing to break after
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayoutSettings s;
+        s.FontSize = 24;
+        s.RectSize = {c.rectWidth, 400};
+        layout.Build(*font, c.text, s, result);
+        ASSERT_EQ(result.Lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(LineText(result, int(i)), c.lines[i]);
+        for (auto& l : result.Lines)
+            EXPECT_LE(l.Width, s.RectSize.x + 0.01f);
+    }
+}
+
 TEST_F(TextLayoutTest, BreaksLongWordsAndHonoursNewlines) {
     TextLayoutSettings s;
     s.FontSize = 30;
