@@ -141,6 +141,9 @@ bool GameRun::Start() {
         bl::WindowConfig wc;
         wc.Width = o.windowWidth;
         wc.Height = o.windowHeight;
+        // A device preset without --window opens at that device's size (0: the preset's).
+        const bool devicePreset = !o.device.empty() && o.device != "desktop";
+        if (devicePreset && !o.windowGiven) wc.Width = wc.Height = 0;
         wc.Fullscreen = o.fullscreen;
         wc.DevicePreset = o.device.empty() ? "desktop" : o.device;
         // A fixed frame time means an offline run (screenshots): no vsync wait.
@@ -148,7 +151,9 @@ bool GameRun::Start() {
         // An offscreen run (screenshots, CI) has no window a player placed: it
         // neither reads nor writes the remembered one.
         const char* driverWanted = std::getenv("SDL_VIDEODRIVER");
-        if (!(driverWanted && std::string_view(driverWanted) == "offscreen")) {
+        // Nor does a device preset's: it tries that device's shape, and must neither
+        // open as the player's window was nor leave its shape for the next run.
+        if (!(driverWanted && std::string_view(driverWanted) == "offscreen") && !devicePreset) {
             s.windowMemory = std::make_unique<bl::WindowMemory>(bl::WindowMemory::DefaultPath());
             s.windowMemory->Restore(wc, o.windowGiven, o.fullscreen);
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -178,6 +179,40 @@ TEST_F(BootTest, AnalyticsUrlFlagReachesTheCollector) {
         << "the client starts its session with the collector named on the command line\n"
         << r.output;
     EXPECT_TRUE(signedRequest.load());
+}
+
+// PNG width and height from the file's header (0, 0 when it is no PNG).
+std::pair<int, int> PngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), 24);
+    if (!in || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return {0, 0};
+    auto be = [&](int i) {
+        return int(h[i]) << 24 | int(h[i + 1]) << 16 | int(h[i + 2]) << 8 | int(h[i + 3]);
+    };
+    return {be(16), be(20)};
+}
+
+TEST_F(BootTest, ADevicePresetOpensTheWindowAtThatDevicesSize) {
+    struct Case {
+        const char* args;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"--device phone", 1920, 1080},
+        {"--device phone-notch", 2436, 1125},
+        {"--device tablet", 2048, 1536},
+        {"--device tablet --window 1000x750", 1000, 750}, // --window wins
+    };
+    for (const Case& c : cases) {
+        const fs::path shot = dir / "shot.png";
+        fs::remove(shot);
+        RunResult r = Busline(std::string(c.args) + " --frames 2 --fixed-dt 0.0166667 --screenshot " +
+                                  shot.string() + " --profile " + profile,
+                              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.output;
+        EXPECT_EQ(PngSize(shot), std::make_pair(c.w, c.h)) << c.args;
+    }
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {

@@ -10,6 +10,7 @@
 #include "engine/core/Paths.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
+#include "engine/platform/Device.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Resources.h"
 #include "engine/scene/SceneManager.h"
@@ -23,12 +24,14 @@
 
 namespace gametest {
 
-// The built assets, and no scenes, input or cached resources left from an earlier run.
+// The built assets, and no scenes, input, cached resources or banner strip left from an
+// earlier run.
 inline void ResetEngineState() {
     bl::Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
     bl::Resources::ClearCache();
     bl::SceneManager::Reset();
     bl::Input::Reset();
+    bl::Device::SetBottomReserve(0);
 }
 
 inline void AddGameSystems(bl::Engine& engine) {

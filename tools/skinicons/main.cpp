@@ -51,12 +51,11 @@ namespace {
 
 constexpr int kSuperSample = 2;
 constexpr int kModelLayer = 5;
-// Camera distances in units of the distance at which the model's bounding sphere just
-// fills the frame's height. The sphere is loose around a bus, so the shop's framing,
-// nearer than that, still leaves the bus a small margin; the maskable icon's keeps the
-// sphere inside the centred circle of 80% of the icon's side, its safe zone.
-constexpr float kShopDistance = 0.82f;
-constexpr float kMaskableDistance = 1.25f;
+// How much of the picture's half-size the model's box spans on its longer side (see
+// Frame). The shop's leaves the bus a small margin; the maskable icon's keeps the box's
+// corners inside the centred circle of 80% of the icon's side, its safe zone.
+constexpr float kShopFill = 0.86f;
+constexpr float kMaskableFill = 0.56f;
 constexpr int kAppIconSizes[] = {192, 512};
 // The studio backdrop: the colour of the shop's slots, so icons sit in them seamlessly.
 const Color kBackdrop{0.86f, 0.91f, 0.96f, 1};
@@ -100,18 +99,45 @@ Bounds ModelBounds(GameObject* model) {
     return b;
 }
 
-// Places the camera on a fixed three-quarter direction, `distanceScale` (see above) from
-// the model.
-void Frame(Camera& cam, const Bounds& b, float distanceScale) {
-    const Vec3 centre = b.Center();
-    const float radius = glm::length(b.Extents());
+// Places the camera on a fixed three-quarter direction so the model's box, as the
+// camera sees it, fills the picture (the centre square of the frame) up to
+// `fill` of its half-size on its longer side and sits in its middle. A bounding
+// sphere would leave a long bus cut at its nose in this view, so the box's
+// corners are projected and the distance and aim corrected until they fit.
+void Frame(Camera& cam, const Bounds& b, float fill) {
     const Vec3 dir = glm::normalize(Vec3(-0.8f, 0.6f, 0.85f)); // from the model towards the camera
     const float halfFov = glm::radians(cam.FieldOfView * 0.5f);
-    const float distance = radius * distanceScale / std::sin(halfFov);
-    cam.transform()->SetPosition(centre + dir * distance);
-    cam.transform()->LookAt(centre);
-    cam.NearClip = std::max(0.05f, distance - radius * 2);
-    cam.FarClip = distance + radius * 2;
+    Vec3 aim = b.Center();
+    float distance = glm::length(b.Extents()) / std::sin(halfFov);
+    const Vec3 lo = b.Min, hi = b.Max;
+    const Vec2 screen = cam.PixelSize();
+    const float side = std::min(screen.x, screen.y);
+    for (int pass = 0; pass < 8; ++pass) {
+        cam.transform()->SetPosition(aim + dir * distance);
+        cam.transform()->LookAt(aim);
+        cam.NearClip = 0.05f;
+        cam.FarClip = distance * 3;
+        // The corners in the picture square, -1..1 on both axes (y up).
+        Vec2 pmin(INFINITY), pmax(-INFINITY);
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const Vec3 px = cam.WorldToScreenPoint(corner);
+            const Vec2 p((px.x - screen.x * 0.5f) / (side * 0.5f), (screen.y * 0.5f - px.y) / (side * 0.5f));
+            pmin = glm::min(pmin, p);
+            pmax = glm::max(pmax, p);
+        }
+        // Centre the box: move the aim across the view by the box's offset.
+        const Vec2 mid = (pmin + pmax) * 0.5f;
+        const float halfView = distance * std::tan(halfFov) * side / screen.y;
+        // The picture's right is forward x up (the view is a right-handed look-at).
+        const Vec3 right = glm::cross(cam.transform()->Forward(), cam.transform()->Up());
+        aim += (right * mid.x + cam.transform()->Up() * mid.y) * halfView;
+        // Nearer or farther until its longer side spans `fill`.
+        const Vec2 half = (pmax - pmin) * 0.5f;
+        distance *= std::max(half.x, half.y) / fill;
+    }
+    cam.transform()->SetPosition(aim + dir * distance);
+    cam.transform()->LookAt(aim);
 }
 
 std::vector<uint8_t> Downsample(const std::vector<uint8_t>& src, int w, int h, int size) {
@@ -233,9 +259,9 @@ int main(int argc, char** argv) {
         engine.Step(1.f / 60.f); // places the tree so its bounds are final
         const Bounds bounds = ModelBounds(model);
         // One frame per framing: the shop's, and for the app also the maskable one.
-        for (const float distance : {kShopDistance, kMaskableDistance}) {
-            if (!appIcon && distance != kShopDistance) continue;
-            Frame(*cam, bounds, distance);
+        for (const float fill : {kShopFill, kMaskableFill}) {
+            if (!appIcon && fill != kShopFill) continue;
+            Frame(*cam, bounds, fill);
             engine.Step(1.f / 60.f);
             std::vector<uint8_t> pixels;
             int w = 0, h = 0;
@@ -248,7 +274,7 @@ int main(int argc, char** argv) {
                 if (!WritePng(outDir / (row.icon + ".png"), Downsample(pixels, w, h, size), size)) return 1;
                 continue;
             }
-            const char* kind = distance == kShopDistance ? "icon-" : "icon-maskable-";
+            const char* kind = fill == kShopFill ? "icon-" : "icon-maskable-";
             for (const int side : kAppIconSizes)
                 if (!WritePng(outDir / (kind + std::to_string(side) + ".png"), Downsample(pixels, w, h, side),
                               side))

@@ -140,6 +140,11 @@ ICONS = {
     "tick": union(capsule(28, 66, 52, 90, 10), capsule(52, 90, 100, 38, 10)),
     "arrow_down": union(capsule(64, 18, 64, 80, 10), poly([(30, 70), (98, 70), (64, 112)])),
     "hand": hand(),
+    # A phone lying on its side under an arrow turning it: "turn your device".
+    "rotate": union(cut(rrect(64, 84, 88, 46, 9), rrect(64, 84, 72, 32, 3)), circle(102, 84, 3),
+                    arc(64, 64, 44, 9, 200, 320), poly([(92, 18), (104, 42), (80, 40)])),
+    # A pennant on a pole, for the finish on the map.
+    "flag": union(capsule(34, 18, 34, 112, 7), poly([(38, 18), (106, 40), (38, 66)])),
 }
 
 if __name__ == "__main__":

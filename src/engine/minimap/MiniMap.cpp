@@ -1,4 +1,6 @@
 #include "engine/minimap/MiniMap.h"
+#include "engine/minimap/MapMarker.h"
+#include "engine/minimap/MapPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +122,9 @@ void MiniMap::ToggleFullScreen() {
         m_fullScreen = false;
         rt->SetLayout(m_saved.anchorMin, m_saved.anchorMax, m_saved.pivot, m_saved.sizeDelta,
                       m_saved.anchoredPosition);
+        // The corner map follows the target at its own zoom again.
+        if (m_hasBounds && m_camera) m_camera->OrthographicSize = m_zoom;
+        m_viewHalfHeight = 0;
     }
     m_redrawNow = true;
     UpdateTexture();
@@ -128,7 +133,73 @@ void MiniMap::ToggleFullScreen() {
 void MiniMap::ApplyLayout() {
     RectTransform* rt = Rect();
     if (!rt || !m_fullScreen) return;
+    auto* parent = dynamic_cast<RectTransform*>(rt->Parent());
+    if (RectTransform* frame = FullScreenFrame.Get(); frame && parent) {
+        // The frame's corners in the parent's space; the map is centred on them.
+        m_appliedFrame = frame->WorldBounds();
+        Vec2 lo(INFINITY), hi(-INFINITY);
+        for (const Vec3& corner : frame->WorldCorners()) {
+            const Vec3 p = parent->InverseTransformPoint(corner);
+            lo = glm::min(lo, Vec2(p));
+            hi = glm::max(hi, Vec2(p));
+        }
+        const UiRect pr = parent->Rect();
+        rt->SetLayout(Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), hi - lo, (lo + hi) * 0.5f - pr.Center());
+        return;
+    }
     rt->SetLayout(Vec2(0, 1), Vec2(0, 1), Vec2(0.5f, 0.5f), m_fullSize, Vec2(m_fullPos.x, m_fullPos.y));
+}
+
+void MiniMap::SetFullScreenBounds(const Vec3& min, const Vec3& max, float marginFraction) {
+    m_boundsMin = glm::min(min, max);
+    m_boundsMax = glm::max(min, max);
+    m_boundsMargin = std::max(0.f, marginFraction);
+    m_hasBounds = true;
+    m_redrawNow = true;
+}
+
+void MiniMap::ClearFullScreenBounds() {
+    if (!m_hasBounds) return;
+    m_hasBounds = false;
+    m_viewHalfHeight = 0;
+    m_redrawNow = true;
+    if (m_camera) m_camera->OrthographicSize = m_zoom;
+}
+
+MiniMap::View MiniMap::CurrentView() const {
+    View v;
+    if (m_fullScreen && m_hasBounds) {
+        // North up, the whole box in view: the tighter of its two sides decides.
+        const UiRect r = Rect() ? Rect()->Rect() : UiRect{0, 0, 1, 1};
+        const float aspect = r.Height > 0 ? std::max(1e-3f, r.Width / r.Height) : 1.f;
+        const Vec3 size = m_boundsMax - m_boundsMin;
+        v.Centre = (m_boundsMin + m_boundsMax) * 0.5f;
+        v.HalfHeight = std::max({size.z * 0.5f, size.x * 0.5f / aspect, 10.f}) * (1.f + m_boundsMargin);
+        return v;
+    }
+    v.Centre = m_camera ? m_camera->transform()->Position() - Vec3(0, CameraHeight, 0) : Vec3(0);
+    if (Transform* t = Target.Get()) {
+        v.Centre = t->Position();
+        if (RotateWithTarget) {
+            const Vec3 f = t->Forward();
+            if (f.x * f.x + f.z * f.z > 1e-8f) v.Heading = glm::degrees(std::atan2(f.x, f.z));
+        }
+    }
+    v.HalfHeight = m_camera ? m_camera->OrthographicSize : m_zoom;
+    return v;
+}
+
+Vec2 MiniMap::WorldToMapPoint(const Vec3& world) const {
+    const View v = CurrentView();
+    const RectTransform* rt = Rect();
+    const float unitsPerMetre = rt && v.HalfHeight > 0 ? rt->Rect().Height * 0.5f / v.HalfHeight : 0.f;
+    // The map camera's axes as its view matrix has them: up is the heading, the
+    // picture's right is forward x up (the view is a right-handed look-at).
+    const Quat q = EulerToQuat(Vec3(90.f, v.Heading, 0.f));
+    const Vec3 up = q * Vec3(0, 1, 0);
+    const Vec3 right = glm::cross(q * Vec3(0, 0, 1), up);
+    const Vec3 d = world - v.Centre;
+    return Vec2(glm::dot(d, right), glm::dot(d, up)) * unitsPerMetre;
 }
 
 bool MiniMap::UpdateTexture() {
@@ -141,8 +212,16 @@ bool MiniMap::UpdateTexture() {
         w = int(std::lround(std::abs(r.Width * s.x)));
         h = int(std::lround(std::abs(r.Height * s.y)));
     }
-    w = std::clamp(w, 16, std::max(16, MaxTextureSize));
-    h = std::clamp(h, 16, std::max(16, MaxTextureSize));
+    // Capped as a whole: a texture squeezed on one axis only would draw the world
+    // stretched, and markers placed by WorldToMapPoint would miss what they mark.
+    const int cap = std::max(16, MaxTextureSize);
+    if (w > cap || h > cap) {
+        const double f = double(cap) / double(std::max(w, h));
+        w = int(std::lround(w * f));
+        h = int(std::lround(h * f));
+    }
+    w = std::clamp(w, 16, cap);
+    h = std::clamp(h, 16, cap);
     const bool remade = !m_texture || m_texture->Width() != w || m_texture->Height() != h;
     if (remade) {
         // Sizes change only with the layout (full screen on/off), so a fresh target
@@ -158,19 +237,17 @@ bool MiniMap::UpdateTexture() {
 
 void MiniMap::UpdateCamera() {
     if (!m_camera) return;
-    Transform* cam = m_camera->transform();
-    Vec3 centre = cam->Position() - Vec3(0, CameraHeight, 0);
-    float heading = 0; // degrees about +Y
-    if (Transform* t = Target.Get()) {
-        centre = t->Position();
-        if (RotateWithTarget) {
-            const Vec3 f = t->Forward();
-            if (f.x * f.x + f.z * f.z > 1e-8f) heading = glm::degrees(std::atan2(f.x, f.z));
-        }
+    const View v = CurrentView();
+    if (m_fullScreen && m_hasBounds) {
+        // Every time: EnsureParts puts the zoom back on the camera.
+        m_camera->OrthographicSize = v.HalfHeight;
+        if (v.HalfHeight != m_viewHalfHeight) m_redrawNow = true;
+        m_viewHalfHeight = v.HalfHeight;
     }
     // Pitch 90 turns the camera's +Z straight down and its up to the heading.
-    cam->SetPosition(centre + Vec3(0, CameraHeight, 0));
-    cam->SetRotation(EulerToQuat(Vec3(90.f, heading, 0.f)));
+    Transform* cam = m_camera->transform();
+    cam->SetPosition(v.Centre + Vec3(0, CameraHeight, 0));
+    cam->SetRotation(EulerToQuat(Vec3(90.f, v.Heading, 0.f)));
 }
 
 void MiniMap::Refresh() {
@@ -184,6 +261,11 @@ void MiniMap::LateUpdate() {
     // The camera lives in a scene of its own choosing; if that scene went (the map
     // was moved to a surviving scene), make a new one rather than show a frozen map.
     if (!m_camera) EnsureParts();
+    // A frame that moved (a banner strip came, the window was resized) takes the map along.
+    if (m_fullScreen && FullScreenFrame && FullScreenFrame->WorldBounds() != m_appliedFrame) {
+        ApplyLayout();
+        m_redrawNow = true;
+    }
     if (UpdateTexture()) m_redrawNow = true;
     UpdateCamera();
     ScheduleRedraw();
@@ -206,12 +288,19 @@ void RegisterMiniMapComponents(ComponentRegistry& r) {
             .Field("cullingMask", &MiniMap::CullingMask)
             .Field("backgroundColor", &MiniMap::BackgroundColor)
             .Field("maxTextureSize", &MiniMap::MaxTextureSize)
-            .Field("refreshInterval", &MiniMap::RefreshInterval);
+            .Field("refreshInterval", &MiniMap::RefreshInterval)
+            .Field("fullScreenFrame", &MiniMap::FullScreenFrame);
         f.Property<float>("zoom", &MiniMap::Zoom, &MiniMap::SetZoom);
         f.Property<Vec2>("fullScreenMapSize", &MiniMap::FullScreenMapSize, &MiniMap::SetFullScreenMapSize);
         f.Property<Vec3>("fullScreenMapPosition", &MiniMap::FullScreenMapPosition,
                          &MiniMap::SetFullScreenMapPosition);
         f.Property<bl::CornerStyle>("cornerStyle", &MiniMap::CornerStyle, &MiniMap::SetCornerStyle);
+    });
+    r.Register<MapMarker>("MapMarker", [](FieldSet<MapMarker>& f) {
+        f.Field("target", &MapMarker::Target).Field("rotateWithTarget", &MapMarker::RotateWithTarget);
+    });
+    r.Register<MapPath>("MapPath", [](FieldSet<MapPath>& f) {
+        f.Field("color", static_cast<Color MapPath::*>(&MapPath::Colour)).Field("width", &MapPath::Width);
     });
 }
 

@@ -9,9 +9,15 @@
 // (mask shape), a Mask (so markers placed under it are clipped to the map) and the
 // map camera, which lives on its own root object "<name>Camera" in the same scene
 // (a camera under a canvas would inherit the canvas's pixel scale).
+//
+// Full screen, the map can fill a frame rect of the interface (kept up to date as
+// that rect moves: a banner strip, a resized window) and show a fixed world area
+// north-up (the whole route) instead of following the target. MapMarker and MapPath
+// children place things on the map with WorldToMapPoint.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 
 namespace bl {
@@ -62,6 +68,15 @@ public:
         if (m_fullScreen) ApplyLayout();
     }
     bool IsFullScreen() const { return m_fullScreen; }
+    // When set, the full-screen map fills this rect (any rect of the interface, kept
+    // up to date as it moves) instead of FullScreenMapSize/Position.
+    Ref<RectTransform> FullScreenFrame;
+    // While full screen, show this world box (its x and z; y is ignored) north-up,
+    // whole, with `marginFraction` of its size around it, instead of following the
+    // target. Cleared by ClearFullScreenBounds (the map follows the target again).
+    void SetFullScreenBounds(const Vec3& min, const Vec3& max, float marginFraction = 0.1f);
+    void ClearFullScreenBounds();
+    bool HasFullScreenBounds() const { return m_hasBounds; }
     // Switches between the corner map and the full-screen map; the corner layout is
     // remembered when going full screen and restored when coming back.
     void ToggleFullScreen();
@@ -70,6 +85,10 @@ public:
     bl::CornerStyle CornerStyle() const;
     void SetCornerStyle(bl::CornerStyle style);
     Image* MaskImage() const { return m_mask.Get(); }
+
+    // Where a world point is drawn on the map: canvas units of the map's rect, from
+    // its centre (x right, y up), for the view the map shows this frame.
+    Vec2 WorldToMapPoint(const Vec3& world) const;
 
     Camera* MapCamera() const { return m_camera.Get(); }
     const TexturePtr& MapTexture() const { return m_texture; }
@@ -84,6 +103,14 @@ protected:
     void LateUpdate() override;
 
 private:
+    // What the map shows: the world point at its centre, the heading pointing up
+    // (degrees about +Y) and half the metres across its height.
+    struct View {
+        Vec3 Centre{0};
+        float Heading = 0;
+        float HalfHeight = 1;
+    };
+    View CurrentView() const;
     void EnsureParts();
     void ApplyLayout();
     // True when the texture was made anew (its old content is gone).
@@ -107,6 +134,11 @@ private:
     TexturePtr m_texture;
     bl::CornerStyle m_corners = bl::CornerStyle::Rounded;
     bool m_cornersSet = false; // set through SetCornerStyle before the mask existed
+    bool m_hasBounds = false;
+    Vec3 m_boundsMin{0}, m_boundsMax{0};
+    float m_boundsMargin = 0.1f;
+    float m_viewHalfHeight = 0; // the bounds' camera size last applied (redraw on change)
+    UiRect m_appliedFrame{-1, -1, -1, -1};
 };
 
 void RegisterMiniMapComponents(ComponentRegistry& registry);

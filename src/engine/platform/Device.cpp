@@ -17,6 +17,7 @@ struct DeviceState {
     size_t preset = 0;
     int screenW = 0; // 0 = no window yet, use the preset
     int screenH = 0;
+    int bottomReserve = 0;
     std::string lastUrl;
     int vibrations = 0;
     bool reported = false; // insets measured by the platform replace the preset's
@@ -59,17 +60,25 @@ bool Device::SelectPreset(std::string_view name) {
     return false;
 }
 
-const DevicePreset& Device::CurrentPreset() { return Presets()[State().preset]; }
+const DevicePreset& Device::CurrentPreset() {
+    return Presets()[State().preset];
+}
 
 std::string Device::Platform() {
     const char* p = SDL_GetPlatform();
     return p ? p : "Linux";
 }
 
-std::string Device::Model() { return CurrentPreset().Model; }
+std::string Device::Model() {
+    return CurrentPreset().Model;
+}
 
-int Device::ScreenWidth() { return State().screenW > 0 ? State().screenW : CurrentPreset().ScreenWidth; }
-int Device::ScreenHeight() { return State().screenH > 0 ? State().screenH : CurrentPreset().ScreenHeight; }
+int Device::ScreenWidth() {
+    return State().screenW > 0 ? State().screenW : CurrentPreset().ScreenWidth;
+}
+int Device::ScreenHeight() {
+    return State().screenH > 0 ? State().screenH : CurrentPreset().ScreenHeight;
+}
 
 void Device::SetScreenSize(int widthPx, int heightPx) {
     State().screenW = widthPx;
@@ -108,6 +117,24 @@ PixelRect Device::SafeArea() {
     return PixelRect{l, t, std::max(0, w - l - r), std::max(0, h - t - b)};
 }
 
+void Device::SetBottomReserve(int heightPx) {
+    State().bottomReserve = std::max(0, heightPx);
+}
+
+int Device::BottomReserve() {
+    return State().bottomReserve;
+}
+
+PixelRect Device::LayoutArea() {
+    PixelRect area = SafeArea();
+    const int screenH = ScreenHeight();
+    const int reservedTop = std::min(screenH, screenH - State().bottomReserve);
+    // The safe area's bottom edge, y-down; a reserve that reaches higher cuts it.
+    const int bottom = area.Y + area.Height;
+    if (reservedTop < bottom) area.Height = std::max(0, reservedTop - area.Y);
+    return area;
+}
+
 bool Device::OpenURL(std::string_view url) {
     State().lastUrl = std::string(url);
     auto startsWith = [&](std::string_view prefix) {
@@ -137,7 +164,9 @@ bool Device::OpenURL(std::string_view url) {
     return true;
 }
 
-const std::string& Device::LastOpenedURL() { return State().lastUrl; }
+const std::string& Device::LastOpenedURL() {
+    return State().lastUrl;
+}
 
 bool Device::Vibrate(int ms) {
     ++State().vibrations;
@@ -156,7 +185,9 @@ bool Device::Vibrate(int ms) {
     return SDL_GameControllerRumble(pad, 0xC000, 0xC000, Uint32(ms)) == 0;
 }
 
-int Device::VibrationCount() { return State().vibrations; }
+int Device::VibrationCount() {
+    return State().vibrations;
+}
 
 std::string Device::CountryFromLocaleString(std::string_view locale) {
     // language[_TERRITORY][.codeset][@modifier]

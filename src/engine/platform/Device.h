@@ -59,6 +59,16 @@ public:
     static void SetReportedInsets(int leftPx, int topPx, int rightPx, int bottomPx);
     static void ClearReportedInsets();
 
+    // A strip along the bottom edge of the screen, in pixels, that something drawn
+    // over the game covers (a banner ad). Interfaces lay out above it as they do
+    // inside the safe area; 0 gives the space back.
+    static void SetBottomReserve(int heightPx);
+    static int BottomReserve();
+    // Where full-screen interfaces lay out: the safe area with its bottom edge raised
+    // to clear the bottom reserve (a reserve inside the bottom inset changes nothing).
+    // Origin top-left, pixels.
+    static PixelRect LayoutArea();
+
     // Opens a URL with the desktop's handler (SDL_OpenURL; never through a shell).
     // Only http, https and mailto URLs are accepted. False when refused or failed.
     static bool OpenURL(std::string_view url);

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 #endif
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -28,6 +29,14 @@ bool ParseWindowSize(std::string_view text, int& width, int& height) {
     width = w;
     height = h;
     return true;
+}
+
+void FitSizeWithin(int& width, int& height, int maxWidth, int maxHeight) {
+    if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0) return;
+    const double f = std::min({1.0, double(maxWidth) / width, double(maxHeight) / height});
+    if (f >= 1.0) return;
+    width = std::max(1, int(width * f));
+    height = std::max(1, int(height * f));
 }
 
 Window::~Window() {
@@ -54,8 +63,23 @@ bool Window::Open(const WindowConfig& config) {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 
     const DevicePreset& preset = Device::CurrentPreset();
-    const int w = config.Width > 0 ? config.Width : preset.ScreenWidth;
-    const int h = config.Height > 0 ? config.Height : preset.ScreenHeight;
+    int w = config.Width > 0 ? config.Width : preset.ScreenWidth;
+    int h = config.Height > 0 ? config.Height : preset.ScreenHeight;
+    // A preset's size is a phone's or tablet's pixels, often more than the monitor
+    // shows: the window takes the device's shape at the largest size that fits.
+    // An offscreen run (screenshots) has no monitor and keeps the device's pixels.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if ((config.Width <= 0 || config.Height <= 0) && !(driver && std::string_view(driver) == "offscreen")) {
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const int before = w;
+            // Room for the title bar and borders the window manager adds.
+            FitSizeWithin(w, h, usable.w * 95 / 100, usable.h * 90 / 100);
+            if (w != before)
+                Log::Infof("Window: the {} preset's {}x{} is larger than the display; opening {}x{}",
+                           preset.Name, preset.ScreenWidth, preset.ScreenHeight, w, h);
+        }
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

@@ -37,6 +37,11 @@ struct WindowConfig {
 // "1280x720" -> 1280, 720. False (outputs untouched) unless both are in 1..16384.
 bool ParseWindowSize(std::string_view text, int& width, int& height);
 
+// Shrinks `width` x `height` to the largest size of the same shape that fits in
+// `maxWidth` x `maxHeight` (a device preset bigger than the monitor keeps its
+// aspect ratio, so its layout is the device's); never enlarges, never below 1.
+void FitSizeWithin(int& width, int& height, int maxWidth, int maxHeight);
+
 class Window {
 public:
     Window() = default;

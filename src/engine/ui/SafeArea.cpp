@@ -24,10 +24,14 @@ void SafeArea::Awake() {
     EnsureRectTransform(*gameObject());
 }
 
+PixelRect SafeArea::Wanted() const {
+    return ClearBottomReserve ? Device::LayoutArea() : Device::SafeArea();
+}
+
 void SafeArea::Apply() {
     auto* rt = dynamic_cast<RectTransform*>(transform());
     if (!rt) return;
-    m_applied = Device::SafeArea();
+    m_applied = Wanted();
     m_screenW = Device::ScreenWidth();
     m_screenH = Device::ScreenHeight();
     Vec2 aMin, aMax;
@@ -36,9 +40,12 @@ void SafeArea::Apply() {
 }
 
 void SafeArea::Update() {
-    if (Device::SafeArea() != m_applied || Device::ScreenWidth() != m_screenW ||
-        Device::ScreenHeight() != m_screenH)
+    if (Wanted() != m_applied || Device::ScreenWidth() != m_screenW || Device::ScreenHeight() != m_screenH)
         Apply();
+}
+
+void SafeArea::LateUpdate() {
+    Update();
 }
 
 } // namespace bl

@@ -37,7 +37,8 @@ bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
     const auto& o = m_laidSettings;
     return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
            o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize &&
-           o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize;
+           o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize &&
+           o.Ellipsis == s.Ellipsis;
 }
 
 const TextLayoutResult* Text::Layout() {
@@ -53,6 +54,7 @@ const TextLayoutResult* Text::Layout() {
     s.BestFit = BestFit;
     s.MinSize = MinSize;
     s.MaxSize = MaxSize;
+    s.Ellipsis = Ellipsis;
     if (!LayoutIsCurrent(s)) {
         m_layouter.Build(*font, Content, s, m_layout);
         m_laidText = Content;

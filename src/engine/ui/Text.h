@@ -31,6 +31,9 @@ public:
     bool BestFit = false;
     int MinSize = 10;
     int MaxSize = 64;
+    // An unwrapped line longer than the rect ends in "..." inside it (a caption that
+    // must not run under its neighbour).
+    bool Ellipsis = false;
 
     void SetText(std::string_view text) { Content.assign(text.data(), text.size()); }
 

@@ -85,30 +85,49 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
             --e;
         return e;
     };
+    // Three full stops: the font's baked glyphs are Latin-1, which has no ellipsis.
+    const float dotAdvance = font.Advance('.', size);
+    const float ellipsisWidth = 3 * dotAdvance;
     auto emitLine = [&](size_t b, size_t e) {
         LaidLine line;
         line.FirstGlyph = int(out.Glyphs.size());
-        const size_t te = trimEnd(b, e);
+        size_t te = trimEnd(b, e);
         line.Width = widthOf(b, te);
+        // Too long for an unwrapped line: as many letters as leave room for the
+        // ellipsis, which then closes the line inside the rect.
+        bool cut = false;
+        if (s.Ellipsis && line.Width > maxWidth + 0.01f) {
+            const float room = maxWidth - ellipsisWidth;
+            while (te > b && widthOf(b, te) > room)
+                --te;
+            te = trimEnd(b, te);
+            line.Width = widthOf(b, te) + ellipsisWidth;
+            cut = true;
+        }
         float x = 0;
         for (size_t i = b; i < te; ++i) {
             if (cps[i] != ' ') out.Glyphs.push_back({cps[i], Vec2(x, 0), int(out.Lines.size())});
             x += font.Advance(cps[i], size);
             if (i + 1 < te) x += font.Kerning(cps[i], cps[i + 1], size);
         }
+        if (cut)
+            for (int d = 3; d > 0; --d)
+                out.Glyphs.push_back(
+                    {'.', Vec2(line.Width - float(d) * dotAdvance, 0), int(out.Lines.size())});
         line.GlyphCount = int(out.Glyphs.size()) - line.FirstGlyph;
         out.Lines.push_back(line);
     };
 
     float penX = 0;
     size_t lastSpace = SIZE_MAX; // index of the last space in the current line
+    size_t lastJoint = SIZE_MAX; // index of the last '/', '-' or '_' in the current line
     for (size_t i = 0; i < cps.size(); ++i) {
         const uint32_t c = cps[i];
         if (c == '\n') {
             emitLine(lineBegin, i);
             lineBegin = i + 1;
             penX = 0;
-            lastSpace = SIZE_MAX;
+            lastSpace = lastJoint = SIZE_MAX;
             continue;
         }
         if (c == '\r') continue;
@@ -120,17 +139,23 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
                 lineBegin = lastSpace + 1;
                 while (lineBegin < i && cps[lineBegin] == ' ')
                     ++lineBegin;
+            } else if (lastJoint != SIZE_MAX && lastJoint >= lineBegin) {
+                // A word longer than the line (a path, a file name): after its last
+                // slash, hyphen or underscore, so its parts stay whole.
+                emitLine(lineBegin, lastJoint + 1);
+                lineBegin = lastJoint + 1;
             } else {
                 emitLine(lineBegin, i);
                 lineBegin = i;
             }
-            lastSpace = SIZE_MAX;
+            lastSpace = lastJoint = SIZE_MAX;
             penX = widthOf(lineBegin, i);
             if (lineBegin < i) penX += font.Kerning(cps[i - 1], c, size);
             penX += font.Advance(c, size);
             continue;
         }
         if (c == ' ') lastSpace = i;
+        if (c == '/' || c == '-' || c == '_') lastJoint = i;
         penX += adv;
     }
     emitLine(lineBegin, cps.size());

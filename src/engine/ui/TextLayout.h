@@ -1,7 +1,9 @@
 #pragma once
 // Lays a UTF-8 string out in a rect: explicit line breaks, word wrapping at spaces
-// (a word longer than the line is broken between letters), horizontal and vertical
-// alignment, and optional best fit (the largest whole size from a range that fits).
+// (a word longer than the line is broken after its last slash, hyphen or underscore
+// that fits, else between letters), horizontal and vertical
+// alignment, optional best fit (the largest whole size from a range that fits) and
+// optional ellipsis (an unwrapped line too long for the rect ends in "..." inside it).
 // Positions are in the rect's units with (0,0) at its lower-left corner, y up.
 #include <cstdint>
 #include <string_view>
@@ -23,6 +25,7 @@ struct TextLayoutSettings {
     bool BestFit = false;
     int MinSize = 10;
     int MaxSize = 64;
+    bool Ellipsis = false;
 };
 
 struct LaidGlyph {

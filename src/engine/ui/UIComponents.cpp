@@ -1,6 +1,7 @@
 #include "engine/ui/UIComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/AspectGuard.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
+#include "engine/ui/ScaleToFit.h"
 #include "engine/ui/Text.h"
 
 namespace bl {
@@ -109,7 +111,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("lineSpacing", &Text::LineSpacing)
             .Field("bestFit", &Text::BestFit)
             .Field("minSize", &Text::MinSize)
-            .Field("maxSize", &Text::MaxSize);
+            .Field("maxSize", &Text::MaxSize)
+            .Field("ellipsis", &Text::Ellipsis);
     });
     r.Register<Button>("Button", [](FieldSet<Button>& f) {
         f.Field("interactable", As<Button>(&Button::Interactable))
@@ -118,7 +121,15 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("onClick", &Button::OnClickActions);
     });
     r.Register<Mask>("Mask", [](FieldSet<Mask>& f) { f.Field("showMaskGraphic", &Mask::ShowMaskGraphic); });
-    r.Register<SafeArea>("SafeArea");
+    r.Register<SafeArea>("SafeArea", [](FieldSet<SafeArea>& f) {
+        f.Field("clearBottomReserve", &SafeArea::ClearBottomReserve);
+    });
+    r.Register<AspectGuard>("AspectGuard", [](FieldSet<AspectGuard>& f) {
+        f.Field("minAspect", &AspectGuard::MinAspect).Field("panel", &AspectGuard::Panel);
+    });
+    r.Register<ScaleToFit>("ScaleToFit", [](FieldSet<ScaleToFit>& f) {
+        f.Field("contentSize", &ScaleToFit::ContentSize).Field("maxScale", &ScaleToFit::MaxScale);
+    });
 }
 
 } // namespace bl

@@ -8,10 +8,11 @@
 //   fillClockwise,
 //          fillAmount, shape, cornerStyle, cornerRadius, thickness, preserveAspect
 //   Text: color, raycastTarget, text, fontSize, fontStyle, font, alignment, wrap, lineSpacing,
-//         bestFit, minSize, maxSize
+//         bestFit, minSize, maxSize, ellipsis
 //   Button: interactable, targetGraphic, colors {normal, highlighted, pressed, selected,
 //           disabled, multiplier, fade}, onClick [ {target, method, arg} ]
-//   Mask: showMaskGraphic.   SafeArea: (none)
+//   Mask: showMaskGraphic.   SafeArea: clearBottomReserve.   ScaleToFit: contentSize, maxScale
+//   AspectGuard: minAspect, panel
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Fields.h"

@@ -9,7 +9,6 @@
 #include "game/ads/BannerAd.h"
 #include "game/ads/FBAd/FBAd.h"
 #include "game/ads/PylonAd/PylonAd.h"
-#include "game/ads/BannerSpace.h"
 #include "game/ads/UIBanner.h"
 
 void RegisterAdAdapterComponents(bl::ComponentRegistry& registry) {
@@ -22,5 +21,4 @@ void RegisterAdAdapterComponents(bl::ComponentRegistry& registry) {
         f.Field("BannerCanvas", &UIBanner::BannerCanvas).Field("Banner", &UIBanner::Banner);
     });
     registry.Register<BannerAd>("BannerAd");
-    RegisterBannerSpace(registry);
 }

@@ -4,10 +4,13 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Device.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "game/ads/Ads.h"
+#include "game/analytics/GAWrapper.h"
 #include "services/adsdk/ads1/FirstNetwork.h"
+#include "services/analytics/GameAnalyticsClient.h"
 
 void UIBanner::Awake() {
     if (s_instance && s_instance.Get() != this) {
@@ -22,19 +25,58 @@ void UIBanner::Awake() {
 }
 
 void UIBanner::Start() {
-    if (s_instance.Get() == this) ResetSize(0);
+    if (s_instance.Get() != this) return;
+    ResetSize(0);
+    FollowRemoteSwitch();
+    PublishReserve();
+    if (auto* client = GAWrapper::Client())
+        m_remoteListener = client->AddRemoteConfigsListener([self = bl::Ref<UIBanner>(this)] {
+            if (self) self->FollowRemoteSwitch();
+        });
 }
 
 void UIBanner::OnDestroy() {
-    if (s_instance.Get() == this) s_instance.Reset();
+    if (s_instance.Get() != this) return;
+    s_instance.Reset();
+    if (auto* client = GAWrapper::Client(); client && m_remoteListener >= 0)
+        client->RemoveRemoteConfigsListener(m_remoteListener);
+    m_remoteListener = -1;
+    bl::Device::SetBottomReserve(0);
 }
 
 void UIBanner::Show() {
     if (Banner) Banner->gameObject()->SetActive(true);
+    PublishReserve();
 }
 
 void UIBanner::Hide() {
     if (Banner) Banner->gameObject()->SetActive(false);
+    PublishReserve();
+}
+
+void UIBanner::FollowRemoteSwitch() {
+    if (GAWrapper::ShowAd() || !Banner || !Banner->gameObject()->ActiveSelf()) return;
+    bl::Log::Info("UIBanner: ads are off; the banner strip is given back to the interface");
+    if (Ads* ads = Ads::Instance()) ads->HideBanner();
+    Hide();
+}
+
+float UIBanner::PanelHeightPixels() {
+    float s = GetDeviceScale();
+    if (std::abs(s) < 0.0001f) s = 1;
+    return Ads::BannerHeight + s * (Ads::BannerTopMargin + Ads::BannerBottomMargin);
+}
+
+void UIBanner::PublishReserve() {
+    if (s_instance.Get() != this) return;
+    const bool shown = Banner && Banner->gameObject()->ActiveSelf();
+    bl::Device::SetBottomReserve(shown ? int(std::ceil(PanelHeightPixels())) : 0);
+}
+
+void UIBanner::LateUpdate() {
+    if (!Banner || !Banner->gameObject()->ActiveInHierarchy()) return;
+    if (auto* canvas = Banner->gameObject()->GetComponentInParent<bl::Canvas>())
+        if (canvas->ScaleFactor() != m_sizedForScale) UpdateSize();
 }
 
 float UIBanner::GetDeviceScale() {
@@ -67,14 +109,15 @@ bl::Task UIBanner::SizeRoutine() {
 
 void UIBanner::UpdateSize() {
     if (!Banner) return;
-    float s = GetDeviceScale();
-    if (std::abs(s) < 0.0001f) s = 1;
-    const float heightPx = Ads::BannerHeight + s * (Ads::BannerTopMargin + Ads::BannerBottomMargin);
+    const float heightPx = PanelHeightPixels();
     // Pixels to the units of the canvas the panel is drawn on.
     float pixelsPerUnit = 1;
-    if (auto* canvas = Banner->gameObject()->GetComponentInParent<bl::Canvas>())
+    if (auto* canvas = Banner->gameObject()->GetComponentInParent<bl::Canvas>()) {
         if (canvas->ScaleFactor() > 0) pixelsPerUnit = canvas->ScaleFactor();
+        m_sizedForScale = canvas->ScaleFactor();
+    }
     const float h = heightPx / pixelsPerUnit;
     Banner->SetSizeDelta({Banner->SizeDelta().x, h});
     Banner->SetAnchoredPosition({0, h * 0.5f});
+    PublishReserve();
 }

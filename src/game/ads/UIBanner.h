@@ -7,6 +7,11 @@
 //
 // Banner heights are screen pixels; the panel lives on a canvas that scales with
 // the screen, so its height is converted to that canvas's units before it is set.
+//
+// While the panel is shown its height is the device's bottom reserve, so every
+// full-screen interface (each lays out in a SafeArea) stays above the strip; hiding
+// it gives the space back. When the remote values turn ads off ("show_ad" 0) no
+// banner will come: the panel is hidden.
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 
@@ -38,14 +43,24 @@ public:
     // Height Ads::BannerHeight + scale x (top + bottom margin) pixels, centred on
     // half that height above the bottom.
     void UpdateSize();
+    // Height of the panel in screen pixels: Ads::BannerHeight plus the margins.
+    static float PanelHeightPixels();
 
 protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // Keeps the panel covering its pixel height when the canvas scale changes.
+    void LateUpdate() override;
 
 private:
     bl::Task SizeRoutine();
+    // The reserve the interfaces lay out above: the panel's height while it is shown.
+    void PublishReserve();
+    // Hides the panel (and any banner) once the remote values turn ads off.
+    void FollowRemoteSwitch();
     bl::TaskHandle m_sizeTask;
+    float m_sizedForScale = -1;
+    int m_remoteListener = -1;
     static inline bl::Ref<UIBanner> s_instance;
 };

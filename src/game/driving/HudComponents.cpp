@@ -1,10 +1,11 @@
 #include "game/driving/HudComponents.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/minimap/MapMarker.h"
+#include "engine/minimap/MapPath.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "game/ads/BannerSpace.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -36,7 +37,6 @@ void RegisterHudActions() {
 } // namespace
 
 void RegisterHudComponents(bl::ComponentRegistry& registry) {
-    RegisterBannerSpace(registry);
     registry.Register<UISteeringWheel>("UISteeringWheel", [](bl::FieldSet<UISteeringWheel>& f) {
         f.Field("rectTransform", &UISteeringWheel::rectTransform)
             .Field("steeringWheelMaximumsteerAngle", &UISteeringWheel::steeringWheelMaximumsteerAngle)
@@ -80,7 +80,10 @@ void RegisterHudComponents(bl::ComponentRegistry& registry) {
             .Field("MiniMapMask", &BigMap::MiniMapMask)
             .Field("MiniMapBg", &BigMap::MiniMapBg)
             .Field("Outline", &BigMap::Outline)
-            .Field("MiniMap", &BigMap::MiniMap);
+            .Field("MiniMap", &BigMap::MiniMap)
+            .Field("ObjectsShow", &BigMap::ObjectsShow)
+            .Field("Route", &BigMap::Route)
+            .Field("FinishMarker", &BigMap::FinishMarker);
     });
     RegisterHudActions();
 }

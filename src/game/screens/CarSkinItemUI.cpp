@@ -1,7 +1,11 @@
 #include "game/screens/CarSkinItemUI.h"
 
 #include "engine/anim/Animator.h"
+#include <string>
+
+#include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/core/Game.h"
 #include "game/core/SkinManager.h"
 
@@ -22,8 +26,16 @@ bool CarSkinItemUI::IsUnlocked() const {
 }
 
 void CarSkinItemUI::RefreshIcon() {
+    if (PriceTag && IsUnlocked()) PriceTag->SetActive(false);
     if (!Icon) return;
     Icon->Sprite = IsUnlocked() ? Data.GetIconprite() : UnlockSprite;
+}
+
+void CarSkinItemUI::ShowPrice(int coins) {
+    if (!PriceTag) return;
+    const bool shown = !IsUnlocked() && coins > 0;
+    if (PriceTag->ActiveSelf() != shown) PriceTag->SetActive(shown);
+    if (shown && PriceText) PriceText->SetText(std::to_string(coins));
 }
 
 void CarSkinItemUI::SetSelect(bool selected) {

@@ -1,6 +1,7 @@
 #pragma once
-// One slot of the skin shop: the skin's icon (or the lock while it is locked), the
-// "selected" frame, the roll highlight and the unlock effect.
+// One slot of the skin shop: the skin's icon (or the lock and what a roll on its
+// page costs while it is locked), the "selected" frame, the roll highlight and the
+// unlock effect.
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,7 @@
 namespace bl {
 class Animator;
 class Image;
+class Text;
 class Texture;
 } // namespace bl
 
@@ -27,9 +29,13 @@ public:
     CarSkinInfo Data;
     std::function<void(CarSkinItemUI*)> onClick;
     bl::Ref<bl::Animator> Anim;
+    bl::Ref<bl::GameObject> PriceTag; // shown while locked
+    bl::Ref<bl::Text> PriceText;
 
     void Setup(const CarSkinInfo& data);
     void RefreshIcon();
+    // The coins a roll on this slot's page costs now; shown only while it is locked.
+    void ShowPrice(int coins);
     void SetSelect(bool selected);
     void SetRandoming(bool on);
     void PlayunlockAnim();

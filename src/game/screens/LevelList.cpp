@@ -13,7 +13,12 @@
 #include "game/screens/LevelItem.h"
 
 int LevelList::LastLevel() const {
-    return bl::SaturatingAdd(std::max(1, GGame::Game::User().LevelNum()), std::max(0, LockedAhead));
+    // At least LockedAhead locked levels, and the page they end on filled with more:
+    // a page is never a few tiles in an empty card. Saturating: the newest level may
+    // stand at the last int.
+    const int ahead = bl::SaturatingAdd(std::max(1, GGame::Game::User().LevelNum()), std::max(0, LockedAhead));
+    const int pages = ahead / PageSize() + (ahead % PageSize() != 0);
+    return bl::SaturatingMul(pages, PageSize());
 }
 
 int LevelList::PageCount() const {
@@ -75,5 +80,9 @@ void LevelList::ShowPage(int page) {
     }
     if (PrevButton) PrevButton->SetActive(m_page > 0);
     if (NextButton) NextButton->SetActive(m_page + 1 < PageCount());
-    if (PageText) PageText->SetText(std::to_string(m_page + 1) + " / " + std::to_string(PageCount()));
+    if (PageText) {
+        // One page needs no page count.
+        PageText->gameObject()->SetActive(PageCount() > 1);
+        PageText->SetText(std::to_string(m_page + 1) + " / " + std::to_string(PageCount()));
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The hall's level list: a paged grid of LevelItem copies for levels 1 .. the
-// player's level and a few locked ones after it. Every time the hall is shown it
+// player's level and locked ones after it (at least LockedAhead, and up to the end
+// of the page they end on, so every page is full). Every time the hall is shown it
 // opens on the page of the current level. The copies are made once and reused,
 // so paging only rewrites their labels.
 #include <memory>
@@ -41,7 +42,8 @@ public:
 
     int Page() const { return m_page; }
     int PageCount() const;
-    // The highest level listed.
+    // The highest level listed: the last of the page holding the player's level
+    // plus LockedAhead.
     int LastLevel() const;
     const std::vector<bl::Ref<LevelItem>>& Items() const { return m_items; }
 

@@ -185,7 +185,6 @@ void RegisterActions() {
 } // namespace
 
 void RegisterScreensComponents(bl::ComponentRegistry& registry) {
-    RegisterBannerSpace(registry);
     RegisterFields(registry);
     RegisterActions();
     LoadingProgress::Register(registry);

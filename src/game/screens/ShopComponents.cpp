@@ -47,7 +47,9 @@ void RegisterShopComponents(bl::ComponentRegistry& r) {
             .Field("UnlockSprite", &CarSkinItemUI::UnlockSprite)
             .Field("BgSelect", &CarSkinItemUI::BgSelect)
             .Field("BgRandoming", &CarSkinItemUI::BgRandoming)
-            .Field("Anim", &CarSkinItemUI::Anim);
+            .Field("Anim", &CarSkinItemUI::Anim)
+            .Field("PriceTag", &CarSkinItemUI::PriceTag)
+            .Field("PriceText", &CarSkinItemUI::PriceText);
     });
 
     using bl::UiActions;

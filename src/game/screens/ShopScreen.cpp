@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "engine/anim/Animation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -170,6 +173,25 @@ void ShopScreen::RefreshBuyBtn() {
     if (p < int(BtnBuyCostTexts.size()) && BtnBuyCostTexts[p])
         BtnBuyCostTexts[p]->SetText(std::to_string(price));
     m_currBuyCost = price;
+    RefreshSlotPrices();
+}
+
+void ShopScreen::RefreshSlotPrices() {
+    for (int page = 0; page < PageCount; ++page) {
+        const int price = page == 0 ? PriceFor(Page1Costs, Page1BuyCount.Value())
+                                    : PriceFor(Page2Costs, Page2BuyCount.Value());
+        for (auto& item : PageItems(page))
+            if (item) item->ShowPrice(price);
+    }
+}
+
+void ShopScreen::ExplainLocked() {
+    PlaySound("Button_01");
+    const int price = m_currPage == 0 ? PriceFor(Page1Costs, Page1BuyCount.Value())
+                                      : PriceFor(Page2Costs, Page2BuyCount.Value());
+    ToastMessage::Instance().showToastOnUiThread(fmt::format(HowToUnlockText, price));
+    if (m_currPage < int(BtnBuys.size()) && BtnBuys[m_currPage])
+        if (auto* nudge = BtnBuys[m_currPage]->gameObject()->GetComponent<bl::Animation>()) nudge->Play();
 }
 
 void ShopScreen::OnClickLastPage() {
@@ -330,7 +352,11 @@ void ShopScreen::FinishRoll() {
 }
 
 void ShopScreen::OnClickItem(CarSkinItemUI* item) {
-    if (!item || !item->IsUnlocked()) return;
+    if (!item) return;
+    if (!item->IsUnlocked()) {
+        if (!m_rolling) ExplainLocked();
+        return;
+    }
     if (item->Data.SkinId == GGame::Game::SkinManager().CurrentSkinId.Value()) return;
     SetCurrent(item);
     PlaySound("car_select");

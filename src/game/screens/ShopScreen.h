@@ -48,6 +48,8 @@ public:
     // Said when the player picks (or wins) a bus other than the one on the road: the
     // bus of a level is made when the level loads.
     std::string TakesEffectText = "You drive this bus from the next level.";
+    // Said when a locked slot is tapped; {} is the page's price.
+    static constexpr const char* HowToUnlockText = "RANDOM unlocks one of the locked buses for {} coins";
 
     bl::Ref<bl::Transform> Camera;  // showroom camera; only its local x is animated
     bl::Ref<bl::Transform> CarRoot; // parent of the showroom model
@@ -140,6 +142,10 @@ private:
     void ShowCurrentModel();
     void PlaySound(const char* clip);
     void SayWhenItDrives();
+    // Every slot of both pages shows its page's price while locked.
+    void RefreshSlotPrices();
+    // A locked slot tapped: say how it is won and point at the buy button.
+    void ExplainLocked();
 
     std::vector<bl::Ref<CarSkinItemUI>> m_list1;
     std::vector<bl::Ref<CarSkinItemUI>> m_list2;

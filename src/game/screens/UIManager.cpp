@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/ApplicationPause.h"
 #include "engine/scene/SceneFormat.h"
+#include "engine/ui/AspectGuard.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePlay.h"
@@ -35,10 +36,12 @@ void UIManager::Awake() {
     }
     s_instance = this;
     m_applicationPause = bl::ApplicationPause::Connect([this](bool paused) { OnApplicationPause(paused); });
+    m_aspectGuard = bl::AspectGuard::ConnectChanged([this](bool blocking) { OnScreenTooNarrow(blocking); });
 }
 
 void UIManager::OnDestroy() {
     m_applicationPause.Disconnect();
+    m_aspectGuard.Disconnect();
     if (s_instance.Get() == this) s_instance.Reset();
 }
 
@@ -54,6 +57,16 @@ void UIManager::OnApplicationPause(bool paused) {
     bl::AudioSystem::SetPaused(true);
     // While a reward scene is up the manager is switched off; the hall and the
     // result screens have no attempt running that could be lost.
+    GamePlay* game = GamePlay::Instance();
+    if (!gameObject()->ActiveInHierarchy() || !game || game->GameState != ::GameState::Gaming) return;
+    ShowPausedScreen();
+}
+
+void UIManager::OnScreenTooNarrow(bool blocking) {
+    // The attempt cannot be seen while the screen asks to be turned: it waits under
+    // the pause screen, which stays when the screen is wide again until the player
+    // taps to go on.
+    if (!blocking) return;
     GamePlay* game = GamePlay::Instance();
     if (!gameObject()->ActiveInHierarchy() || !game || game->GameState != ::GameState::Gaming) return;
     ShowPausedScreen();

@@ -65,6 +65,8 @@ public:
     static inline bool PauseOnFocusLoss = false;
     // What the application pause does to the game (listener of bl::ApplicationPause).
     void OnApplicationPause(bool paused);
+    // A screen too narrow to lay out (bl::AspectGuard) pauses the attempt under it.
+    void OnScreenTooNarrow(bool blocking);
 
 protected:
     void Awake() override;
@@ -77,5 +79,6 @@ private:
                            const char* what);
     static void SetShown(bl::Component* screen, bool shown);
     bl::Connection m_applicationPause;
+    bl::Connection m_aspectGuard;
     static inline bl::Ref<UIManager> s_instance;
 };

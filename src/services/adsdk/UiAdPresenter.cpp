@@ -319,6 +319,8 @@ void UiAdPresenter::BuildBanner(AdId id, BannerEntry& entry) {
     entry.Label =
         AddText(label, LookFor(entry.Net).Headline, 16, kInk, TextAnchor::MiddleLeft, FontStyle::Bold);
     entry.Label->Wrap = false;
+    // A narrow window cuts the caption short rather than running it under "Open".
+    entry.Label->Ellipsis = true;
     entry.Label->SetText(std::string(LookFor(entry.Net).Headline) + "  \xC2\xB7  " +
                          NetworkCaption(entry.Net, "sandbox banner, "));
     entry.LabelRect = label;

@@ -21,10 +21,14 @@ namespace bl::svc {
 namespace {
 
 // Canvas units on a 1280x720 reference screen.
-constexpr float kFontSize = 26;
-constexpr float kMaxTextWidth = 760;
-constexpr float kPadX = 30, kPadY = 14;
-constexpr float kBottomGap = 84; // above the bottom of the safe area, clear of a banner strip
+constexpr float kFontSize = 24;
+// Narrow enough to stay between the HUD's corner controls (the map on the right) on
+// a 4:3 screen; a longer message wraps, a path after its slashes.
+constexpr float kMaxTextWidth = 500;
+constexpr float kPadX = 26, kPadY = 12;
+// Below the top of the safe area, under the HUD's row of buttons: the bottom is
+// where the thumbs and the wheel are.
+constexpr float kTopGap = 116;
 
 // Runs the toast's clock and fade. Lives on the toast canvas.
 class ToastView : public Behaviour {
@@ -118,7 +122,7 @@ ToastView* Build() {
     safe->gameObject()->AddComponent<SafeArea>();
 
     RectTransform* pill = AddRect("Pill", safe);
-    pill->SetLayout({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {200, 60}, {0, kBottomGap});
+    pill->SetLayout({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {200, 60}, {0, -kTopGap});
     auto* image = pill->gameObject()->AddComponent<Image>();
     image->Shape = ImageShape::RoundedRectangle;
     image->Corners = CornerStyle::Rounded;

@@ -1,5 +1,6 @@
 #pragma once
-// A short message at the bottom of the window ("Saved", "No video available"),
+// A short message near the top of the window, under the row of buttons there
+// ("Saved", "No video available"), clear of the thumbs' controls at the bottom,
 // in the style of a phone's toast: a rounded dark pill with white text that fades
 // in, stays for about two seconds and fades out. A new toast replaces the one on
 // screen. It never takes a press: taps go through to whatever lies beneath.

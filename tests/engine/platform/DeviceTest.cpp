@@ -30,13 +30,32 @@ TEST(ParseWindowSize, AcceptsOnlyWellFormedSizes) {
     }
 }
 
+TEST(FitSizeWithin, KeepsTheShapeAndNeverGrows) {
+    struct Case {
+        int w, h, maxW, maxH, outW, outH;
+    } cases[] = {
+        {2436, 1125, 1824, 972, 1824, 842}, // the notched phone on a 1920x1080 monitor: width decides
+        {2048, 1536, 1824, 972, 1296, 972}, // the tablet: height decides
+        {1280, 720, 1824, 972, 1280, 720},  // fits: unchanged, not enlarged
+        {1920, 1080, 0, 0, 1920, 1080},     // no display known: unchanged
+        {5000, 10, 100, 100, 100, 1},       // never below one pixel
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        FitSizeWithin(w, h, c.maxW, c.maxH);
+        EXPECT_EQ(w, c.outW) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+        EXPECT_EQ(h, c.outH) << c.w << "x" << c.h << " in " << c.maxW << "x" << c.maxH;
+    }
+}
+
 TEST(Device, CountryFromLocaleString) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"en_US.UTF-8", "US"}, {"de_DE", "DE"}, {"pt-br", "BR"}, {"fr_CA@euro", "CA"},
-                 {"C", ""},             {"POSIX", ""},   {"en_USA", ""},  {"en_1A", ""}};
-    for (const auto& c : cases) EXPECT_EQ(Device::CountryFromLocaleString(c.in), c.out) << c.in;
+    } cases[] = {{"en_US.UTF-8", "US"}, {"de_DE", "DE"}, {"pt-br", "BR"}, {"fr_CA@euro", "CA"}, {"C", ""},
+                 {"POSIX", ""},         {"en_USA", ""},  {"en_1A", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Device::CountryFromLocaleString(c.in), c.out) << c.in;
 }
 
 class DevicePresetTest : public ::testing::Test {

@@ -82,6 +82,41 @@ TEST_F(TextLayoutTest, WrapsAtSpacesAndKeepsLinesInsideTheRect) {
     EXPECT_NEAR(result.Lines[0].Baseline - result.Lines[1].Baseline, font->LineHeight(40), 1e-3f);
 }
 
+TEST_F(TextLayoutTest, APathLongerThanTheLineBreaksAfterItsSeparatorsNotInsideANumber) {
+    auto width = [&](const char* str) {
+        TextLayoutSettings m;
+        m.FontSize = 24;
+        m.Wrap = false;
+        TextLayoutResult r;
+        layout.Build(*font, str, m, r);
+        return r.Width;
+    };
+    struct Case {
+        const char* text;
+        float rectWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"/home/pat/Pictures/busline_level12_2025-01-04.png",
+         width("/home/pat/Pictures/") + 0.5f,
+         {"/home/pat/Pictures/", "busline_level12_", "2025-01-04.png"}},
+        {"saved: /tmp/a/b", width("/tmp/a/b") + 0.5f, {"saved:", "/tmp/a/b"}}, // spaces still come first
+        {"1234567890", font->Advance('0', 24) * 4.5f, {"1234", "5678", "90"}}, // nothing to break after
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextLayoutSettings s;
+        s.FontSize = 24;
+        s.RectSize = {c.rectWidth, 400};
+        layout.Build(*font, c.text, s, result);
+        ASSERT_EQ(result.Lines.size(), c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(LineText(result, int(i)), c.lines[i]);
+        for (auto& l : result.Lines)
+            EXPECT_LE(l.Width, s.RectSize.x + 0.01f);
+    }
+}
+
 TEST_F(TextLayoutTest, BreaksLongWordsAndHonoursNewlines) {
     TextLayoutSettings s;
     s.FontSize = 30;
@@ -144,6 +179,46 @@ TEST_F(TextLayoutTest, BestFitPicksTheLargestSizeThatFits) {
     TextLayoutResult r2;
     layout.Build(*font, "Best score: 12345", bigger, r2);
     EXPECT_TRUE(r2.Width > 300 || r2.Height > 60) << "size " << chosen + 1 << " would also fit";
+}
+
+TEST_F(TextLayoutTest, EllipsisClosesALineTooLongForItsRect) {
+    const char* caption = "Sky Courier - sandbox banner, first network";
+    TextLayoutSettings s;
+    s.FontSize = 30;
+    s.Wrap = false;
+    s.RectSize = {5000, 50};
+    s.Ellipsis = true;
+    layout.Build(*font, caption, s, result);
+    const float full = result.Width;
+    const size_t fullGlyphs = result.Glyphs.size();
+    struct Case {
+        float rectWidth;
+        bool cut;
+    };
+    for (const Case c :
+         {Case{full + 1, false}, Case{full - 1, true}, Case{full * 0.5f, true}, Case{40, true}}) {
+        SCOPED_TRACE(c.rectWidth);
+        s.RectSize = {c.rectWidth, 50};
+        layout.Build(*font, caption, s, result);
+        ASSERT_EQ(result.Lines.size(), 1u);
+        // The caption has no full stop of its own: three of them are the cut.
+        const size_t n = result.Glyphs.size();
+        const bool dots = n >= 3 && result.Glyphs[n - 1].Codepoint == '.' &&
+                          result.Glyphs[n - 2].Codepoint == '.' && result.Glyphs[n - 3].Codepoint == '.';
+        EXPECT_EQ(dots, c.cut);
+        // Every glyph, the ellipsis included, ends inside the rect.
+        for (const LaidGlyph& g : result.Glyphs)
+            EXPECT_LE(g.Pen.x + font->Advance(g.Codepoint, 30), c.rectWidth + 0.01f) << char(g.Codepoint);
+        if (c.cut) {
+            EXPECT_LE(result.Width, c.rectWidth + 0.01f);
+            EXPECT_LT(n - 3, fullGlyphs) << "letters were dropped for the dots";
+        }
+    }
+    // Without it the line runs past the rect, as a wrapped one would not.
+    s.Ellipsis = false;
+    s.RectSize = {full * 0.5f, 50};
+    layout.Build(*font, caption, s, result);
+    EXPECT_GT(result.Width, full * 0.5f);
 }
 
 using TextComponentTest = UiScene;

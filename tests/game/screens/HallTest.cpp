@@ -1,8 +1,17 @@
+#include <algorithm>
+#include <cmath>
+
 #include "ScreensFixture.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/driving/VibratorAndroid.h"
 #include "game/screens/LevelItem.h"
 #include "game/screens/LevelList.h"
 #include "game/screens/MainScreen.h"
+#include "game/screens/ShopComponents.h"
+#include "game/screens/ShopScreen.h"
 
 namespace screens_test {
 namespace {
@@ -66,12 +75,14 @@ TEST_F(HallTest, OnlyReachedLevelsStart) {
 TEST_F(HallTest, ListOpensOnTheCurrentLevelsPageAndPages) {
     OpenHall(12);
     ASSERT_EQ(list->Items().size(), 10u);
-    EXPECT_EQ(list->LastLevel(), 15);
+    EXPECT_EQ(list->LastLevel(), 20) << "three locked after 12 end on the second page, which is filled";
     EXPECT_EQ(list->PageCount(), 2);
     EXPECT_EQ(list->Page(), 1);
     EXPECT_EQ(Item(0)->Level(), 11);
     EXPECT_EQ(Item(4)->Level(), 15);
-    EXPECT_FALSE(Item(5)->gameObject()->ActiveSelf()) << "16 is not listed";
+    EXPECT_TRUE(Item(9)->gameObject()->ActiveSelf());
+    EXPECT_EQ(Item(9)->Level(), 20);
+    EXPECT_TRUE(Shown(Item(9)->gameObject(), "Lock"));
     EXPECT_TRUE(Shown(Item(1)->gameObject(), "New"));
     EXPECT_EQ(TextOf(hallObject, "Safe/Levels/Page"), "2 / 2");
     EXPECT_TRUE(Shown(hallObject, "Safe/Levels/BtnPrev"));
@@ -95,6 +106,57 @@ TEST_F(HallTest, ListOpensOnTheCurrentLevelsPageAndPages) {
     EXPECT_EQ(Item(0)->Level(), 21);
     EXPECT_TRUE(Shown(Item(0)->gameObject(), "New"));
     EXPECT_EQ(list->Items().size(), 10u) << "the items are reused";
+}
+
+TEST_F(HallTest, EveryPageIsFullWithAtLeastThreeLockedLevels) {
+    OpenHall(1);
+    struct Case {
+        int level, last, pages;
+    };
+    for (const Case c : {Case{1, 10, 1}, Case{7, 10, 1}, Case{8, 20, 2}, Case{10, 20, 2}, Case{17, 20, 2},
+                         Case{18, 30, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level);
+        GGame::Game::User().SetLevelNum(c.level);
+        EXPECT_EQ(list->LastLevel(), c.last);
+        EXPECT_EQ(list->PageCount(), c.pages);
+        list->Refresh();
+        EXPECT_EQ(Shown(hallObject, "Safe/Levels/Page"), c.pages > 1) << "one page needs no page count";
+    }
+}
+
+TEST_F(HallTest, ATapOnALockedLevelShakesItAndBuzzesWithoutStartingIt) {
+    OpenHall(3);
+    GameObject::Create("VibratorAndroid")->AddComponent<VibratorAndroid>(); // the device's buzz
+    LevelItem* locked = Item(5);                                            // level 6
+    auto* rt = static_cast<bl::RectTransform*>(locked->transform());
+    const bl::Vec2 rest = rt->AnchoredPosition();
+    const int buzzes = bl::Device::VibrationCount();
+    Tap(locked->gameObject());
+    EXPECT_EQ(game->GameState, GameState::Hall);
+    EXPECT_TRUE(locked->IsShaking());
+    EXPECT_GT(bl::Device::VibrationCount(), buzzes) << "a buzz with the shake";
+    float swing = 0;
+    for (int i = 0; i < 30; ++i) {
+        swing = std::max(swing, std::abs(rt->AnchoredPosition().x - rest.x));
+        EXPECT_EQ(rt->AnchoredPosition().y, rest.y);
+        Frame();
+    }
+    EXPECT_GT(swing, 3.f) << "the tile moved";
+    EXPECT_FALSE(locked->IsShaking());
+    EXPECT_EQ(rt->AnchoredPosition(), rest) << "and came back to rest exactly";
+
+    // A page turned mid-swing leaves no tile out of place.
+    Tap(locked->gameObject());
+    Frame();
+    hallObject->SetActive(false);
+    EXPECT_EQ(rt->AnchoredPosition(), rest);
+    hallObject->SetActive(true);
+
+    const int before = bl::Device::VibrationCount();
+    Tap(Item(1)->gameObject()); // level 2: plays, no shake
+    EXPECT_FALSE(Item(1)->IsShaking());
+    EXPECT_EQ(bl::Device::VibrationCount(), before);
+    EXPECT_EQ(game->GameState, GameState::Gaming);
 }
 
 TEST_F(HallTest, TappingALevelOrPlayStartsIt) {
@@ -126,6 +188,23 @@ TEST_F(HallTest, SettingsButtonAsksTheScreenManager) {
     manager->SettingScreenPrefab = setting;
     Tap(Child(hallObject, "Safe/TopBar/BtnSetting"));
     EXPECT_EQ(top->ChildCount(), 1);
+}
+
+TEST_F(HallTest, TheShopOpensFromTheHall) {
+    // The hall names the shop's opening; the screens' own registration leaves it out.
+    static const bool shop = [] {
+        RegisterShopComponents(bl::ComponentRegistry::Get());
+        return true;
+    }();
+    (void)shop;
+    OpenHall(1);
+    Tap(Child(hallObject, "Safe/TopBar/BtnShop"));
+    Frame();
+    ASSERT_NE(ShopScreen::Instance(), nullptr) << "the hall's shop button opens the shop";
+    EXPECT_EQ(ShopScreen::Instance()->transform()->Parent(), top) << "over the hall, on the top layer";
+    ShopScreen::Instance()->Close();
+    Frame();
+    EXPECT_EQ(game->GameState, GameState::Hall) << "closing it leaves the player in the hall";
 }
 
 } // namespace

@@ -98,6 +98,14 @@ TEST_F(RewardsScreenshot, SettingsScreen) {
     EXPECT_GT(knob("Sound"), 0) << "on: knob to the right";
     EXPECT_LT(knob("Vibration"), 0) << "off: knob to the left";
     EXPECT_GT(Shoot("settings", Rect(top->GetChild(0)->gameObject())), 20u);
+    // The header is the card's own: no wider than it, over its top edge, clear of the rows.
+    const bl::UiRect card = Rect(Child(screen, "Safe/Panel/Card"));
+    const bl::UiRect header = Rect(Child(screen, "Safe/Panel/Ribbon"));
+    EXPECT_GE(header.X, card.X - 0.5f);
+    EXPECT_LE(header.X + header.Width, card.X + card.Width + 0.5f);
+    EXPECT_GT(header.Y + header.Height, card.Y + card.Height);
+    EXPECT_GE(header.Y,
+              Rect(Child(screen, "Safe/Panel/Sound")).Y + Rect(Child(screen, "Safe/Panel/Sound")).Height);
 }
 
 } // namespace

@@ -100,11 +100,11 @@ TEST_F(ScreensScreenshot, HallShowsThePageOfTheCurrentLevel) {
     Shoot("hall");
     ExpectColour(LeftOf(hall, "Safe/BtnPlay/Face"), "#4CD964", "PLAY button");
     ExpectReadable(hall, "Safe/TopBar/Title", true);
-    // Page 2 holds 11 (passed), 12 (current), 13..15 (locked); 16..20 are not listed.
+    // Page 2 holds 11 (passed), 12 (current), 13..20 (locked): a full page.
     ExpectColour(LeftOf(hall, "Safe/Levels/Grid/Level1/Unlock", 0.08f), "#4CC3FF", "level 11");
     ExpectColour(LeftOf(hall, "Safe/Levels/Grid/Level2/New", 0.04f), "#FF9F1C", "level 12");
     ExpectColour(LeftOf(hall, "Safe/Levels/Grid/Level3/Lock", 0.08f), "#A9B4C6", "level 13");
-    EXPECT_FALSE(Shown(hall, "Safe/Levels/Grid/Level6"));
+    ExpectColour(LeftOf(hall, "Safe/Levels/Grid/Level10/Lock", 0.08f), "#A9B4C6", "level 20");
     EXPECT_EQ(TextOf(hall, "Safe/Levels/Page"), "2 / 2");
     EXPECT_TRUE(Shown(hall, "Safe/Levels/BtnPrev"));
     EXPECT_FALSE(Shown(hall, "Safe/Levels/BtnNext"));

@@ -72,8 +72,8 @@ TEST_F(ShopScreenshot, NotchedPhoneKeepsTheShopClearOfTheNotch) {
     ShopScreen* shop = OpenShop();
     Frames(10);
     Shoot("notch");
-    for (const char* path : {"Safe/BtnClose", "Safe/BtnBuy1", "Safe/BtnNextPage", "Safe/Stage", "Safe/Pages",
-                             "Safe/Wallet/CoinUI", "Safe/Title"}) {
+    for (const char* path : {"Safe/BtnClose", "Safe/Body/BtnBuy1", "Safe/Body/BtnNextPage", "Safe/Body/Stage",
+                             "Safe/Body/Pages", "Safe/Wallet/CoinUI", "Safe/Title"}) {
         auto* rt = dynamic_cast<bl::RectTransform*>(ShopObject(shop, path)->transform());
         const bl::UiRect r = rt->WorldBounds();
         EXPECT_GE(r.X, float(safe.X) - 0.5f) << path;

@@ -2,11 +2,16 @@
 // the buy button's availability, the roll, selection and the showroom, opening on
 // the current skin's page, a purchase interrupted by a killed process, and the
 // shipped skin content itself.
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
 
+#include <fmt/format.h>
+#include <stb/stb_image.h>
+
 #include "ShopFixture.h"
+#include "engine/anim/Animation.h"
 #include "engine/core/Paths.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
@@ -63,13 +68,15 @@ TEST_F(ShopScreenTest, PricesGrowWithThePagesPurchasesAndHoldAtTheNinthEntry) {
         shop->Page2BuyCount.SetValue(c.count);
         shop->SetPage(0);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page1Costs[c.index]) << "page 1, count " << c.count;
-        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/BtnBuy1/Cost"), std::to_string(shop->Page1Costs[c.index]));
+        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy1/Cost"),
+                  std::to_string(shop->Page1Costs[c.index]));
         shop->OnClickNextPage();
         Frames(20);
         EXPECT_EQ(shop->CurrentPage(), 1);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page2Costs[c.index]) << "page 2, count " << c.count;
-        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/BtnBuy2/Cost"), std::to_string(shop->Page2Costs[c.index]));
-        EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1"));
+        EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy2/Cost"),
+                  std::to_string(shop->Page2Costs[c.index]));
+        EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1"));
         shop->OnClickLastPage();
         Frames(20);
     }
@@ -79,21 +86,21 @@ TEST_F(ShopScreenTest, PricesGrowWithThePagesPurchasesAndHoldAtTheNinthEntry) {
 TEST_F(ShopScreenTest, TheBalanceMustCoverThePriceAndATooShortOneOnlySaysSo) {
     ShopScreen* shop = OpenShop();
     const int price = shop->CurrentBuyCost();
-    auto* buy = Child(shop->gameObject(), "Safe/BtnBuy1")->GetComponent<bl::Button>();
+    auto* buy = Child(shop->gameObject(), "Safe/Body/BtnBuy1")->GetComponent<bl::Button>();
 
     Player().Coins.SetValue(price);
     shop->RefreshBuyBtn();
     EXPECT_TRUE(buy->Interactable) << "exactly the price is enough";
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1Unavailable"));
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1Unavailable"));
 
     Player().Coins.SetValue(price - 1);
     shop->RefreshBuyBtn();
     EXPECT_FALSE(buy->Interactable);
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnBuy1Unavailable"));
-    EXPECT_LT(Child(shop->gameObject(), "Safe/BtnBuy1/Cost")->GetComponent<bl::Text>()->Colour.a, 0.9f)
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1Unavailable"));
+    EXPECT_LT(Child(shop->gameObject(), "Safe/Body/BtnBuy1/Cost")->GetComponent<bl::Text>()->Colour.a, 0.9f)
         << "the caption shows the button as unavailable";
     const std::string unlockedBefore = IntListAttrValue::Encode(Skins().UnlockedSkin.Value());
-    Tap(Child(shop->gameObject(), "Safe/BtnBuy1"));
+    Tap(Child(shop->gameObject(), "Safe/Body/BtnBuy1"));
     Frames(3);
     EXPECT_EQ(bl::svc::Toast::CurrentText(), ShopScreen::NotEnoughCoinsText);
     EXPECT_FALSE(shop->IsRolling());
@@ -113,7 +120,7 @@ TEST_F(ShopScreenTest, APurchaseIsBookedAtThePressAndTheSlowingRollLandsOnTheDra
         const int price = shop->CurrentBuyCost();
         const int countBefore = shop->Page1BuyCount.Value();
         const size_t ownedBefore = Skins().UnlockedSkin.Value().size();
-        Tap(Child(shop->gameObject(), "Safe/BtnBuy1"));
+        Tap(Child(shop->gameObject(), "Safe/Body/BtnBuy1"));
         ASSERT_TRUE(shop->IsRolling());
         CarSkinItemUI* winner = shop->RollWinner();
         ASSERT_TRUE(winner);
@@ -165,7 +172,7 @@ TEST_F(ShopScreenTest, OneLockedSkinIsRevealedWithoutHopsAndTwoAlternate) {
     EXPECT_EQ(hops, std::vector<int>{4});
     EXPECT_NEAR(Now() - start, 0.2, 0.05);
     EXPECT_TRUE(Slot(shop, 0, 4)->IsUnlocked());
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnBuy1")) << "a complete page hides its buy button";
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1")) << "a complete page hides its buy button";
     shop->Close();
     Frames(2);
 
@@ -208,11 +215,11 @@ TEST_F(ShopScreenTest, TheShopOpensOnTheCurrentSkinsPageAlreadyShifted) {
     ShopScreen* shop = OpenShop();
     EXPECT_EQ(shop->CurrentPage(), 1);
     auto* pages =
-        dynamic_cast<bl::RectTransform*>(Child(shop->gameObject(), "Safe/Pages/PageRoot")->transform());
+        dynamic_cast<bl::RectTransform*>(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot")->transform());
     EXPECT_FLOAT_EQ(pages->AnchoredPosition().x, -shop->PageMargin);
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnLastPage"));
-    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/BtnNextPage"));
-    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/BtnBuy2"));
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnLastPage"));
+    EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnNextPage"));
+    EXPECT_TRUE(Shown(shop->gameObject(), "Safe/Body/BtnBuy2"));
     EXPECT_TRUE(Slot(shop, 1, 3)->IsSelected());
     ASSERT_TRUE(Model(shop));
     EXPECT_EQ(Model(shop)->name, onPage2.Prefab);
@@ -231,13 +238,13 @@ TEST_F(ShopScreenTest, TappingAnotherOwnedSkinSwapsTheModelAtTheEndOfTheSlideOut
     EXPECT_EQ(before->layer, ShopScreen::UiLayer);
 
     const int currentBefore = Skins().CurrentSkinId.Value();
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item1")); // the current skin
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item1")); // the current skin
     EXPECT_NE(bl::svc::Toast::CurrentText(), shop->TakesEffectText) << "nothing changes, nothing said";
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item2")); // locked
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item2")); // locked
     EXPECT_EQ(Skins().CurrentSkinId.Value(), currentBefore);
     EXPECT_FALSE(shop->IsChangingCar());
 
-    Tap(Child(shop->gameObject(), "Safe/Pages/PageRoot/Page/Item3"));
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item3"));
     EXPECT_EQ(bl::svc::Toast::CurrentText(), "You drive this bus from the next level.")
         << "the shop says when the choice takes effect";
     EXPECT_EQ(Skins().CurrentSkinId.Value(), Skins().SkinList[2].SkinId);
@@ -253,6 +260,44 @@ TEST_F(ShopScreenTest, TappingAnotherOwnedSkinSwapsTheModelAtTheEndOfTheSlideOut
     RunUntil(Now() + shop->CamTime + 0.05);
     EXPECT_FALSE(shop->IsChangingCar());
     EXPECT_NEAR(shop->Camera->LocalPosition().x, shop->CamX2, 1e-3f);
+}
+
+TEST_F(ShopScreenTest, LockedSlotsShowTheirPagesPriceAndATapOnOneSaysHowItIsWon) {
+    Player().Coins.SetValue(1000);
+    ShopScreen* shop = OpenShop();
+    Frames(3);
+    auto tagOf = [&](int page, int slot) { return Slot(shop, page, slot)->PriceTag.Get(); };
+    ASSERT_TRUE(tagOf(0, 1));
+    EXPECT_FALSE(tagOf(0, 0)->ActiveSelf()) << "an owned bus shows no price";
+    for (int page = 0; page < ShopScreen::PageCount; ++page)
+        for (int slot = page == 0 ? 1 : 0; slot < ShopScreen::SlotsPerPage; ++slot) {
+            SCOPED_TRACE(::testing::Message() << "page " << page << " slot " << slot);
+            ASSERT_TRUE(tagOf(page, slot)->ActiveSelf());
+            EXPECT_EQ(Slot(shop, page, slot)->PriceText->Content,
+                      std::to_string(page == 0 ? shop->Page1Costs[0] : shop->Page2Costs[0]));
+        }
+
+    GameObject* buy = Child(shop->gameObject(), "Safe/Body/BtnBuy1");
+    auto* nudge = buy->GetComponent<bl::Animation>();
+    ASSERT_NE(nudge, nullptr);
+    EXPECT_FALSE(nudge->IsPlaying());
+    Tap(Child(shop->gameObject(), "Safe/Body/Pages/PageRoot/Page/Item2")); // locked
+    Frames(2);
+    EXPECT_EQ(bl::svc::Toast::CurrentText(), fmt::format(ShopScreen::HowToUnlockText, shop->Page1Costs[0]));
+    EXPECT_TRUE(nudge->IsPlaying()) << "the buy button is pointed at";
+    EXPECT_FALSE(shop->IsRolling()) << "nothing is bought by the tap";
+    EXPECT_EQ(Player().Coins.Value(), 1000);
+
+    // A purchase: the won slot drops its price, the others show the next one.
+    Tap(buy);
+    CarSkinItemUI* winner = shop->RollWinner();
+    ASSERT_TRUE(winner);
+    RollToEnd(shop, 0);
+    EXPECT_FALSE(winner->PriceTag->ActiveSelf());
+    for (int slot = 1; slot < ShopScreen::SlotsPerPage; ++slot)
+        if (Slot(shop, 0, slot) != winner) {
+            EXPECT_EQ(Slot(shop, 0, slot)->PriceText->Content, std::to_string(shop->Page1Costs[1])) << slot;
+        }
 }
 
 // A purchase whose process is killed after each of its writes: until its commit
@@ -296,6 +341,38 @@ TEST_F(ShopScreenTest, APurchaseKilledBetweenItsWritesLeavesNoneOrAllOfIt) {
 // The shipped content the shop stands on: the table reads without a fault, holds 18
 // skins or more with id 1 first, every model and icon exists, and the player-bus
 // list names the table's templates in table order.
+// Every shop icon shows its whole bus: a band along the picture's edges (a twentieth
+// of its side, more than the slot's rounded corners and frame take) is the studio's
+// backdrop, so no bus is cut at its nose or tail in the slot.
+TEST_F(ShopScreenTest, EveryIconShowsItsWholeBusInsideThePicture) {
+    std::string text;
+    ASSERT_TRUE(bl::Resources::ReadFile(bl::Resources::Resolve(SkinManager::TablePath, {""}), text));
+    std::vector<std::string> errors;
+    const auto rows = SkinManager::ParseTable(text, SkinManager::TablePath, errors, true);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Icon);
+        const fs::path file = fs::path(BUSLINE_BUILD_ASSETS) / (row.IconPath() + ".png");
+        int w = 0, h = 0, n = 0;
+        unsigned char* px = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+        ASSERT_NE(px, nullptr) << file;
+        const unsigned char* backdrop = px; // the corner, whatever its exact shade
+        const int band = std::max(1, std::min(w, h) / 20);
+        int off = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (x >= band && x < w - band && y >= band && y < h - band) continue;
+                const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+                if (std::abs(p[0] - backdrop[0]) + std::abs(p[1] - backdrop[1]) +
+                        std::abs(p[2] - backdrop[2]) >
+                    24)
+                    ++off;
+            }
+        stbi_image_free(px);
+        EXPECT_EQ(off, 0) << "the bus reaches into the picture's edge band";
+    }
+}
+
 TEST_F(ShopScreenTest, TheShippedSkinTableModelsIconsAndPlayerBusesAgree) {
     std::string text;
     ASSERT_TRUE(bl::Resources::ReadFile(bl::Resources::Resolve(SkinManager::TablePath, {""}), text));

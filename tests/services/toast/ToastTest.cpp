@@ -1,4 +1,4 @@
-// The toast overlay: it shows its text at the bottom of the window, goes away by
+// The toast overlay: it shows its text near the top of the window, goes away by
 // itself after about two seconds (also with the game paused), a new toast
 // replaces the current one, and it never takes a press from the game beneath.
 #include <memory>
@@ -92,7 +92,7 @@ TEST_F(ToastTest, SecondToastReplacesTheFirstAndRestartsTheClock) {
     EXPECT_FALSE(Toast::IsShowing());
 }
 
-TEST_F(ToastTest, PillFitsItsTextSitsAtTheBottomAndDrawsAboveOtherCanvases) {
+TEST_F(ToastTest, PillFitsItsTextSitsUnderTheTopRowAndDrawsAboveOtherCanvases) {
     // A game canvas with a high sorting order.
     bl::GameObject* game = bl::GameObject::Create("GameCanvas");
     game->AddComponent<bl::RectTransform>();
@@ -107,11 +107,13 @@ TEST_F(ToastTest, PillFitsItsTextSitsAtTheBottomAndDrawsAboveOtherCanvases) {
     const bl::UiRect longBox = pill->WorldBounds();
     EXPECT_GT(longBox.Width, shortBox.Width + 200);
     EXPECT_GT(shortBox.Width, 0.f);
-    // Centred, in the lower part of the window, clear of the very edge.
+    // Centred, in the upper part of the window, under the top row of buttons (their
+    // height on the 720-unit reference is about 95) and narrower than the space
+    // between the top corners' controls of a 4:3 screen.
     EXPECT_NEAR(longBox.Center().x, W / 2.0f, 1.0f);
-    EXPECT_GT(longBox.Y, 20.f);
-    EXPECT_LT(longBox.Y + longBox.Height, H * 0.3f);
-    EXPECT_LT(longBox.Width, float(W));
+    EXPECT_LT(longBox.Y + longBox.Height, H - 95.f * H / 720.f);
+    EXPECT_GT(longBox.Y, H * 0.6f);
+    EXPECT_LT(longBox.Width, 0.6f * float(W));
 
     auto* canvas = Toast::CanvasObject()->GetComponent<bl::Canvas>();
     ASSERT_EQ(m_ui->Canvases().size(), 2u);
