@@ -1,11 +1,7 @@
 // Runs the real executable headless, as a player's machine or CI would.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <sys/wait.h>
 
 #include <atomic>
 #include <thread>
@@ -13,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "services/http/desktop/HttpLib.h"
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
@@ -24,16 +21,8 @@ struct RunResult {
 };
 
 RunResult Busline(const std::string& args, const std::string& prefix = "") {
-    std::string cmd = prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    const bl::test::ShellRun run = bl::test::RunShell(bl::test::BuslineCommand(args, prefix, "2>&1"));
+    return {run.status, run.out};
 }
 
 class BootTest : public ::testing::Test {

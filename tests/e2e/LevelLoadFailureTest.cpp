@@ -1,13 +1,10 @@
 // A level that cannot be loaded: a headless or bot run of the real executable ends
 // at once with a non-zero status and the message naming the file and the field; a
 // player's window goes back to the hall with an error screen that says the same.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "game/screens/LoadErrorScreen.h"
 #include "game/screens/MainScreen.h"
+#include "support/BuslineRun.h"
 #include "support/GameSession.h"
 
 namespace fs = std::filesystem;
@@ -33,16 +31,8 @@ struct RunResult {
 };
 
 RunResult Busline(const std::string& args, const std::string& prefix = "") {
-    const std::string cmd = prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    const bl::test::ShellRun run = bl::test::RunShell(bl::test::BuslineCommand(args, prefix, "2>&1"));
+    return {run.status, run.out};
 }
 
 // A copy of the built content with one thing broken.
