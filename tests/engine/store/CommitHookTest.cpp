@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/PersistentStore.h"
+#include "support/TempProfileTest.h"
 
 namespace fs = std::filesystem;
 using bl::PersistentStore;
@@ -39,21 +40,20 @@ void RecordWhatIsOnDisk() {
     g_seen.push_back(row);
 }
 
-class CommitHookTest : public ::testing::Test {
+class CommitHookTest : public bl::test::TempProfileTest {
 protected:
+    CommitHookTest() : TempProfileTest("busline-commit") {}
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "busline-commit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        g_path = dir / "profile.db";
+        TempProfileTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_path = profile;
         g_seen.clear();
         bl::SetCommitHook(&RecordWhatIsOnDisk);
     }
     void TearDown() override {
         bl::SetCommitHook(nullptr);
-        fs::remove_all(dir);
+        TempProfileTest::TearDown();
     }
-    fs::path dir;
 };
 
 TEST_F(CommitHookTest, EachCommittedWriteIsAnnouncedAfterItLanded) {
