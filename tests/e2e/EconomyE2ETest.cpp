@@ -24,8 +24,8 @@ TEST(EconomyE2ETest, ABalanceNearTheLimitStopsThereAfterThreeWins) {
     bl::PersistentStore::Open(profile)->SetInt("Coins", 2147483600);
 
     // Four attempts: the coins of the first three wins are taken before the fourth starts.
-    const auto [status, out] = bl::test::RunShell(bl::test::BuslineCommand(
-        "--headless --autopilot --attempts 4 --profile " + profile.string(), "", "2>&1"));
+    const auto [status, out] =
+        bl::test::RunBusline("--headless --autopilot --attempts 4 --profile " + profile.string());
     ASSERT_EQ(status, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     int wins = 0;
     for (size_t at = out.find("\"result\":\"success\""); at != std::string::npos;

@@ -24,9 +24,9 @@ TEST(HeadlessWindowStateTest, NeitherReadsNorWritesTheRememberedWindow) {
         const fs::path file = dir / "config" / "busline" / "window.json";
         const std::string damaged = "{\"width\": 1";
         if (withFile) std::ofstream(file) << damaged;
-        const auto [status, out] = bl::test::RunShell(
-            bl::test::BuslineCommand("--headless --frames 30 --profile " + (dir / "profile.db").string(),
-                                     "XDG_CONFIG_HOME=" + (dir / "config").string(), "2>&1"));
+        const auto [status, out] =
+            bl::test::RunBusline("--headless --frames 30 --profile " + (dir / "profile.db").string(),
+                                 "XDG_CONFIG_HOME=" + (dir / "config").string());
         ASSERT_EQ(status, 0) << out;
         EXPECT_EQ(out.find("window.json"), std::string::npos) << "the file was read:\n" << out;
         if (withFile)

@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult Busline(const std::string& args, const std::string& prefix = "") {
-    const bl::test::ShellRun run = bl::test::RunShell(bl::test::BuslineCommand(args, prefix, "2>&1"));
-    return {run.status, run.out};
-}
-
 // A copy of the built content with one thing broken.
 enum class Damage { MissingLevelFile, DamagedLevelFile, UnknownWorld, EmptyLevelTable, DamagedSecondLevel };
 
@@ -126,17 +116,17 @@ TEST_F(LevelLoadFailureTest, HeadlessAndBotRunsEndNonZeroWithTheMessage) {
         SCOPED_TRACE(std::string(c.args) + " / damage " + std::to_string(static_cast<int>(c.damage)));
         const fs::path assets = BrokenAssets(c.damage, "assets" + std::to_string(n));
         const fs::path profile = dir / ("profile" + std::to_string(n++) + ".db");
-        const RunResult r =
-            Busline(std::string(c.args) + " --assets " + assets.string() + " --profile " + profile.string(),
-                    c.prefix);
-        EXPECT_EQ(r.status, 1) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+        const bl::test::ShellRun r = bl::test::RunBusline(
+            std::string(c.args) + " --assets " + assets.string() + " --profile " + profile.string(),
+            c.prefix);
+        EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
         for (const std::string& s : c.says)
-            EXPECT_NE(r.output.find(s), std::string::npos) << "no \"" << s << "\" in:\n"
-                                                           << r.output.substr(0, 4000);
+            EXPECT_NE(r.out.find(s), std::string::npos) << "no \"" << s << "\" in:\n"
+                                                        << r.out.substr(0, 4000);
         // It stops at the failure instead of running out its time limit.
-        EXPECT_EQ(r.output.find("s of game time"), r.output.rfind("s of game time"));
-        EXPECT_EQ(r.output.find("600.00 s of game time"), std::string::npos);
-        EXPECT_EQ(r.output.find("120.00 s of game time"), std::string::npos);
+        EXPECT_EQ(r.out.find("s of game time"), r.out.rfind("s of game time"));
+        EXPECT_EQ(r.out.find("600.00 s of game time"), std::string::npos);
+        EXPECT_EQ(r.out.find("120.00 s of game time"), std::string::npos);
         fs::remove_all(assets);
     }
 }

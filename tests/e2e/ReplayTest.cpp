@@ -114,8 +114,7 @@ TEST_F(ReplayTest, ABrokenRecordingIsRefusedWithItsLine) {
     std::ofstream(dir / "bad.jsonl")
         << R"({"recording":"busline-input","version":1,"seed":1,"settings":{},"profile":{}})"
         << "\n{\"f\":3,\"e\":\"wiggle\"}\n";
-    const bl::test::ShellRun r =
-        bl::test::RunShell(bl::test::BuslineCommand("--replay " + (dir / "bad.jsonl").string(), "", "2>&1"));
+    const bl::test::ShellRun r = bl::test::RunBusline("--replay " + (dir / "bad.jsonl").string());
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.out.find("bad.jsonl:2: unknown event"), std::string::npos) << r.out;
 }

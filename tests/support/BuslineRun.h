@@ -37,6 +37,11 @@ inline std::string BuslineCommand(const std::string& args, const std::string& pr
     return prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " " + redirect;
 }
 
+// The executable with `args` (after `prefix`), standard error joined to its output.
+inline ShellRun RunBusline(const std::string& args, const std::string& prefix = "") {
+    return RunShell(BuslineCommand(args, prefix, "2>&1"));
+}
+
 // A whole file, or "" when there is none.
 inline std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file);
