@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "support/HeldWriteLock.h"
 #include "support/KilledChild.h"
 #include "support/TempProfileTest.h"
 
@@ -265,9 +266,8 @@ TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
     store->SetInt("before", 1);
 
     // Another connection holding the write lock makes every write of ours fail.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bl::test::HeldWriteLock other(profile);
+    ASSERT_TRUE(other.Held());
     {
         bl::LogCapture log;
         store->SetInt("during", 2);
@@ -279,8 +279,7 @@ TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
         EXPECT_FALSE(store->Has("before"));
         EXPECT_FALSE(store->IsPersistent());
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
 
     store->SetInt("after", 3);
     EXPECT_TRUE(store->IsPersistent());
@@ -403,9 +402,8 @@ TEST_F(StoreTest, ARolledBackTransactionRestoresEveryKeyAndIsLogged) {
 TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
     auto store = PersistentStore::Open(profile);
     store->SetInt("coins", 250);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(profile.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bl::test::HeldWriteLock other(profile);
+    ASSERT_TRUE(other.Held());
     {
         bl::LogCapture log;
         store->SetInt("held", 9); // refused: held in memory
@@ -422,8 +420,7 @@ TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
         undone.Rollback();
         EXPECT_EQ(store->GetInt("held"), 9);
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
     const auto stillOld = RawRows();
     EXPECT_EQ(stillOld.at("coins"), "int/integer:250");
     EXPECT_EQ(stillOld.count("skins"), 0u) << "no half of the refused transaction";
