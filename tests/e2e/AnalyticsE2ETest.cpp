@@ -6,8 +6,6 @@
 // "StartPos" child of Level/Level_001.json far outside the town (900, 5, 900, over
 // the fall zone), and run with `--assets COPY`: every attempt at level 1 then
 // falls off the map.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +23,8 @@
 
 #include "services/analytics/UploadCodec.h"
 #include "services/http/desktop/HttpLib.h"
+#include "support/BuslineRun.h"
+#include "support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 
@@ -38,18 +37,9 @@ struct RunResult {
 
 RunResult Busline(const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
-    const std::string cmd = std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>" + err.string();
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::ifstream e(err);
-    r.log.assign(std::istreambuf_iterator<char>(e), {});
-    return r;
+    const bl::test::ShellRun run =
+        bl::test::RunShell(bl::test::BuslineCommand(args, "", "2>" + err.string()));
+    return {run.status, run.out, bl::test::ReadText(err)};
 }
 
 // The events the game controller, its end sequences and the bus send; the ad
@@ -161,19 +151,12 @@ TEST_F(AnalyticsE2ETest, FallsSendThePerAttemptFirstFailureAndFailureScreenEvent
 class Collector {
 public:
     Collector() {
-        // httplib would inflate the body before the handler; keep the bytes as sent.
-        m_server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-            auto& r = const_cast<httplib::Request&>(req);
-            if (r.get_header_value("Content-Encoding") == "gzip") {
-                r.headers.erase("Content-Encoding");
-                r.headers.emplace("X-Sent-Encoding", "gzip");
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        m_server.Post(R"(/v2/([^/]+)/init)", [](const httplib::Request&, httplib::Response& res) {
+        m_http.KeepGzipBodiesAsSent();
+        httplib::Server& routes = m_http.Routes();
+        routes.Post(R"(/v2/([^/]+)/init)", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(R"({"configs": {}})", "application/json");
         });
-        m_server.Post(R"(/v2/([^/]+)/events)", [this](const httplib::Request& req, httplib::Response& res) {
+        routes.Post(R"(/v2/([^/]+)/events)", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard lock(m_mutex);
             auto json = bl::svc::UploadCodec::Gunzip(req.body, 4 << 20);
             auto list = json ? nlohmann::json::parse(*json, nullptr, false) : nlohmann::json();
@@ -190,29 +173,25 @@ public:
             }
             res.set_content("{}", "application/json");
         });
-        Port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        m_http.Start();
     }
-    ~Collector() {
-        m_server.stop();
-        m_thread.join();
-    }
-    int Port = -1;
+    // The routes use the members below: serving stops before they go.
+    ~Collector() { m_http.Stop(); }
+    int Port() const { return m_http.Port(); }
     std::mutex m_mutex;
     std::vector<std::string> Ids;
     std::map<std::string, int> ByUuid;
     int BadRequests = 0;
 
 private:
-    httplib::Server m_server;
-    std::thread m_thread;
+    bl::test::LoopbackServer m_http;
 };
 
 TEST_F(AnalyticsE2ETest, TheUploadPathDeliversTheSameEventsEachOnce) {
     Collector collector;
-    ASSERT_GT(collector.Port, 0);
+    ASSERT_GT(collector.Port(), 0);
     RunResult r = Busline("--headless --autopilot --attempts 2 --profile " + profile.string() +
-                              " --analytics-url http://127.0.0.1:" + std::to_string(collector.Port),
+                              " --analytics-url http://127.0.0.1:" + std::to_string(collector.Port()),
                           dir);
     ASSERT_EQ(r.status, 0) << r.log;
 

@@ -1,12 +1,8 @@
 // Runs the real executable headless, as a player's machine or CI would.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
-
-#include <sys/wait.h>
 
 #include <atomic>
 #include <thread>
@@ -14,28 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "services/http/desktop/HttpLib.h"
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult Busline(const std::string& args, const std::string& prefix = "") {
-    std::string cmd = prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.output.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 class BootTest : public ::testing::Test {
 protected:
@@ -51,24 +30,24 @@ protected:
 };
 
 TEST_F(BootTest, HeadlessBootReachesMainAndStopsAtTheTimeLimit) {
-    RunResult r = Busline("--headless -v --seconds 3 --profile " + profile);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("scene loaded: Boot (Single)"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("scene loaded: Main (Single)"), std::string::npos) << r.output;
+    bl::test::ShellRun r = bl::test::RunBusline("--headless -v --seconds 3 --profile " + profile);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("scene loaded: Boot (Single)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("scene loaded: Main (Single)"), std::string::npos) << r.out;
     // The game controller writes its own line for each scene, once: the engine no
     // longer writes one of that wording.
-    const auto mainLine = r.output.find("OnSceneLoaded: Main, Single");
-    EXPECT_NE(mainLine, std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("OnSceneLoaded: Main, Single", mainLine + 1), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("OnSceneLoaded: World_01, Additive"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("180 frames"), std::string::npos) << r.output;
+    const auto mainLine = r.out.find("OnSceneLoaded: Main, Single");
+    EXPECT_NE(mainLine, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("OnSceneLoaded: Main, Single", mainLine + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("OnSceneLoaded: World_01, Additive"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("180 frames"), std::string::npos) << r.out;
     EXPECT_TRUE(fs::exists(profile)) << "the profile is created on first run";
 }
 
 TEST_F(BootTest, FixedFrameTimeAndFrameLimit) {
-    RunResult r = Busline("--headless --frames 30 --fixed-dt 0.1 --profile " + profile);
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("30 frames, 3.00 s"), std::string::npos) << r.output;
+    bl::test::ShellRun r = bl::test::RunBusline("--headless --frames 30 --fixed-dt 0.1 --profile " + profile);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("30 frames, 3.00 s"), std::string::npos) << r.out;
 }
 
 TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
@@ -95,10 +74,11 @@ TEST_F(BootTest, BrokenMainSceneExitsNonZeroNamingTheFile) {
         SCOPED_TRACE(c.text);
         std::ofstream(assets / "scenes" / "Boot.json") << original;
         std::ofstream(assets / "scenes" / (std::string(c.scene) + ".json")) << c.text;
-        RunResult r = Busline("--headless --seconds 5 --profile " + profile + " --assets " + assets.string());
-        EXPECT_EQ(r.status, 1) << r.output;
-        EXPECT_NE(r.output.find(std::string(c.scene) + ".json"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(c.path), std::string::npos) << r.output;
+        bl::test::ShellRun r = bl::test::RunBusline("--headless --seconds 5 --profile " + profile +
+                                                    " --assets " + assets.string());
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string(c.scene) + ".json"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(c.path), std::string::npos) << r.out;
     }
 }
 
@@ -137,22 +117,24 @@ TEST_F(BootTest, BadNumbersAndUrlsOnTheCommandLineAreUsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.substr(0, 60));
-        RunResult r = Busline("--headless --frames 1 --profile " + profile + " " + c.args);
-        EXPECT_EQ(r.status, 64) << r.output.substr(0, 400);
-        EXPECT_FALSE(r.output.empty()) << "a message says what is wrong";
-        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output.substr(0, 400);
+        bl::test::ShellRun r =
+            bl::test::RunBusline("--headless --frames 1 --profile " + profile + " " + c.args);
+        EXPECT_EQ(r.status, 64) << r.out.substr(0, 400);
+        EXPECT_FALSE(r.out.empty()) << "a message says what is wrong";
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out.substr(0, 400);
         // The limits of a double (309 digits) are no bound of any flag.
-        EXPECT_EQ(r.output.find("1797693"), std::string::npos) << r.output.substr(0, 400);
+        EXPECT_EQ(r.out.find("1797693"), std::string::npos) << r.out.substr(0, 400);
     }
     for (const char* good : {"--window 800x600", "--seed 18446744073709551615", "--seed 007"})
-        EXPECT_EQ(Busline("--headless --frames 1 --profile " + profile + " " + good).status, 0) << good;
+        EXPECT_EQ(bl::test::RunBusline("--headless --frames 1 --profile " + profile + " " + good).status, 0)
+            << good;
 }
 
 TEST_F(BootTest, NoDisplayExitsWithStatusTwoAndSuggestsHeadless) {
-    RunResult r =
-        Busline("--frames 5 --profile " + profile, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
-    EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;
+    bl::test::ShellRun r = bl::test::RunBusline("--frames 5 --profile " + profile,
+                                                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
 }
 
 TEST_F(BootTest, AnalyticsUrlFlagReachesTheCollector) {
@@ -170,14 +152,14 @@ TEST_F(BootTest, AnalyticsUrlFlagReachesTheCollector) {
     int port = collector.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     std::thread serve([&] { collector.listen_after_bind(); });
-    RunResult r = Busline("--headless --seconds 2 --profile " + profile +
-                          " --analytics-url http://127.0.0.1:" + std::to_string(port));
+    bl::test::ShellRun r = bl::test::RunBusline("--headless --seconds 2 --profile " + profile +
+                                                " --analytics-url http://127.0.0.1:" + std::to_string(port));
     collector.stop();
     serve.join();
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_GE(inits.load(), 1)
         << "the client starts its session with the collector named on the command line\n"
-        << r.output;
+        << r.out;
     EXPECT_TRUE(signedRequest.load());
 }
 
@@ -216,12 +198,12 @@ TEST_F(BootTest, ADevicePresetOpensTheWindowAtThatDevicesSize) {
 }
 
 TEST_F(BootTest, UnknownFlagAndHelp) {
-    RunResult help = Busline("--help");
+    bl::test::ShellRun help = bl::test::RunBusline("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* flag : {"--headless", "--frames", "--seconds", "--fixed-dt", "--profile", "--scene",
                              "--screenshot", "--window", "--device", "--remote-config", "--analytics-url"})
-        EXPECT_NE(help.output.find(flag), std::string::npos) << flag;
-    RunResult bad = Busline("--no-such-flag");
+        EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+    bl::test::ShellRun bad = bl::test::RunBusline("--no-such-flag");
     EXPECT_NE(bad.status, 0);
 }
 

@@ -1,18 +1,16 @@
 // The real executable's coin economy at its limit: the autopilot wins levels and
 // takes their free coins on a profile whose balance is a few coins short of the
 // largest int.
-#include <array>
 #include <climits>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/store/PersistentStore.h"
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
@@ -26,17 +24,9 @@ TEST(EconomyE2ETest, ABalanceNearTheLimitStopsThereAfterThreeWins) {
     bl::PersistentStore::Open(profile)->SetInt("Coins", 2147483600);
 
     // Four attempts: the coins of the first three wins are taken before the fourth starts.
-    const std::string cmd = std::string(BUSLINE_BUSLINE_EXE) +
-                            " --headless --autopilot --attempts 4 --profile " + profile.string() + " 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    const int st = pclose(p);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0)
-        << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
+    const auto [status, out] =
+        bl::test::RunBusline("--headless --autopilot --attempts 4 --profile " + profile.string());
+    ASSERT_EQ(status, 0) << out.substr(out.size() > 3000 ? out.size() - 3000 : 0);
     int wins = 0;
     for (size_t at = out.find("\"result\":\"success\""); at != std::string::npos;
          at = out.find("\"result\":\"success\"", at + 1))

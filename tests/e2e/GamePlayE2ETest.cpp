@@ -1,20 +1,18 @@
 // The real executable plays levels with the autopilot (through the touch path) and
 // the profile is read back afterwards, as a player's next start would.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/store/PersistentStore.h"
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
@@ -28,21 +26,14 @@ struct PlayRun {
 
 PlayRun Busline(const std::string& args, const fs::path& dir) {
     const fs::path err = dir / "stderr.txt";
-    const std::string cmd = std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>" + err.string();
+    const bl::test::ShellRun run =
+        bl::test::RunShell(bl::test::BuslineCommand(args, "", "2>" + err.string()));
     PlayRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::string out;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    std::istringstream lines(out);
+    r.status = run.status;
+    std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && line[0] == '{') r.attempts.push_back(nlohmann::json::parse(line));
-    std::ifstream e(err);
-    r.log.assign(std::istreambuf_iterator<char>(e), {});
+    r.log = bl::test::ReadText(err);
     return r;
 }
 

@@ -1,13 +1,10 @@
 // A level that cannot be loaded: a headless or bot run of the real executable ends
 // at once with a non-zero status and the message naming the file and the field; a
 // player's window goes back to the hall with an error screen that says the same.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,29 +18,12 @@
 #include "engine/ui/Text.h"
 #include "game/screens/LoadErrorScreen.h"
 #include "game/screens/MainScreen.h"
+#include "support/BuslineRun.h"
 #include "support/GameSession.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-RunResult Busline(const std::string& args, const std::string& prefix = "") {
-    const std::string cmd = prefix + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>&1";
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.output.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 // A copy of the built content with one thing broken.
 enum class Damage { MissingLevelFile, DamagedLevelFile, UnknownWorld, EmptyLevelTable, DamagedSecondLevel };
@@ -136,17 +116,17 @@ TEST_F(LevelLoadFailureTest, HeadlessAndBotRunsEndNonZeroWithTheMessage) {
         SCOPED_TRACE(std::string(c.args) + " / damage " + std::to_string(static_cast<int>(c.damage)));
         const fs::path assets = BrokenAssets(c.damage, "assets" + std::to_string(n));
         const fs::path profile = dir / ("profile" + std::to_string(n++) + ".db");
-        const RunResult r =
-            Busline(std::string(c.args) + " --assets " + assets.string() + " --profile " + profile.string(),
-                    c.prefix);
-        EXPECT_EQ(r.status, 1) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+        const bl::test::ShellRun r = bl::test::RunBusline(
+            std::string(c.args) + " --assets " + assets.string() + " --profile " + profile.string(),
+            c.prefix);
+        EXPECT_EQ(r.status, 1) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
         for (const std::string& s : c.says)
-            EXPECT_NE(r.output.find(s), std::string::npos) << "no \"" << s << "\" in:\n"
-                                                           << r.output.substr(0, 4000);
+            EXPECT_NE(r.out.find(s), std::string::npos) << "no \"" << s << "\" in:\n"
+                                                        << r.out.substr(0, 4000);
         // It stops at the failure instead of running out its time limit.
-        EXPECT_EQ(r.output.find("s of game time"), r.output.rfind("s of game time"));
-        EXPECT_EQ(r.output.find("600.00 s of game time"), std::string::npos);
-        EXPECT_EQ(r.output.find("120.00 s of game time"), std::string::npos);
+        EXPECT_EQ(r.out.find("s of game time"), r.out.rfind("s of game time"));
+        EXPECT_EQ(r.out.find("600.00 s of game time"), std::string::npos);
+        EXPECT_EQ(r.out.find("120.00 s of game time"), std::string::npos);
         fs::remove_all(assets);
     }
 }

@@ -1,7 +1,6 @@
 // A headless run repeats exactly without --seed, on a busy machine too; a level
 // plays the same however it is reached; the seed decides the A/B group and the
 // analytics ids, all 64 bits of it.
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +17,12 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "RunSession.h"
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
@@ -50,20 +49,13 @@ protected:
     RunOutput Busline(const std::string& args) {
         const fs::path err = m_dir / ("err" + std::to_string(m_runs));
         const fs::path profile = m_dir / ("profile" + std::to_string(m_runs++) + ".db");
-        const std::string cmd =
-            std::string(BUSLINE_BUSLINE_EXE) + " " + args +
-            (args.find("--level") == std::string::npos ? " --profile " + profile.string() : "") + " 2>" +
-            err.string();
+        const bl::test::ShellRun run = bl::test::RunShell(bl::test::BuslineCommand(
+            args + (args.find("--level") == std::string::npos ? " --profile " + profile.string() : ""), "",
+            "2>" + err.string()));
         RunOutput r;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        std::array<char, 4096> buf{};
-        while (size_t n = fread(buf.data(), 1, buf.size(), p))
-            r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream in(err);
-        r.err.assign(std::istreambuf_iterator<char>(in), {});
+        r.status = run.status;
+        r.out = run.out;
+        r.err = bl::test::ReadText(err);
         std::smatch m;
         if (std::regex_search(r.err, m, std::regex("stopped after ([0-9]+) frames")))
             r.frames = std::stol(m[1]);

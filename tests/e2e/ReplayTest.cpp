@@ -1,19 +1,18 @@
 // A recorded run replays to the same final state (results, the bus pose to the
 // bit, the profile), a recording that was tampered with does not, and --level
 // plays on a throwaway profile without touching the player's.
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "support/BuslineRun.h"
 
 namespace fs = std::filesystem;
 
@@ -25,16 +24,8 @@ struct RunOutput {
 };
 
 RunOutput Busline(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + " " + std::string(BUSLINE_BUSLINE_EXE) + " " + args + " 2>/dev/null";
-    RunOutput r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    const bl::test::ShellRun run = bl::test::RunShell(bl::test::BuslineCommand(args, env, "2>/dev/null"));
+    return {run.status, run.out};
 }
 
 std::vector<nlohmann::json> Lines(const fs::path& file) {
@@ -123,15 +114,8 @@ TEST_F(ReplayTest, ABrokenRecordingIsRefusedWithItsLine) {
     std::ofstream(dir / "bad.jsonl")
         << R"({"recording":"busline-input","version":1,"seed":1,"settings":{},"profile":{}})"
         << "\n{\"f\":3,\"e\":\"wiggle\"}\n";
-    const std::string cmd =
-        std::string(BUSLINE_BUSLINE_EXE) + " --replay " + (dir / "bad.jsonl").string() + " 2>&1";
-    RunOutput r;
-    FILE* p = popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    while (size_t n = fread(buf.data(), 1, buf.size(), p))
-        r.out.append(buf.data(), n);
-    const int st = pclose(p);
-    EXPECT_EQ(WEXITSTATUS(st), 64);
+    const bl::test::ShellRun r = bl::test::RunBusline("--replay " + (dir / "bad.jsonl").string());
+    EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.out.find("bad.jsonl:2: unknown event"), std::string::npos) << r.out;
 }
 

@@ -1,4 +1,5 @@
 // Window focus and minimise events raise application pause and resume, once per change.
+#include <initializer_list>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -27,20 +28,20 @@ SDL_Event Window(SDL_WindowEventID id) {
     return e;
 }
 
-TEST(ApplicationPauseTest, WindowEventsPauseAndResumeOncePerChange) {
+struct Step {
+    SDL_WindowEventID event;
+    bool paused; // after the event
+};
+
+// Dispatches `steps` in order, checking the pause state after each; a listener is
+// told of each change once, and no more after it is released.
+void ExpectPauseAfterEach(std::initializer_list<Step> steps) {
     bl::ApplicationPause::Reset();
     std::vector<bool> told;
     bl::Connection c = bl::ApplicationPause::Connect([&](bool paused) { told.push_back(paused); });
     bl::EventPump pump;
     NullSink sink;
-    struct Step {
-        SDL_WindowEventID event;
-        bool paused;
-    };
-    for (const Step& s : {Step{SDL_WINDOWEVENT_FOCUS_LOST, true}, Step{SDL_WINDOWEVENT_FOCUS_LOST, true},
-                          Step{SDL_WINDOWEVENT_MINIMIZED, true}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, true},
-                          Step{SDL_WINDOWEVENT_RESTORED, false}, Step{SDL_WINDOWEVENT_MINIMIZED, true},
-                          Step{SDL_WINDOWEVENT_RESTORED, false}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, false}}) {
+    for (const Step& s : steps) {
         pump.Dispatch(Window(s.event), sink);
         EXPECT_EQ(bl::ApplicationPause::IsPaused(), s.paused) << int(s.event);
     }
@@ -53,28 +54,29 @@ TEST(ApplicationPauseTest, WindowEventsPauseAndResumeOncePerChange) {
     EXPECT_FALSE(bl::ApplicationPause::IsPaused());
 }
 
+TEST(ApplicationPauseTest, WindowEventsPauseAndResumeOncePerChange) {
+    ExpectPauseAfterEach({{SDL_WINDOWEVENT_FOCUS_LOST, true},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, true},
+                          {SDL_WINDOWEVENT_MINIMIZED, true},
+                          {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          {SDL_WINDOWEVENT_RESTORED, false},
+                          {SDL_WINDOWEVENT_MINIMIZED, true},
+                          {SDL_WINDOWEVENT_RESTORED, false},
+                          {SDL_WINDOWEVENT_FOCUS_GAINED, false}});
+}
+
 // A background tab (SDL's browser backend: hidden, focus untouched) pauses like
 // focus loss; hiding stays paused while focus comes and goes, and only being
 // shown and focused again resumes.
 TEST(ApplicationPauseTest, AHiddenWindowPausesUntilShownAndFocused) {
-    bl::ApplicationPause::Reset();
-    std::vector<bool> told;
-    bl::Connection c = bl::ApplicationPause::Connect([&](bool paused) { told.push_back(paused); });
-    bl::EventPump pump;
-    NullSink sink;
-    struct Step {
-        SDL_WindowEventID event;
-        bool paused;
-    };
-    for (const Step& s : {Step{SDL_WINDOWEVENT_HIDDEN, true}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, true},
-                          Step{SDL_WINDOWEVENT_SHOWN, false}, Step{SDL_WINDOWEVENT_FOCUS_LOST, true},
-                          Step{SDL_WINDOWEVENT_HIDDEN, true}, Step{SDL_WINDOWEVENT_FOCUS_GAINED, true},
-                          Step{SDL_WINDOWEVENT_RESTORED, true}, Step{SDL_WINDOWEVENT_SHOWN, false}}) {
-        pump.Dispatch(Window(s.event), sink);
-        EXPECT_EQ(bl::ApplicationPause::IsPaused(), s.paused) << int(s.event);
-    }
-    EXPECT_EQ(told, (std::vector<bool>{true, false, true, false}));
-    bl::ApplicationPause::Reset();
+    ExpectPauseAfterEach({{SDL_WINDOWEVENT_HIDDEN, true},
+                          {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          {SDL_WINDOWEVENT_SHOWN, false},
+                          {SDL_WINDOWEVENT_FOCUS_LOST, true},
+                          {SDL_WINDOWEVENT_HIDDEN, true},
+                          {SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                          {SDL_WINDOWEVENT_RESTORED, true},
+                          {SDL_WINDOWEVENT_SHOWN, false}});
 }
 
 } // namespace

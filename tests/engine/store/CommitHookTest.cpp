@@ -12,6 +12,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/PersistentStore.h"
+#include "support/HeldWriteLock.h"
+#include "support/TempProfileTest.h"
 
 namespace fs = std::filesystem;
 using bl::PersistentStore;
@@ -39,21 +41,20 @@ void RecordWhatIsOnDisk() {
     g_seen.push_back(row);
 }
 
-class CommitHookTest : public ::testing::Test {
+class CommitHookTest : public bl::test::TempProfileTest {
 protected:
+    CommitHookTest() : TempProfileTest("busline-commit") {}
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "busline-commit-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        g_path = dir / "profile.db";
+        TempProfileTest::SetUp();
+        if (HasFatalFailure()) return;
+        g_path = profile;
         g_seen.clear();
         bl::SetCommitHook(&RecordWhatIsOnDisk);
     }
     void TearDown() override {
         bl::SetCommitHook(nullptr);
-        fs::remove_all(dir);
+        TempProfileTest::TearDown();
     }
-    fs::path dir;
 };
 
 TEST_F(CommitHookTest, EachCommittedWriteIsAnnouncedAfterItLanded) {
@@ -70,16 +71,14 @@ TEST_F(CommitHookTest, RefusedWritesAreNotAnnouncedUntilTheyLand) {
     store->SetInt("before", 1);
     g_seen.clear();
 
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(g_path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bl::test::HeldWriteLock other(g_path);
+    ASSERT_TRUE(other.Held());
     {
         bl::LogCapture log; // the refusal is logged; not what this test is about
         store->SetInt("during", 2);
         store->SetInt("held", 3);
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
     EXPECT_TRUE(g_seen.empty()) << "nothing reached the file while it was locked";
 
     store->SetInt("after", 4); // writes the held values with it, in one transaction

@@ -3,6 +3,7 @@
 #include <climits>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,21 +13,18 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "support/HeldWriteLock.h"
+#include "support/KilledChild.h"
+#include "support/TempProfileTest.h"
 
 namespace fs = std::filesystem;
 using bl::PersistentStore;
 
 namespace {
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public bl::test::TempProfileTest {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "busline-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        path = dir / "profile.db";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    StoreTest() : TempProfileTest("busline-store") {}
 
     std::vector<fs::path> CorruptCopies() const {
         std::vector<fs::path> out;
@@ -39,7 +37,7 @@ protected:
     std::map<std::string, std::string> RawRows() const {
         std::map<std::string, std::string> rows;
         sqlite3* db = nullptr;
-        EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2(profile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
         EXPECT_EQ(
             sqlite3_prepare_v2(db, "SELECT key, type, typeof(value), value FROM prefs", -1, &st, nullptr),
@@ -55,9 +53,6 @@ protected:
         sqlite3_close(db);
         return rows;
     }
-
-    fs::path dir;
-    fs::path path;
 };
 
 TEST_F(StoreTest, ValuesSurviveReopenWithHonestTypes) {
@@ -66,14 +61,14 @@ TEST_F(StoreTest, ValuesSurviveReopenWithHonestTypes) {
     const std::vector<std::pair<std::string, std::string>> strings = {
         {"empty", ""}, {"utf8", "Busfahrer ü 司机"}, {"quote'; DROP TABLE prefs;--", "it's \"quoted\""}};
     {
-        auto store = PersistentStore::Open(path);
+        auto store = PersistentStore::Open(profile);
         ASSERT_TRUE(store->IsPersistent());
         for (auto& [k, v] : ints)
             store->SetInt(k, v);
         for (auto& [k, v] : strings)
             store->SetString(k, v);
     }
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     EXPECT_TRUE(CorruptCopies().empty());
     for (auto& [k, v] : ints)
         EXPECT_EQ(store->GetInt(k, 42), v) << k;
@@ -87,7 +82,7 @@ TEST_F(StoreTest, ValuesSurviveReopenWithHonestTypes) {
 }
 
 TEST_F(StoreTest, DefaultsTypeMismatchAndRetyping) {
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     EXPECT_EQ(store->GetInt("absent", 7), 7);
     EXPECT_EQ(store->GetString("absent", "x"), "x");
     EXPECT_FALSE(store->Has("absent"));
@@ -106,9 +101,9 @@ TEST_F(StoreTest, DefaultsTypeMismatchAndRetyping) {
 }
 
 TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
-    PersistentStore::Open(path)->SetInt("good", 1);
+    PersistentStore::Open(profile)->SetInt("good", 1);
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(profile.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('bad', 'int', 'five')", nullptr, nullptr, nullptr),
               SQLITE_OK);
     // A NULL key is allowed by SQLite in a TEXT PRIMARY KEY column.
@@ -117,7 +112,7 @@ TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
     sqlite3_close(db);
 
     bl::LogCapture log;
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     EXPECT_TRUE(log.Contains("'bad'"));
     EXPECT_TRUE(log.Contains("1 row(s) without a key or a type")) << "dropped rows are not dropped silently";
     EXPECT_FALSE(store->Has("bad"));
@@ -129,7 +124,7 @@ TEST_F(StoreTest, HandEditedRowsThatDisagreeWithTheirTypeAreIgnored) {
 
 TEST_F(StoreTest, DeleteAndHasPersist) {
     {
-        auto store = PersistentStore::Open(path);
+        auto store = PersistentStore::Open(profile);
         store->SetInt("a", 1);
         store->SetString("b", "two");
         store->Delete("a");
@@ -137,7 +132,7 @@ TEST_F(StoreTest, DeleteAndHasPersist) {
         EXPECT_FALSE(store->Has("a"));
         EXPECT_TRUE(store->Has("b"));
     }
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     EXPECT_FALSE(store->Has("a"));
     EXPECT_EQ(store->GetInt("a", -5), -5);
     EXPECT_EQ(store->GetString("b"), "two");
@@ -166,14 +161,14 @@ TEST_F(StoreTest, InMemoryStoreWorksWithoutDisk) {
 }
 
 TEST_F(StoreTest, CurrentStoreIsReplaceable) {
-    PersistentStore::SetCurrent(PersistentStore::Open(path));
+    PersistentStore::SetCurrent(PersistentStore::Open(profile));
     PersistentStore::Current().SetInt("k", 11);
-    EXPECT_EQ(PersistentStore::Current().Path(), path);
+    EXPECT_EQ(PersistentStore::Current().Path(), profile);
     PersistentStore::SetCurrent(nullptr);
     // Without a store the game still runs, on a fresh in-memory one.
     EXPECT_EQ(PersistentStore::Current().GetInt("k", -1), -1);
     PersistentStore::SetCurrent(nullptr);
-    EXPECT_EQ(PersistentStore::Open(path)->GetInt("k"), 11);
+    EXPECT_EQ(PersistentStore::Open(profile)->GetInt("k"), 11);
 }
 
 // Files that are not our profile database: each is moved aside, never overwritten.
@@ -230,21 +225,21 @@ TEST_F(StoreTest, DamagedDatabaseIsMovedAsideAndReplaced) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir);
         fs::create_directories(dir);
-        c.make(path);
-        const auto original = fs::file_size(path);
+        c.make(profile);
+        const auto original = fs::file_size(profile);
 
         bl::LogCapture log;
-        auto store = PersistentStore::Open(path);
+        auto store = PersistentStore::Open(profile);
         auto copies = CorruptCopies();
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(fs::file_size(copies[0]), original);
-        EXPECT_TRUE(log.Contains(path.string()));
+        EXPECT_TRUE(log.Contains(profile.string()));
         EXPECT_TRUE(log.Contains(copies[0].string()));
         EXPECT_TRUE(store->IsPersistent());
 
         store->SetInt("fresh", 1);
         store.reset();
-        EXPECT_EQ(PersistentStore::Open(path)->GetInt("fresh"), 1);
+        EXPECT_EQ(PersistentStore::Open(profile)->GetInt("fresh"), 1);
         EXPECT_EQ(CorruptCopies().size(), 1u);
     }
 }
@@ -267,13 +262,12 @@ TEST_F(StoreTest, UnopenableLocationKeepsValuesInMemory) {
 }
 
 TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     store->SetInt("before", 1);
 
     // Another connection holding the write lock makes every write of ours fail.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bl::test::HeldWriteLock other(profile);
+    ASSERT_TRUE(other.Held());
     {
         bl::LogCapture log;
         store->SetInt("during", 2);
@@ -285,13 +279,12 @@ TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
         EXPECT_FALSE(store->Has("before"));
         EXPECT_FALSE(store->IsPersistent());
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
 
     store->SetInt("after", 3);
     EXPECT_TRUE(store->IsPersistent());
     store.reset();
-    auto reopened = PersistentStore::Open(path);
+    auto reopened = PersistentStore::Open(profile);
     EXPECT_EQ(reopened->GetInt("during"), 2);
     EXPECT_EQ(reopened->GetString("name"), "held");
     EXPECT_FALSE(reopened->Has("before"));
@@ -299,33 +292,26 @@ TEST_F(StoreTest, RefusedWritesAreLoggedOnceKeptAndWrittenLater) {
 }
 
 TEST_F(StoreTest, EveryReturnedWriteSurvivesSigkill) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        auto store = PersistentStore::Open(path);
-        if (!store->IsPersistent()) _exit(3);
-        for (int i = 0;; ++i) {
-            store->SetInt("k" + std::to_string(i), i * 7 + 1);
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
-        }
-    }
-    close(fds[1]);
     std::vector<int> reported;
-    int v = 0;
-    while (read(fds[0], &v, sizeof v) == sizeof v) {
-        reported.push_back(v);
-        if (reported.size() == 300) kill(pid, SIGKILL);
-    }
-    close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    ASSERT_NO_FATAL_FAILURE(bl::test::RunKilledChild(
+        [&](const std::function<void(int)>& report) {
+            auto store = PersistentStore::Open(profile);
+            if (!store->IsPersistent()) _exit(3);
+            for (int i = 0;; ++i) {
+                store->SetInt("k" + std::to_string(i), i * 7 + 1);
+                report(i);
+            }
+        },
+        [&](int v) {
+            reported.push_back(v);
+            return reported.size() == 300;
+        },
+        status));
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
     ASSERT_GE(reported.size(), 300u);
 
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     EXPECT_TRUE(CorruptCopies().empty());
     for (int i : reported)
         ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i * 7 + 1) << "key k" << i;
@@ -334,7 +320,7 @@ TEST_F(StoreTest, EveryReturnedWriteSurvivesSigkill) {
 // A transaction's changes are read back at once inside it but reach the file only
 // when the outermost scope commits, all in one go; scopes inside it only join.
 TEST_F(StoreTest, ATransactionIsWrittenWholeAtItsOutermostCommit) {
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     store->SetInt("coins", 250);
     store->SetString("gone", "x");
     {
@@ -374,8 +360,8 @@ TEST_F(StoreTest, ARolledBackTransactionRestoresEveryKeyAndIsLogged) {
     enum class End { Rollback, LeftOpen, InnerRollback, InnerLeftOpen };
     for (End end : {End::Rollback, End::LeftOpen, End::InnerRollback, End::InnerLeftOpen}) {
         SCOPED_TRACE(static_cast<int>(end));
-        fs::remove(path);
-        auto store = PersistentStore::Open(path);
+        fs::remove(profile);
+        auto store = PersistentStore::Open(profile);
         store->SetInt("coins", 250);
         store->SetString("name", "Ann");
         const auto rowsBefore = RawRows();
@@ -414,11 +400,10 @@ TEST_F(StoreTest, ARolledBackTransactionRestoresEveryKeyAndIsLogged) {
 // stay readable and reach the file together with the next write that succeeds. A
 // rollback after such a failure gives the held values back, not the file's.
 TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     store->SetInt("coins", 250);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    bl::test::HeldWriteLock other(profile);
+    ASSERT_TRUE(other.Held());
     {
         bl::LogCapture log;
         store->SetInt("held", 9); // refused: held in memory
@@ -435,8 +420,7 @@ TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
         undone.Rollback();
         EXPECT_EQ(store->GetInt("held"), 9);
     }
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    other.Release();
     const auto stillOld = RawRows();
     EXPECT_EQ(stillOld.at("coins"), "int/integer:250");
     EXPECT_EQ(stillOld.count("skins"), 0u) << "no half of the refused transaction";
@@ -451,36 +435,30 @@ TEST_F(StoreTest, ARefusedCommitIsKeptWholeAndWrittenLater) {
 // A process killed at any moment leaves every transaction it ran whole or absent;
 // every one whose commit had returned is there.
 TEST_F(StoreTest, TransactionsSurviveSigkillWholeOrNotAtAll) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
-        auto store = PersistentStore::Open(path);
-        if (!store->IsPersistent()) _exit(3);
-        for (int i = 0;; ++i) {
-            PersistentStore::Transaction tx(*store);
-            store->SetInt("total", i + 1);
-            store->SetInt("a" + std::to_string(i), i);
-            store->SetInt("b" + std::to_string(i), i);
-            if (!tx.Commit()) _exit(5);
-            if (write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
-        }
-    }
-    close(fds[1]);
-    int last = -1, v = 0;
-    while (read(fds[0], &v, sizeof v) == sizeof v) {
-        last = v;
-        if (last == 250) kill(pid, SIGKILL);
-    }
-    close(fds[0]);
+    int last = -1;
     int status = 0;
-    waitpid(pid, &status, 0);
+    ASSERT_NO_FATAL_FAILURE(bl::test::RunKilledChild(
+        [&](const std::function<void(int)>& report) {
+            auto store = PersistentStore::Open(profile);
+            if (!store->IsPersistent()) _exit(3);
+            for (int i = 0;; ++i) {
+                PersistentStore::Transaction tx(*store);
+                store->SetInt("total", i + 1);
+                store->SetInt("a" + std::to_string(i), i);
+                store->SetInt("b" + std::to_string(i), i);
+                if (!tx.Commit()) _exit(5);
+                report(i);
+            }
+        },
+        [&](int v) {
+            last = v;
+            return last == 250;
+        },
+        status));
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited with " << WEXITSTATUS(status);
     ASSERT_GE(last, 250);
 
-    auto store = PersistentStore::Open(path);
+    auto store = PersistentStore::Open(profile);
     const int total = store->GetInt("total", 0);
     EXPECT_GE(total, last + 1) << "every returned commit is on disk";
     for (int i = 0; i < total + 2; ++i) {

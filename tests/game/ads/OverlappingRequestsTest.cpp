@@ -57,6 +57,17 @@ protected:
         EXPECT_FALSE(out[0].isRewarded);
         EXPECT_EQ(out[0].ad, Advertiser::AdMob);
     }
+    // After the first's ad closed: the first is answered once, a success from this
+    // network (rewarded or not), the second no more than before, and nothing runs on.
+    void ExpectTheFirstAnswered(const std::vector<Outcome>& first, const std::vector<Outcome>& second,
+                                bool rewarded, const char* why) {
+        ASSERT_EQ(first.size(), 1u) << why;
+        EXPECT_TRUE(first[0].isReqSucc);
+        EXPECT_EQ(first[0].isRewarded, rewarded);
+        EXPECT_EQ(first[0].ad, GetParam().advertiser);
+        EXPECT_EQ(second.size(), 1u);
+        EXPECT_EQ(m_ads->TasksInFlight(), 0u);
+    }
 };
 
 TEST_P(OverlappingRequestsTest, TwoRewardedVideosAFrameApartEachCallBackOnceAndTheWatchedOneRewards) {
@@ -88,12 +99,8 @@ TEST_P(OverlappingRequestsTest, TwoRewardedVideosAFrameApartEachCallBackOnceAndT
         Frames(2);
         ASSERT_TRUE(Sandbox::Close(shown->Id));
         Frames(60);
-        ASSERT_EQ(first.size(), 1u) << "the request whose video was watched calls back";
-        EXPECT_TRUE(first[0].isReqSucc);
-        EXPECT_TRUE(first[0].isRewarded);
-        EXPECT_EQ(first[0].ad, GetParam().advertiser);
-        EXPECT_EQ(second.size(), 1u);
-        EXPECT_EQ(m_ads->TasksInFlight(), 0u);
+        ASSERT_NO_FATAL_FAILURE(
+            ExpectTheFirstAnswered(first, second, true, "the request whose video was watched calls back"));
     }
 }
 
@@ -126,12 +133,8 @@ TEST_P(OverlappingRequestsTest, ASecondInterstitialLeavesTheOneOnScreenToTheFirs
         Frames(2);
         ASSERT_TRUE(Sandbox::Close(shown->Id));
         Frames(60);
-        ASSERT_EQ(first.size(), 1u) << "the success sequence waiting on the first goes on";
-        EXPECT_TRUE(first[0].isReqSucc);
-        EXPECT_FALSE(first[0].isRewarded);
-        EXPECT_EQ(first[0].ad, GetParam().advertiser);
-        EXPECT_EQ(second.size(), 1u);
-        EXPECT_EQ(m_ads->TasksInFlight(), 0u);
+        ASSERT_NO_FATAL_FAILURE(ExpectTheFirstAnswered(first, second, false,
+                                                       "the success sequence waiting on the first goes on"));
     }
 }
 

@@ -38,6 +38,16 @@ public:
     using RewardsFixture::RunUntil;
     using RewardsFixture::StartGame;
     GamePlay* Game() { return game; }
+
+    // The largest level number is reached, and that level is won (its end sequence
+    // skipped) and settled.
+    void WinAtTheLastLevel() {
+        GGame::Game::User().SetLevelNum(INT_MAX);
+        StartGame();
+        game->IsSkipping = true;
+        game->GameSuccess();
+        RunUntil(Now() + 2);
+    }
 };
 
 const Case kCases[] = {
@@ -94,21 +104,13 @@ const Case kCases[] = {
      INT_MAX},
     {"LevelNum, a won level",
      [](CountersTest& t) {
-         GGame::Game::User().SetLevelNum(INT_MAX);
-         t.StartGame();
-         t.Game()->IsSkipping = true;
-         t.Game()->GameSuccess();
-         t.RunUntil(t.Now() + 2);
+         t.WinAtTheLastLevel();
          return (long long)bl::PersistentStore::Current().GetInt("LevelNum");
      },
      INT_MAX},
     {"CurrentLevel, the level after the last one won",
      [](CountersTest& t) {
-         GGame::Game::User().SetLevelNum(INT_MAX);
-         t.StartGame();
-         t.Game()->IsSkipping = true;
-         t.Game()->GameSuccess();
-         t.RunUntil(t.Now() + 2);
+         t.WinAtTheLastLevel();
          t.Game()->NextLevel();
          return (long long)t.Game()->CurrentLevel();
      },

@@ -27,6 +27,8 @@
 #include "game/screens/CoinFly.h"
 #include "game/screens/ShopScreen.h"
 #include "game/screens/SkinReward.h"
+#include "support/KilledChild.h"
+#include "support/TempProfileTest.h"
 
 namespace fs = std::filesystem;
 using bl::PersistentStore;
@@ -103,20 +105,14 @@ void RunEconomy(int count, const std::function<void(int, const char*)>& after) {
     }
 }
 
-class EconomyKillTest : public ::testing::Test {
+class EconomyKillTest : public bl::test::TempProfileTest {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "busline-economy-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        db = dir / "profile.db";
-    }
+    EconomyKillTest() : TempProfileTest("busline-economy") {}
     void TearDown() override {
         GGame::Game::Reset();
         PersistentStore::SetCurrent(nullptr);
-        fs::remove_all(dir);
+        TempProfileTest::TearDown();
     }
-    fs::path dir, db;
 };
 
 TEST_F(EconomyKillTest, AKilledGameNeverHoldsHalfAPurchaseOrAClaim) {
@@ -147,41 +143,33 @@ TEST_F(EconomyKillTest, AKilledGameNeverHoldsHalfAPurchaseOrAClaim) {
     int killedMidRun = 0;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        fs::remove(db);
-        fs::remove(fs::path(db.string() + "-wal"));
-        fs::remove(fs::path(db.string() + "-shm"));
+        fs::remove(profile);
+        fs::remove(fs::path(profile.string() + "-wal"));
+        fs::remove(fs::path(profile.string() + "-shm"));
         const int target =
             round % 2 == 0 ? int(rng() % (kOps - 1)) : beforeMultiKey[rng() % beforeMultiKey.size()];
         const int waitMicros = int(rng() % 400);
 
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            bl::Log::SetMinLevel(bl::LogLevel::Error);
-            PersistentStore::SetCurrent(PersistentStore::Open(db));
-            if (!PersistentStore::Current().IsPersistent()) _exit(3);
-            RunEconomy(kOps, [&](int i, const char*) {
-                if (i >= 0 && write(fds[1], &i, sizeof i) != sizeof i) _exit(4);
-            });
-            _exit(0);
-        }
-        close(fds[1]);
-        int last = -1, v = 0;
-        bool killed = false;
-        while (read(fds[0], &v, sizeof v) == sizeof v) {
-            last = v;
-            if (!killed && last >= target) {
-                usleep(useconds_t(waitMicros));
-                kill(pid, SIGKILL);
-                killed = true;
-            }
-        }
-        close(fds[0]);
+        int last = -1;
+        bool aimed = false;
         int status = 0;
-        waitpid(pid, &status, 0);
+        ASSERT_NO_FATAL_FAILURE(bl::test::RunKilledChild(
+            [&](const std::function<void(int)>& report) {
+                bl::Log::SetMinLevel(bl::LogLevel::Error);
+                PersistentStore::SetCurrent(PersistentStore::Open(profile));
+                if (!PersistentStore::Current().IsPersistent()) _exit(3);
+                RunEconomy(kOps, [&](int i, const char*) {
+                    if (i >= 0) report(i);
+                });
+            },
+            [&](int v) {
+                last = v;
+                if (aimed || last < target) return false;
+                aimed = true;
+                usleep(useconds_t(waitMicros));
+                return true;
+            },
+            status));
         ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "the child failed with " << WEXITSTATUS(status);
         killedMidRun += WIFSIGNALED(status) && last + 1 < kOps;
@@ -189,7 +177,7 @@ TEST_F(EconomyKillTest, AKilledGameNeverHoldsHalfAPurchaseOrAClaim) {
         std::string left;
         int coins = 0, inFlight = 0;
         {
-            auto store = PersistentStore::Open(db);
+            auto store = PersistentStore::Open(profile);
             left = Snapshot(*store);
             coins = store->GetInt("Coins", 0);
             inFlight = store->GetInt("CoinsInFlight", 0);
@@ -203,7 +191,7 @@ TEST_F(EconomyKillTest, AKilledGameNeverHoldsHalfAPurchaseOrAClaim) {
             << left << "\n  legal " << before << "\n  or    " << after;
 
         // The next start lands whatever was claimed and still in the air.
-        PersistentStore::SetCurrent(PersistentStore::Open(db));
+        PersistentStore::SetCurrent(PersistentStore::Open(profile));
         GGame::Game::Reset();
         User& user = GGame::Game::User();
         EXPECT_EQ(user.Coins.Value(), bl::SaturatingAdd(coins, inFlight));

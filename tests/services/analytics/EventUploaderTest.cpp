@@ -15,6 +15,7 @@
 #include "services/analytics/RecordedEvents.h"
 #include "services/analytics/UploadCodec.h"
 #include "services/http/desktop/HttpLib.h"
+#include "support/LoopbackServer.h"
 
 using namespace bl::svc;
 using namespace std::chrono_literals;
@@ -27,71 +28,58 @@ constexpr const char* kSecret = "test-secret";
 class Collector {
 public:
     Collector() {
-        // httplib inflates gzip request bodies before handlers see them; the
-        // signature covers the bytes as sent, so keep those by hiding the encoding
-        // header from the reader (the request object is the server's own, not const).
-        m_server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
-            auto& r = const_cast<httplib::Request&>(req);
-            if (r.get_header_value("Content-Encoding") == "gzip") {
-                r.headers.erase("Content-Encoding");
-                r.headers.emplace("X-Sent-Encoding", "gzip");
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
-        m_server.Post(std::string("/v2/") + kGameKey + "/init",
-                      [this](const httplib::Request& req, httplib::Response& res) {
-                          std::lock_guard lock(m_mutex);
-                          ++InitCalls;
-                          if (!Check(req)) {
-                              res.status = 401;
-                              return;
-                          }
-                          res.set_content(InitAnswer, "application/json");
-                      });
-        m_server.Post(std::string("/v2/") + kGameKey + "/events",
-                      [this](const httplib::Request& req, httplib::Response& res) {
-                          std::lock_guard lock(m_mutex);
-                          ++Requests;
-                          if (FailuresLeft > 0) {
-                              --FailuresLeft;
-                              res.status = 503;
-                              return;
-                          }
-                          if (!Check(req)) {
-                              res.status = 401;
-                              return;
-                          }
-                          auto json = UploadCodec::Gunzip(req.body, 4 << 20);
-                          LargestBatch = std::max(LargestBatch, json->size());
-                          auto list = nlohmann::json::parse(*json);
-                          if (!list.is_array()) {
-                              res.status = 400;
-                              ++BadBodies;
-                              return;
-                          }
-                          for (auto& e : list) {
-                              if (e.value("event_id", "") == RejectId) {
-                                  res.status = 400;
-                                  return;
-                              }
-                          }
-                          for (auto& e : list) {
-                              ++ByUuid[e.value("event_uuid", "")];
-                              ++ById[e.value("event_id", "")];
-                          }
-                          res.status = 200;
-                          res.set_content("{}", "application/json");
-                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(1ms);
+        // The signature covers the body's bytes as sent.
+        m_http.KeepGzipBodiesAsSent();
+        httplib::Server& routes = m_http.Routes();
+        routes.Post(std::string("/v2/") + kGameKey + "/init",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        std::lock_guard lock(m_mutex);
+                        ++InitCalls;
+                        if (!Check(req)) {
+                            res.status = 401;
+                            return;
+                        }
+                        res.set_content(InitAnswer, "application/json");
+                    });
+        routes.Post(std::string("/v2/") + kGameKey + "/events",
+                    [this](const httplib::Request& req, httplib::Response& res) {
+                        std::lock_guard lock(m_mutex);
+                        ++Requests;
+                        if (FailuresLeft > 0) {
+                            --FailuresLeft;
+                            res.status = 503;
+                            return;
+                        }
+                        if (!Check(req)) {
+                            res.status = 401;
+                            return;
+                        }
+                        auto json = UploadCodec::Gunzip(req.body, 4 << 20);
+                        LargestBatch = std::max(LargestBatch, json->size());
+                        auto list = nlohmann::json::parse(*json);
+                        if (!list.is_array()) {
+                            res.status = 400;
+                            ++BadBodies;
+                            return;
+                        }
+                        for (auto& e : list) {
+                            if (e.value("event_id", "") == RejectId) {
+                                res.status = 400;
+                                return;
+                            }
+                        }
+                        for (auto& e : list) {
+                            ++ByUuid[e.value("event_uuid", "")];
+                            ++ById[e.value("event_id", "")];
+                        }
+                        res.status = 200;
+                        res.set_content("{}", "application/json");
+                    });
+        m_http.Start();
     }
-    ~Collector() {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    // The routes use the counters and the mutex: serving stops before they go.
+    ~Collector() { m_http.Stop(); }
+    std::string Url() const { return m_http.Url(); }
     std::map<std::string, int> ById, ByUuid;
     int FailuresLeft = 0;
     std::size_t LargestBatch = 0;
@@ -110,9 +98,7 @@ private:
         if (!ok) ++BadSignatures;
         return ok;
     }
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    bl::test::LoopbackServer m_http;
 };
 
 class EventUploaderTest : public analytics_test::ProfileTest {

@@ -4,13 +4,7 @@
 // request with it.
 #include "services/http/desktop/HttpLibTransport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,6 +13,7 @@
 
 #include "engine/core/MainThread.h"
 #include "services/http/desktop/HttpLib.h"
+#include "support/LoopbackServer.h"
 #include "support/ProfileFixture.h"
 
 using namespace bl::svc;
@@ -26,65 +21,35 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A loopback port that was free a moment ago and has nothing listening on it.
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 class Server {
 public:
     Server() {
-        m_server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = m_http.Routes();
+        routes.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Wanted", "yes");
             res.set_header("X-Other", "no");
             res.set_content("hello", "text/plain");
         });
-        m_server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+        routes.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.status = 201;
             res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Sign") +
                                 "|" + req.body,
                             "text/plain");
         });
-        m_server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(64 * 1024, 'x'), "text/plain");
         });
-        m_server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait_for(lock, 5s, [this] { return m_released; });
+        routes.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+            m_http.HoldUntilReleased();
             res.set_content("late", "text/plain");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(1ms);
+        m_http.Start();
     }
-    ~Server() {
-        Release();
-        m_server.stop();
-        m_thread.join();
-    }
-    void Release() {
-        std::lock_guard lock(m_mutex);
-        m_released = true;
-        m_wake.notify_all();
-    }
-    std::string Url(const char* path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    void Release() { m_http.Release(); }
+    std::string Url(const char* path) const { return m_http.Url(path); }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_released = false;
+    bl::test::LoopbackServer m_http;
 };
 
 class HttpLibTransportTest : public bl::test::ProfileFixture {
@@ -147,7 +112,7 @@ TEST_F(HttpLibTransportTest, EachWayOfFailingHasItsError) {
         int status;
     };
     const Case cases[] = {
-        {"unreachable", "http://127.0.0.1:" + std::to_string(FreePort()) + "/x", 1 << 20, 2000ms,
+        {"unreachable", "http://127.0.0.1:" + std::to_string(bl::test::FreePort()) + "/x", 1 << 20, 2000ms,
          HttpError::Unreachable, 0},
         {"bad url", "ftp://127.0.0.1/x", 1 << 20, 2000ms, HttpError::BadUrl, 0},
         {"body too large", server.Url("/big"), 1000, 2000ms, HttpError::Oversize, 200},

@@ -4,22 +4,17 @@
 #include "services/remoteconfig/RemoteConfigClient.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "services/http/desktop/HttpLib.h"
+#include "support/LoopbackServer.h"
 #include "support/ProfileFixture.h"
 
 using namespace bl::svc;
@@ -27,23 +22,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A loopback port that was free a moment ago and has nothing listening on it.
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
 class LocalServer {
 public:
     LocalServer() {
-        m_server.Get("/config", [this](const httplib::Request&, httplib::Response& res) {
+        m_http.Routes().Get("/config", [this](const httplib::Request&, httplib::Response& res) {
             ++Hits;
             std::function<void(httplib::Response&)> h;
             {
@@ -52,16 +34,10 @@ public:
             }
             if (h) h(res);
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(1ms);
+        m_http.Start();
     }
-    ~LocalServer() {
-        Release();
-        m_server.stop();
-        m_thread.join();
-    }
+    // The route reads m_handler: serving stops before it goes.
+    ~LocalServer() { m_http.Stop(); }
     void Answer(std::function<void(httplib::Response&)> handler) {
         std::lock_guard lock(m_mutex);
         m_handler = std::move(handler);
@@ -75,28 +51,18 @@ public:
     // Holds the answer until Release (or 5 s), to stand for a server that is slow.
     void AnswerLate() {
         Answer([this](httplib::Response& res) {
-            std::unique_lock lock(m_waitMutex);
-            m_wait.wait_for(lock, 5s, [this] { return m_released; });
+            m_http.HoldUntilReleased();
             res.set_content("{}", "application/json");
         });
     }
-    void Release() {
-        std::lock_guard lock(m_waitMutex);
-        m_released = true;
-        m_wait.notify_all();
-    }
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/config"; }
+    void Release() { m_http.Release(); }
+    std::string Url() const { return m_http.Url("/config"); }
     std::atomic<int> Hits{0};
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
+    bl::test::LoopbackServer m_http;
     std::mutex m_mutex;
     std::function<void(httplib::Response&)> m_handler;
-    std::mutex m_waitMutex;
-    std::condition_variable m_wait;
-    bool m_released = false;
 };
 
 class RemoteConfigClientTest : public bl::test::ProfileFixture {
@@ -230,7 +196,7 @@ TEST_F(RemoteConfigClientTest, BadAnswersFailWithErrorAndKeepValues) {
 }
 
 TEST_F(RemoteConfigClientTest, UnreachableServerFails) {
-    int port = FreePort();
+    int port = bl::test::FreePort();
     RemoteConfigClient client(Profile());
     client.SetSource("http://127.0.0.1:" + std::to_string(port) + "/config");
     client.SetFetchTimeout(300ms);
@@ -262,7 +228,7 @@ TEST_F(RemoteConfigClientTest, ActivatedValuesSurviveARestartWithoutTheSource) {
         ASSERT_TRUE(Activate(client));
     }
     RemoteConfigClient later(Profile());
-    later.SetSource("http://127.0.0.1:" + std::to_string(FreePort()) + "/config");
+    later.SetSource("http://127.0.0.1:" + std::to_string(bl::test::FreePort()) + "/config");
     later.SetFetchTimeout(300ms);
     later.SetDefaultsAsync({{"ad_inter", "default"}});
     EXPECT_EQ(Fetch(later), TaskStatus::Faulted);

@@ -185,12 +185,16 @@ void FetchTransport::Send(HttpRequest request, Completion done) {
     call->Request = std::move(request);
     call->Done = std::move(done);
     const HttpRequest& r = call->Request;
-    if (!HttpUrl::Parse(r.Url)) {
+    // A request that never got going: answered at once, then forgotten.
+    auto refuse = [this, call](HttpError error, const char* detail) {
         HttpResponse out;
-        out.Error = HttpError::BadUrl;
-        out.Detail = "not an http(s) URL";
+        out.Error = error;
+        out.Detail = detail;
         call->Answer(std::move(out));
         Remove(call);
+    };
+    if (!HttpUrl::Parse(r.Url)) {
+        refuse(HttpError::BadUrl, "not an http(s) URL");
         return;
     }
 
@@ -235,11 +239,7 @@ void FetchTransport::Send(HttpRequest request, Completion done) {
     // call stays alive until its reap timer.
     emscripten_fetch_t* fetch = emscripten_fetch(&attr, r.Url.c_str());
     if (!fetch) {
-        HttpResponse out;
-        out.Error = HttpError::Unreachable;
-        out.Detail = "the browser refused to start the request";
-        call->Answer(std::move(out));
-        Remove(call);
+        refuse(HttpError::Unreachable, "the browser refused to start the request");
         return;
     }
     call->Fetch = fetch;
