@@ -189,10 +189,11 @@ TEST_F(BootTest, ADevicePresetOpensTheWindowAtThatDevicesSize) {
     for (const Case& c : cases) {
         const fs::path shot = dir / "shot.png";
         fs::remove(shot);
-        RunResult r = Busline(std::string(c.args) + " --frames 2 --fixed-dt 0.0166667 --screenshot " +
-                                  shot.string() + " --profile " + profile,
-                              "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
-        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.output;
+        bl::test::ShellRun r =
+            bl::test::RunBusline(std::string(c.args) + " --frames 2 --fixed-dt 0.0166667 --screenshot " +
+                                     shot.string() + " --profile " + profile,
+                                 "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy");
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.out;
         EXPECT_EQ(PngSize(shot), std::make_pair(c.w, c.h)) << c.args;
     }
 }

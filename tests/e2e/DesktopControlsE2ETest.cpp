@@ -271,7 +271,8 @@ TEST_F(DesktopControlsE2ETest, TheGentleKeyHoldsASteadyPartialTurn) {
     EXPECT_TRUE(s.game->IsHolding());
 
     Input::InjectKeyUp(Key::LeftShift); // the plain key: on to full lock
-    ASSERT_TRUE(s.StepUntil([&] { return s.wheel->steeringWheelAngle >= lock; }, 1));
+    // The angle is built up in float steps: full lock within a rounding error.
+    ASSERT_TRUE(s.StepUntil([&] { return s.wheel->steeringWheelAngle >= lock - 1e-3f; }, 1));
     Input::InjectKeyDown(Key::RightShift); // either shift key
     ASSERT_TRUE(s.StepUntil([&] { return std::abs(s.wheel->steeringWheelAngle - gentle) < 0.05f; }, 1));
     holdsAt(gentle, 30);

@@ -9,7 +9,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
 #include "engine/ui/UiAction.h"
-#include "game/ads/BannerSpace.h"
 #include "game/driving/GameScreen.h"
 #include "game/driving/GuideScreen.h"
 #include "game/screens/FailScreen.h"

@@ -19,7 +19,7 @@
 #include "game/ads/UIBanner.h"
 #include "game/analytics/AnalyticsFixture.h"
 #include "services/adsdk/Sandbox.h"
-#include "services/remoteconfig/HttpLib.h"
+#include "services/http/desktop/HttpLib.h"
 
 namespace {
 
