@@ -181,12 +181,17 @@ void Engine::RequestDestroy(Object* o, float delay) {
         if (auto* go = dynamic_cast<GameObject*>(o)) {
             // Mark the whole subtree so finders skip it for the rest of the frame.
             std::vector<Transform*> stack{go->transform()};
+            std::vector<GameObject*> marked;
             while (!stack.empty()) {
                 Transform* t = stack.back();
                 stack.pop_back();
+                if (!t->gameObject()->m_destroying) marked.push_back(t->gameObject());
                 t->gameObject()->m_destroying = true;
                 for (Transform* c : t->Children()) stack.push_back(c);
             }
+            // Told once the whole subtree is marked, so a system sees it all as going.
+            for (GameObject* g : marked)
+                for (EngineSystem* s : m_systemOrder) s->OnObjectDestroying(*g);
         } else if (!dynamic_cast<Transform*>(o)) {
             o->m_destroying = true;
         }

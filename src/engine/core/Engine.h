@@ -46,6 +46,9 @@ public:
     virtual void LateFrame() {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // An object is marked for destruction: it stays, and its behaviours still run,
+    // until the end of the frame, but it should take no further part in the world.
+    virtual void OnObjectDestroying(GameObject& object) {}
     // An object (with all its components) is about to be removed.
     virtual void OnObjectDestroyed(GameObject& object) {}
 };

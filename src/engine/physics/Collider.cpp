@@ -47,6 +47,7 @@ void Collider::Refresh() {
 }
 
 void Collider::OnEnable() {
+    if (gameObject()->IsDestroying()) return; // parked or never built: it goes this frame
     if (m_parked) {
         m_parked = false;
         if (m_system && m_system->World().IsValid(m_id)) {
@@ -72,14 +73,19 @@ void Collider::OnDisable() {
     if (m_parked) return;
     if (m_id && CanPark()) {
         // Deactivated with its object: parked in the world rather than rebuilt later.
-        m_parked = true;
-        if (!m_body) {
-            m_system->World().SetColliderParked(m_id, true);
-            m_system->UntrackStatic(this);
-        }
+        Park();
         return;
     }
     Remove();
+}
+
+void Collider::Park() {
+    if (m_parked || !m_system || !m_id) return;
+    m_parked = true;
+    if (!m_body) {
+        m_system->World().SetColliderParked(m_id, true);
+        m_system->UntrackStatic(this);
+    }
 }
 
 void Collider::OnDestroy() {

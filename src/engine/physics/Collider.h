@@ -59,6 +59,8 @@ private:
     friend class Rigidbody;
     void Create();
     void Remove();
+    // A static collider out of the world's contacts, kept until enabled again or removed.
+    void Park();
     // True when this collider's object is being deactivated together with the
     // object of the body it belongs to (or it has no body): it can park with it.
     bool CanPark() const;

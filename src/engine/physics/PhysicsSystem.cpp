@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -35,6 +36,15 @@ void PhysicsSystem::TrackStatic(Collider* c) {
 }
 
 void PhysicsSystem::UntrackStatic(Collider* c) { std::erase(m_statics, c); }
+
+void PhysicsSystem::OnObjectDestroying(GameObject& object) {
+    for (const auto& c : object.Components()) {
+        if (auto* body = dynamic_cast<Rigidbody*>(c.get()))
+            body->Park(); // with the colliders it carries
+        else if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && !collider->m_body)
+            collider->Park();
+    }
+}
 
 void PhysicsSystem::FixedStep(float stepSeconds) {
     if (stepSeconds != m_world.FixedDeltaTime()) m_world.SetFixedDeltaTime(stepSeconds);

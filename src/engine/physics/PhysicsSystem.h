@@ -28,6 +28,10 @@ public:
     int Order() const override { return -100; }
     void FixedStep(float stepSeconds) override;
     void Animate(float deltaSeconds, float unscaledDeltaSeconds) override;
+    // Its bodies and colliders are parked at once: until the object goes at the end of
+    // the frame they meet nothing, so a level replaced before a physics step (a press,
+    // a call between frames) has no triggers or bodies left in that step.
+    void OnObjectDestroying(GameObject& object) override;
 
 private:
     friend class Rigidbody;

@@ -120,6 +120,7 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::OnEnable() {
+    if (gameObject()->IsDestroying()) return; // parked or never built: it goes this frame
     if (m_parked && m_system && m_system->World().IsValid(m_id)) {
         // Back from a deactivation: where the transform is now, at rest.
         m_parked = false;
@@ -154,12 +155,17 @@ void Rigidbody::OnDisable() {
     if (!IsDestroying() && !gameObject()->IsDestroying() && !gameObject()->ActiveInHierarchy()) {
         // The object is deactivated (traffic leaving the player's range): the body and
         // its colliders stay in the world, meeting nothing, until it comes back.
-        m_parked = true;
-        m_system->World().SetBodyParked(m_id, true);
-        m_system->Untrack(this);
+        Park();
         return;
     }
     RemoveBody();
+}
+
+void Rigidbody::Park() {
+    if (!m_system || !m_id || m_parked) return;
+    m_parked = true;
+    m_system->World().SetBodyParked(m_id, true);
+    m_system->Untrack(this);
 }
 
 void Rigidbody::RemoveBody() {

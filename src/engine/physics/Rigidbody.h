@@ -54,6 +54,9 @@ protected:
 private:
     friend class PhysicsSystem;
     void RemoveBody();
+    // Out of the simulation but kept in the world, meeting nothing, until enabled again
+    // or removed.
+    void Park();
     void ReattachColliders();
     void DetachColliders();
     // Transform <-> body, called by the system around each step.

@@ -239,6 +239,57 @@ TEST_F(PhysicsComponentsTest, DestroyedObjectsAndUnloadedScenesLeaveThePhysicsWo
     Frames(2); // stepping after the removal is safe
 }
 
+// A level replaced before a frame (between frames, or by a press handled at the frame's
+// start) is gone from that frame's physics: the next level's ball, placed inside the old
+// level's trigger and crate, neither touches the trigger nor is pushed by the crate.
+TEST_F(PhysicsComponentsTest, ObjectsDestroyedBeforeAFrameTakeNoPartInItsPhysics) {
+    // Counts into the test, as the destroyed finish cannot be asked afterwards.
+    struct Heard : Behaviour {
+        int* count = nullptr;
+        void OnTriggerEnter(Collider&) override { ++*count; }
+    };
+    struct Case {
+        const char* name;
+        bool atFrameStart;
+    };
+    for (const Case& c : {Case{"between frames", false}, Case{"at the frame's start", true}}) {
+        SCOPED_TRACE(c.name);
+        auto* old = GameObject::Create("OldLevel");
+        auto* finish = GameObject::Create("Finish", old->transform());
+        finish->transform()->SetPosition({0, 1, 10});
+        auto* finishBox = finish->AddComponent<BoxCollider>();
+        finishBox->SetSize({6, 2, 6});
+        finishBox->SetIsTrigger(true);
+        int finishHeard = 0;
+        finish->AddComponent<Heard>()->count = &finishHeard;
+        auto* crate = GameObject::Create("Crate", old->transform());
+        crate->transform()->SetPosition({0.5f, 1, 10});
+        crate->AddComponent<BoxCollider>();
+        Frames(2);
+
+        GameObject* ball = nullptr;
+        auto replace = [&] {
+            GameObject::Destroy(old);
+            ball = GameObject::Create("Ball");
+            ball->transform()->SetPosition({0, 1, 10});
+            ball->AddComponent<Rigidbody>()->SetUseGravity(false);
+            ball->AddComponent<SphereCollider>();
+            ball->AddComponent<Events>();
+        };
+        if (c.atFrameStart)
+            engine.AtNextFrameStart(replace);
+        else
+            replace();
+        Frames(3);
+        ASSERT_NE(ball, nullptr);
+        EXPECT_EQ(finishHeard, 0);
+        EXPECT_TRUE(ball->GetComponent<Events>()->log.empty());
+        EXPECT_NEAR(ball->transform()->Position().x, 0.0f, 1e-4f) << "pushed by the destroyed crate";
+        GameObject::Destroy(ball);
+        Frames(1);
+    }
+}
+
 // A sphere swept from (0, 2, 0) along +x: what it touches first, and how far its
 // centre travelled. A thin pole beside the line that a ray passes still stops the
 // sphere; moving bodies, triggers and masked layers are swept through on request.

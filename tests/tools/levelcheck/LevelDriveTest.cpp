@@ -52,4 +52,16 @@ TEST(LevelDriveTest, ALevelGivesTheSameFiguresOnEveryDriveWhateverCameBefore) {
     }
 }
 
+TEST(LevelDriveTest, TheNextLevelOfAKeptWorldStartsWithoutThePreviousLevel) {
+    // Level 14 starts where level 13 ends, in the world that stays loaded between
+    // them: its bus must not meet level 13's finish (a win of the wrong level) or bus.
+    const auto alone = Drive({14});
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_TRUE(alone[0].Completed) << alone[0].Note;
+    const auto after = Drive({13, 14});
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_TRUE(after[0].Completed) << after[0].Note;
+    ExpectSameFigures(after[1], alone[0]);
+}
+
 } // namespace
