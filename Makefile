@@ -131,12 +131,22 @@ web-play: web
 # The web game in a real browser (web/test): Debian's chromium, headless with software
 # WebGL2, driven by touch through puppeteer-core (npm; it downloads no browser).
 # BUSLINE_CHROMIUM names another chromium binary.
-.PHONY: web-test
-web-test: web
+.PHONY: web-test web-test-deps
+web-test-deps:
 	@[ -n "$$BUSLINE_CHROMIUM" ] || $(MAKE) --no-print-directory install-pkgs PKGS="chromium"
 	@command -v npm >/dev/null 2>&1 || $(MAKE) --no-print-directory install-pkgs PKGS="npm"
 	cd web/test && npm ci --no-audit --no-fund --loglevel=error
-	cd web/test && node --test browser.test.mjs
+
+# One file at a time: each drives its own chromium through real levels.
+web-test: web web-test-deps
+	cd web/test && node --test --test-concurrency=1 browser.test.mjs services.test.mjs
+
+# The web build against the native one, side by side on this machine (bench/README.md,
+# "Web build (browser)"); BENCH_WEB_ARGS="--rounds 5" and such go to bench/web/measure.mjs.
+.PHONY: bench-web
+bench-web: web web-test-deps
+	cmake --build $(BUILD) -j $(JOBS) --target bench_gl_scenes_bench
+	BUILD=$(BUILD) BUSLINE_WWW=$(CURDIR)/$(WEB_BUILD)/www node bench/web/measure.mjs $(BENCH_WEB_ARGS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done

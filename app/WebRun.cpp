@@ -9,7 +9,10 @@
 
 #include "App.h"
 #include "GameRun.h"
+#include "engine/core/Engine.h"
 #include "engine/platform/WebPlatform.h"
+#include "engine/render/GlesRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
@@ -20,6 +23,12 @@ namespace {
 
 GameRun* g_run = nullptr;
 int g_exitStatus = -1; // -1 while the game runs
+
+// For the benchmarks (bench/web): when the first frame of a ready level was drawn
+// (performance.now() in ms, -1 before), and the main-thread time the frames took.
+double g_firstLevelFrameMs = -1;
+long g_frames = 0;
+double g_frameMsTotal = 0;
 
 const char* StateName(GameState s) {
     switch (s) {
@@ -34,7 +43,16 @@ const char* StateName(GameState s) {
 }
 
 void OnAnimationFrame(void*) {
-    if (g_run->Frame()) return;
+    const double start = emscripten_get_now();
+    const bool running = g_run->Frame();
+    const double end = emscripten_get_now();
+    ++g_frames;
+    g_frameMsTotal += end - start;
+    if (g_firstLevelFrameMs < 0)
+        if (GamePlay* game = GamePlay::Instance();
+            game && game->IsStageReady() && game->GameState == GameState::Gaming)
+            g_firstLevelFrameMs = end;
+    if (running) return;
     // The run is over (the autopilot's attempts, a fatal load): tear it down as the
     // desktop does after its loop, and leave the page as it is.
     emscripten_cancel_main_loop();
@@ -88,6 +106,25 @@ EMSCRIPTEN_KEEPALIVE const char* busline_status() {
 // The page's safe-area insets (env(safe-area-inset-*)) in CSS pixels.
 EMSCRIPTEN_KEEPALIVE void busline_set_safe_area(float left, float top, float right, float bottom) {
     bl::WebPlatform::SetSafeAreaCss(left, top, right, bottom);
+}
+
+// {"firstLevelFrameMs":X,"frames":N,"frameMsTotal":X,"renderScale":X} for the
+// benchmarks: performance.now() after the first frame of a ready level (-1 before),
+// the frames run and the main-thread milliseconds they took in all, and the 3D
+// scene's render scale now (0 without a GL renderer).
+EMSCRIPTEN_KEEPALIVE const char* busline_frame_info() {
+    static std::string json;
+    float scale = 0;
+    if (g_run && bl::Engine::HasCurrent())
+        if (auto* gles = dynamic_cast<bl::GlesRenderer*>(
+                &bl::Engine::Current().System<bl::RenderSystem>().CurrentRenderer()))
+            scale = gles->RenderScale();
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "{\"firstLevelFrameMs\":%.1f,\"frames\":%ld,\"frameMsTotal\":%.1f,\"renderScale\":%.2f}",
+                  g_firstLevelFrameMs, g_frames, g_frameMsTotal, double(scale));
+    json = buf;
+    return json.c_str();
 }
 
 // The run's exit status once it has ended (the desktop's process status), -1 before.

@@ -79,11 +79,12 @@ function(busline_web_executable target)
   add_custom_target(busline_web_assets DEPENDS "${stamp}")
   add_dependencies(${target} busline_web_assets)
   set_target_properties(${target} PROPERTIES SUFFIX ".js" LINK_DEPENDS "${stamp};${CMAKE_SOURCE_DIR}/web/pre.js")
-  # SDL built outside emscripten's ports calls these JS library functions; the list
-  # goes through a file because a '$' does not survive CMake's and Ninja's quoting.
+  # SDL built outside emscripten's ports calls the first two JS library functions, the
+  # renderer's driver-name query the last; the list goes through a file because a '$'
+  # does not survive CMake's and Ninja's quoting.
   set(library_funcs "${CMAKE_BINARY_DIR}/library-funcs.json")
-  file(WRITE "${library_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-  set(exports _main _busline_status _busline_set_safe_area _busline_exit_status)
+  file(WRITE "${library_funcs}" "[\"$autoResumeAudioContext\", \"$dynCall\", \"$stringToNewUTF8\"]\n")
+  set(exports _main _busline_status _busline_set_safe_area _busline_exit_status _busline_frame_info)
   list(JOIN exports "," exports)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web
@@ -91,6 +92,10 @@ function(busline_web_executable target)
     -sINITIAL_MEMORY=134217728
     -sTOTAL_STACK=8388608
     -sFETCH=1
+    # emscripten_fetch would first look each request up in an IndexedDB cache of its
+    # own (a database opened before main): our requests always go to the network and
+    # start at once, so a transport can abort any request it has sent.
+    -sFETCH_SUPPORT_INDEXEDDB=0
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "SHELL:--preload-file ${stage}@/assets"

@@ -7,6 +7,34 @@
 Module['preRun'] = Module['preRun'] || [];
 if (typeof Module['preRun'] === 'function') Module['preRun'] = [Module['preRun']];
 
+// The services' addresses for tests and bots, as the desktop's --remote-config and
+// --analytics-url: ?remote-config=URL&analytics-url=URL (the page passes the other
+// flags). Only an http(s) URL on this machine (loopback) or on the page's own origin
+// is taken: a link must not point a player's game at someone else's server, whose
+// configuration would stay in the profile.
+(function () {
+  if (typeof location === 'undefined' || typeof URLSearchParams === 'undefined') return;
+  var params = new URLSearchParams(location.search);
+  var flags = [['remote-config', '--remote-config'], ['analytics-url', '--analytics-url']];
+  var loopback = ['127.0.0.1', 'localhost', '[::1]'];
+  var args = (Module['arguments'] = Module['arguments'] || []);
+  for (var i = 0; i < flags.length; ++i) {
+    var value = params.get(flags[i][0]);
+    if (value === null) continue;
+    var url = null;
+    try {
+      url = new URL(value);
+    } catch (e) {
+      // not a URL: refused below
+    }
+    var ours = url && (url.protocol === 'http:' || url.protocol === 'https:') && value.length <= 2048 &&
+      (url.origin === location.origin || loopback.indexOf(url.hostname) >= 0);
+    if (ours) args.push(flags[i][1], value);
+    else console.warn('Busline: ignoring URL parameter ' + flags[i][0] + '=' + value.slice(0, 80) +
+      ' (an http(s) URL on this machine or this page\'s origin)');
+  }
+})();
+
 // Saving /persist: at most one FS.syncfs at a time, coalescing the commits that
 // arrive meanwhile into one more. `stats` is for the page and the benchmarks.
 Module['buslinePersist'] = (function () {

@@ -5,14 +5,47 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
+
+#ifdef __EMSCRIPTEN__
+#include <cstdlib>
+
+#include <emscripten.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/render/GlesShaders.h"
 #include "engine/render/GpuGarbageQueue.h"
 
+#ifdef __EMSCRIPTEN__
+// WebGL answers GL_RENDERER with "WebKit WebGL" whatever draws; the driver's own name
+// comes from WEBGL_debug_renderer_info where the browser offers it (null otherwise).
+// Freed by the caller. (JavaScript: not for clang-format.)
+// clang-format off
+EM_JS(char*, busline_unmasked_gl_renderer, (), {
+    var ext = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+    var name = ext && GLctx.getParameter(ext.UNMASKED_RENDERER_WEBGL);
+    return name ? stringToNewUTF8(String(name)) : 0;
+});
+// clang-format on
+#endif
+
 namespace bl {
 namespace {
+
+// The name of what rasterises: GL_RENDERER, and in a browser the driver behind WebGL.
+std::string DriverName() {
+    const char* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = gl ? gl : "";
+#ifdef __EMSCRIPTEN__
+    if (char* unmasked = busline_unmasked_gl_renderer()) {
+        name += std::string(" (") + unmasked + ")";
+        std::free(unmasked);
+    }
+#endif
+    return name;
+}
 
 unsigned Compile(GLenum type, const char* src, std::string& log) {
     const GLuint s = glCreateShader(type);
@@ -135,14 +168,18 @@ bool GlesRenderer::Initialize(std::string* error) {
     glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, st, (void*)offsetof(OverlayVertex, Mode));
     glBindVertexArray(0);
 
-    const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const std::string_view rn = rendererName ? rendererName : "";
+    const std::string rn = DriverName();
     // A software rasteriser shades and stores every sample on the CPU: multisampling
     // there roughly doubles the frame, so by default it is left off.
-    m_software =
-        rn.find("llvmpipe") != std::string_view::npos || rn.find("softpipe") != std::string_view::npos;
+    m_software = IsSoftwareRasteriser(rn);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // Windows without alpha (a browser's canvas, most desktop windows) get an RGB
+    // scene, so that one blit resolves it into them.
+    GLint windowAlpha = 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetIntegerv(GL_ALPHA_BITS, &windowAlpha);
+    m_sceneFormat = windowAlpha > 0 ? GL_RGBA8 : GL_RGB8;
     const int wanted = m_options.Msaa == kMsaaAuto ? (m_software ? 0 : 4) : m_options.Msaa;
     m_samples = wanted > 1 ? std::min(wanted, int(maxSamples)) : 0;
     if (m_samples < 2) m_samples = 0;
@@ -156,6 +193,14 @@ bool GlesRenderer::Initialize(std::string* error) {
                reinterpret_cast<const char*>(glGetString(GL_VERSION)), rn, m_samples,
                m_dynamic ? std::string("auto") : fmt::format("{:.2f}", m_scale));
     return true;
+}
+
+bool GlesRenderer::IsSoftwareRasteriser(std::string_view rendererName) {
+    // Mesa's llvmpipe and softpipe; SwiftShader (Chromium's WebGL without a GPU,
+    // through ANGLE: "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device ...)").
+    for (std::string_view software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (rendererName.find(software) != std::string_view::npos) return true;
+    return false;
 }
 
 GlesRenderer::~GlesRenderer() {
@@ -277,9 +322,9 @@ void GlesRenderer::EnsureSceneTarget() {
     // only a buffer's own border is clamped.
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneColor);
     if (m_samples)
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_RGBA8, m_viewW, m_viewH);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, m_sceneFormat, m_viewW, m_viewH);
     else
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_viewW, m_viewH);
+        glRenderbufferStorage(GL_RENDERBUFFER, m_sceneFormat, m_viewW, m_viewH);
     glBindRenderbuffer(GL_RENDERBUFFER, m_sceneDepth);
     if (m_samples)
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, m_samples, GL_DEPTH24_STENCIL8, m_viewW, m_viewH);
@@ -321,7 +366,7 @@ bool GlesRenderer::EnsureResolveTarget() {
         glGenRenderbuffers(1, &m_resolveColor);
     }
     glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_sceneW, m_sceneH);
+    glRenderbufferStorage(GL_RENDERBUFFER, m_sceneFormat, m_sceneW, m_sceneH);
     glBindFramebuffer(GL_FRAMEBUFFER, m_resolveFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColor);
     m_resolveW = m_sceneW;
@@ -594,6 +639,7 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     for (int v = 0; v < 2; ++v) {
         glUseProgram(m_lit[v]);
         SetCameraUniforms(m_litU[v], frame, cam, shadow);
+        m_drawU[v].Fog = m_fog;
     }
     m_litCurrent = 1;
     UseLit(false);
@@ -642,6 +688,32 @@ void GlesRenderer::SetCameraUniforms(const LitUniforms& u, const RenderFrame& fr
     glUniform1i(u.shadowMap, 1);
 }
 
+void GlesRenderer::SetDrawUniforms(const Mat4& model, float flipV, const ResolvedSurface& s, float lit,
+                                   float receiveShadows, float dither, const Vec4& fog) {
+    DrawUniforms& d = m_drawU[m_litCurrent];
+    // True when `value` must be sent: it differs from what the program holds.
+    auto changed = [&d](auto& held, const auto& value) {
+        if (d.Valid && held == value) return false;
+        held = value;
+        return true;
+    };
+    if (changed(d.Model, model)) {
+        glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &model[0][0]);
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        if (changed(d.NormalMat, nm)) glUniformMatrix3fv(m_u.normalMat, 1, GL_FALSE, &nm[0][0]);
+    }
+    if (changed(d.FlipV, flipV)) glUniform1f(m_u.flipV, flipV);
+    if (changed(d.MainTexST, s.MainTexST)) glUniform4fv(m_u.mainTexST, 1, &s.MainTexST[0]);
+    if (changed(d.Offset, s.Offset)) glUniform4fv(m_u.offset, 1, &s.Offset[0]);
+    if (changed(d.Color, s.BaseColor)) glUniform4fv(m_u.color, 1, &s.BaseColor[0]);
+    if (changed(d.Emission, s.Emission)) glUniform3fv(m_u.emission, 1, &s.Emission[0]);
+    if (changed(d.Lit, lit)) glUniform1f(m_u.lit, lit);
+    if (changed(d.ReceiveShadows, receiveShadows)) glUniform1f(m_u.receiveShadows, receiveShadows);
+    if (changed(d.Dither, dither)) glUniform1f(m_u.dither, dither);
+    if (changed(d.Fog, fog)) glUniform4fv(m_u.fog, 1, &fog[0]);
+    d.Valid = true;
+}
+
 void GlesRenderer::UseLit(bool seeThrough) {
     const int v = seeThrough ? 1 : 0;
     if (v == m_litCurrent) return;
@@ -657,17 +729,8 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     EnsureMesh(*item.MeshRef);
     BindTexture(mat.MainTexture.get(), 0);
     const bool rt = mat.MainTexture && mat.MainTexture->IsRenderTarget();
-    glUniform1f(m_u.flipV, rt ? 0.f : 1.f);
-    glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &item.Model[0][0]);
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(item.Model)));
-    glUniformMatrix3fv(m_u.normalMat, 1, GL_FALSE, &nm[0][0]);
-    glUniform4fv(m_u.mainTexST, 1, &s.MainTexST[0]);
-    glUniform4fv(m_u.offset, 1, &s.Offset[0]);
-    glUniform4fv(m_u.color, 1, &s.BaseColor[0]);
-    glUniform3fv(m_u.emission, 1, &s.Emission[0]);
-    glUniform1f(m_u.lit, mat.Lit ? 1.f : 0.f);
-    glUniform1f(m_u.receiveShadows, mat.ReceiveShadows ? 1.f : 0.f);
-    glUniform1f(m_u.dither, s.Dither ? 1.f : 0.f);
+    SetDrawUniforms(item.Model, rt ? 0.f : 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f,
+                    s.Dither ? 1.f : 0.f, mat.Fog ? m_fog : Vec4(0, 1, 0, 0));
     ApplyBlend(mat.Blend);
     const int cull = mat.DoubleSided ? 0 : 1;
     if (cull != m_cull) {
@@ -679,9 +742,7 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
             glDisable(GL_CULL_FACE);
         }
     }
-    if (!mat.Fog) glUniform4f(m_u.fog, 0, 1, 0, 0);
     glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
-    if (!mat.Fog) glUniform4fv(m_u.fog, 1, &m_fog[0]);
     ++m_stats.DrawCalls;
     m_stats.Triangles += item.MeshRef->TriangleCount();
 }
@@ -714,18 +775,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_billboardIdx.size() * sizeof(uint32_t)),
                  m_billboardIdx.data(), GL_STREAM_DRAW);
     BindTexture(mat.MainTexture ? mat.MainTexture.get() : nullptr, 0);
-    const Mat4 identity(1);
-    glUniformMatrix4fv(m_u.model, 1, GL_FALSE, &identity[0][0]);
-    const glm::mat3 nm(1);
-    glUniformMatrix3fv(m_u.normalMat, 1, GL_FALSE, &nm[0][0]);
-    glUniform1f(m_u.flipV, 1.f);
-    glUniform4fv(m_u.mainTexST, 1, &s.MainTexST[0]);
-    glUniform4fv(m_u.offset, 1, &s.Offset[0]);
-    glUniform4fv(m_u.color, 1, &s.BaseColor[0]);
-    glUniform3fv(m_u.emission, 1, &s.Emission[0]);
-    glUniform1f(m_u.lit, mat.Lit ? 1.f : 0.f);
-    glUniform1f(m_u.receiveShadows, 0.f);
-    glUniform1f(m_u.dither, 0.f);
+    SetDrawUniforms(Mat4(1), 1.f, s, mat.Lit ? 1.f : 0.f, 0.f, 0.f, m_fog);
     ApplyBlend(mat.Blend == BlendMode::Opaque ? BlendMode::AlphaBlend : mat.Blend);
     glDisable(GL_CULL_FACE);
     m_cull = 0;

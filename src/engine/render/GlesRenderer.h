@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <string_view>
+
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/RenderScaleController.h"
@@ -32,8 +34,11 @@ public:
     void PrepareTexture(const Texture& texture) override { BindTexture(&texture, 0); }
 
     int MsaaSamples() const { return m_samples; }
-    // True when GL_RENDERER names a software rasteriser (llvmpipe, softpipe).
+    // True when the driver is a software rasteriser (llvmpipe, softpipe, SwiftShader).
     bool SoftwareRasteriser() const { return m_software; }
+    // Whether a driver's name (GL_RENDERER; in a browser the unmasked name WebGL hides
+    // behind "WebKit WebGL") is a software rasteriser's.
+    static bool IsSoftwareRasteriser(std::string_view rendererName);
     // The 3D scene's resolution scale in use (1 = the screen's).
     float RenderScale() const { return m_scale; }
     // A fixed scale (0.5..1); switches the controller off.
@@ -94,6 +99,19 @@ private:
     LitUniforms m_litU[2]{};
     int m_litCurrent = 0;
     LitUniforms m_u{}; // of the variant in use
+    // What each lit variant's per-draw uniforms hold, so a draw sends only those that
+    // differ from the draw before it: neighbouring draws mostly share their material,
+    // and in a browser every GL call is a command for its GPU process to decode.
+    struct DrawUniforms {
+        bool Valid = false; // nothing sent yet
+        Mat4 Model{1};
+        glm::mat3 NormalMat{1};
+        Vec4 MainTexST{0}, Offset{0}, Color{0}, Emission{0}, Fog{0};
+        float FlipV = 0, Lit = 0, ReceiveShadows = 0, Dither = 0;
+    };
+    DrawUniforms m_drawU[2];
+    void SetDrawUniforms(const Mat4& model, float flipV, const ResolvedSurface& s, float lit,
+                         float receiveShadows, float dither, const Vec4& fog);
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;
     // Scene buffer (multisampled when m_samples > 1) of the scaled size m_viewW x
     // m_viewH, made when first needed.
@@ -101,6 +119,9 @@ private:
     bool m_software = false;
     unsigned m_sceneFbo = 0, m_sceneColor = 0, m_sceneDepth = 0;
     int m_sceneSamples = -1; // samples the scene buffer was made with
+    // The scene's colour format, the window's: a multisampled scene resolves straight
+    // into the window only when the two match.
+    unsigned m_sceneFormat = 0;
     // Single-sampled copy of a multisampled scene when it must be stretched (or the
     // window refuses a resolve).
     unsigned m_resolveFbo = 0, m_resolveColor = 0;

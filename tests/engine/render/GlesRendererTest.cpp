@@ -40,7 +40,8 @@ protected:
         return {int((ndc.x * 0.5f + 0.5f) * float(m_w)), int((0.5f - ndc.y * 0.5f) * float(m_h))};
     }
     Vec3 Pixel(const std::vector<uint8_t>& img, glm::ivec2 p) const {
-        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < m_w && p.y < m_h) << "probe off screen: " << p.x << "," << p.y;
+        EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x < m_w && p.y < m_h)
+            << "probe off screen: " << p.x << "," << p.y;
         p = glm::clamp(p, glm::ivec2(0), glm::ivec2(m_w - 1, m_h - 1));
         const size_t i = (size_t(p.y) * size_t(m_w) + size_t(p.x)) * 4;
         return Vec3(img[i], img[i + 1], img[i + 2]) / 255.f;
@@ -123,13 +124,13 @@ TEST(GlesRendererGroundCasters, OnlySlabsLyingOnTheGroundAreLeftOutOfTheShadowMa
         bool onGround;
     };
     const Case cases[] = {
-        {{-140, -0.18f, -160}, {140, 0.02f, 160}, true}, // ground plate
-        {{-63, -0.18f, -7}, {63, 0.12f, 7}, true},       // road
-        {{-1.5f, -0.15f, -80}, {1.5f, 0.15f, 80}, true}, // pavement
-        {{-1, 0, -1}, {1, 0, 1}, true},                  // flat plane
-        {{-1, 0, -0.2f}, {1, 0.5f, 0.2f}, false},        // low wall: its shadow shows
-        {{-5, 4.8f, -5}, {5, 5.f, 5}, false},            // raised deck: shades what is under it
-        {{-20, -2, -20}, {20, 0.1f, 20}, false},         // thick block whose top is low
+        {{-140, -0.18f, -160}, {140, 0.02f, 160}, true},     // ground plate
+        {{-63, -0.18f, -7}, {63, 0.12f, 7}, true},           // road
+        {{-1.5f, -0.15f, -80}, {1.5f, 0.15f, 80}, true},     // pavement
+        {{-1, 0, -1}, {1, 0, 1}, true},                      // flat plane
+        {{-1, 0, -0.2f}, {1, 0.5f, 0.2f}, false},            // low wall: its shadow shows
+        {{-5, 4.8f, -5}, {5, 5.f, 5}, false},                // raised deck: shades what is under it
+        {{-20, -2, -20}, {20, 0.1f, 20}, false},             // thick block whose top is low
         {{-0.1f, 0.15f, -0.1f}, {0.1f, 7.15f, 0.1f}, false}, // lamp post
     };
     for (const Case& c : cases)
@@ -211,7 +212,8 @@ TEST_F(GlesRendererTest, DitherDropsHalfThePixelsAndOverlayDrawsOnTop) {
     ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
     int white = 0, total = 0;
     for (int y = 100; y < 140; ++y)
-        for (int x = 100; x < 140; ++x, ++total) white += Pixel(img, {x, y}).r > 0.5f;
+        for (int x = 100; x < 140; ++x, ++total)
+            white += Pixel(img, {x, y}).r > 0.5f;
     EXPECT_NEAR(double(white) / total, 0.5, 0.05);
     EXPECT_GT(Pixel(img, {30, 30}).g, 0.9f) << "circle centre";
     EXPECT_LT(Pixel(img, {11, 11}).g, 0.1f) << "outside the circle, in its quad's corner";
@@ -268,7 +270,8 @@ TEST_F(GlesRendererTest, RenderTextureCamerasDoNotSampleTheShadowMap) {
     frame.Sun.Direction = glm::normalize(Vec3(1, -1, 0));
     frame.Sun.ShadowStrength = 0.9f;
     frame.Env.FogEnabled = false;
-    const glm::ivec2 shadowed = Project(cams[0], Vec3(2.0f, 0, -0.3f)), lit = Project(cams[0], Vec3(-4.0f, 0, -0.3f));
+    const glm::ivec2 shadowed = Project(cams[0], Vec3(2.0f, 0, -0.3f)),
+                     lit = Project(cams[0], Vec3(-4.0f, 0, -0.3f));
 
     // Contrast between the shadowed and the lit ground point, on screen or (with the
     // texture laid over the whole screen) in the texture.
@@ -335,4 +338,90 @@ TEST_F(GlesRendererTest, TexturesShowUprightAndBillboardsDraw) {
     const Vec3 particle = Pixel(img, Project(cam, p.Position));
     EXPECT_GT(particle.g, 0.9f);
     EXPECT_EQ(m_renderer->Stats().DrawCalls, 2);
+}
+
+TEST(GlesRendererDriver, SoftwareRasterisersAreKnownByTheirDriverName) {
+    struct Case {
+        const char* name;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        // Chromium's WebGL without a GPU: GL_RENDERER and the unmasked name behind it.
+        {"WebKit WebGL (ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader "
+         "driver))",
+         true},
+        {"WebKit WebGL", false}, // a browser that hides its driver: treated as a GPU
+        {"WebKit WebGL (ANGLE (Qualcomm, Adreno (TM) 650, OpenGL ES 3.2))", false},
+        {"Mali-G78", false},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false}, // LLVM, not llvmpipe
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GlesRenderer::IsSoftwareRasteriser(c.name), c.software) << c.name;
+}
+
+// A draw sends only the uniforms that differ from the draw before it: neighbours that
+// share some values and differ in others, a value changed between frames and the
+// order reversed must each still show their own material.
+TEST_F(GlesRendererTest, EveryDrawShowsItsOwnMaterialWhateverWasDrawnBefore) {
+    auto plane = MeshBuilder::Plane(3, 3);
+    auto red = Material::CreateUnlit(Color(1, 0, 0, 1), nullptr, BlendMode::Opaque);
+    auto redFogged = Material::CreateUnlit(Color(1, 0, 0, 1), nullptr, BlendMode::Opaque);
+    auto green = Material::CreateUnlit(Color(0, 1, 0, 1), nullptr, BlendMode::Opaque);
+    red->Fog = false;
+    green->Fog = false; // redFogged keeps its fog: at this distance, all fog colour
+    // The queues fix the drawing order: red, then the fogged red, then green.
+    red->RenderQueue = 2000;
+    redFogged->RenderQueue = 2001;
+    green->RenderQueue = 2002;
+    Material* materials[] = {red.get(), redFogged.get(), green.get()};
+    const float xs[] = {4, 0, -4};
+    DrawItem items[3];
+    for (int i = 0; i < 3; ++i) {
+        items[i].MeshRef = plane.get();
+        items[i].MaterialRef = materials[i];
+        items[i].Model = glm::translate(Mat4(1), Vec3(xs[i], 0, 0));
+        items[i].WorldBounds = Bounds::FromCenterExtents(Vec3(xs[i], 0, 0), Vec3(1.5f, 0.1f, 1.5f));
+        items[i].CastShadows = false;
+    }
+    const CameraItem cam = MakeCamera();
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.HasSun = true;
+    frame.Sun.Shadows = false;
+    frame.Env.FogEnabled = true;
+    frame.Env.FogColor = Color(1, 0, 1, 1);
+    frame.Env.FogStart = 0;
+    frame.Env.FogEnd = 1;
+    auto draw = [&](std::span<const DrawItem> list) {
+        frame.Items = list;
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->EndFrame();
+        std::vector<uint8_t> img;
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_renderer->ReadPixels(img, w, h));
+        std::vector<Vec3> seen;
+        for (float x : xs)
+            seen.push_back(Pixel(img, Project(cam, Vec3(x, 0, 0))));
+        return seen;
+    };
+    auto near = [](const Vec3& a, const Vec3& b) {
+        return glm::all(glm::lessThan(glm::abs(a - b), Vec3(0.1f)));
+    };
+
+    std::vector<Vec3> seen = draw(items);
+    EXPECT_TRUE(near(seen[0], Vec3(1, 0, 0))) << "red without fog";
+    EXPECT_TRUE(near(seen[1], Vec3(1, 0, 1))) << "the same red with fog: fog colour";
+    EXPECT_TRUE(near(seen[2], Vec3(0, 1, 0))) << "green, fog off again";
+
+    red->SetColor(Color(0, 0, 1, 1));
+    red->RenderQueue = 2002; // drawn last now, green first
+    green->RenderQueue = 2000;
+    seen = draw(items);
+    EXPECT_TRUE(near(seen[0], Vec3(0, 0, 1))) << "the red material turned blue";
+    EXPECT_TRUE(near(seen[1], Vec3(1, 0, 1)));
+    EXPECT_TRUE(near(seen[2], Vec3(0, 1, 0)));
 }

@@ -201,7 +201,9 @@ void FetchTransport::Send(HttpRequest request, Completion done) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strncpy(attr.requestMethod, r.Method.c_str(), sizeof attr.requestMethod - 1);
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // Always the network, never emscripten's IndexedDB cache: a lookup there would
+    // start the request later, after the transport may have closed the fetch.
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attr.timeoutMSecs = static_cast<unsigned long>(r.Timeout.count());
     attr.userData = call;
     attr.onsuccess = [](emscripten_fetch_t* f) { Call::Of(f)->Ended(f); };
