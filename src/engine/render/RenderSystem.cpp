@@ -371,24 +371,20 @@ void RenderSystem::RebuildStatics() {
 }
 
 void RenderSystem::SummariseCellLayers() {
-    for (StaticGroup& group : m_groups) {
-        group.Layers = 0;
-        group.AllDrawable = true;
-        for (uint32_t k = group.First; k < group.First + group.Count; ++k) {
-            const StaticEntry& e = m_statics[k];
-            group.Layers |= e.LayerBit;
-            group.AllDrawable = group.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
+    // Groups and cells summarise their runs of statics alike.
+    auto summarise = [this](auto& ranges) {
+        for (auto& range : ranges) {
+            range.Layers = 0;
+            range.AllDrawable = true;
+            for (uint32_t k = range.First; k < range.First + range.Count; ++k) {
+                const StaticEntry& e = m_statics[k];
+                range.Layers |= e.LayerBit;
+                range.AllDrawable = range.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
+            }
         }
-    }
-    for (StaticCell& cell : m_cells) {
-        cell.Layers = 0;
-        cell.AllDrawable = true;
-        for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
-            const StaticEntry& e = m_statics[k];
-            cell.Layers |= e.LayerBit;
-            cell.AllDrawable = cell.AllDrawable && e.LayerBit != 0 && !e.WorldBounds.IsEmpty();
-        }
-    }
+    };
+    summarise(m_groups);
+    summarise(m_cells);
 }
 
 void RenderSystem::RefreshLayers() {
