@@ -416,16 +416,20 @@ void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
     cell.VisibleCount = seen ? cell.Count : 0;
 }
 
+void RenderSystem::SetEntrySeen(StaticCell& cell, StaticEntry& e, bool seen) {
+    if (e.Visible == seen) return;
+    e.Visible = seen;
+    if (seen)
+        ++cell.VisibleCount;
+    else
+        --cell.VisibleCount;
+    RecordChange(*e.Owner, seen);
+}
+
 void RenderSystem::SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen) {
     for (uint32_t k = first; k < first + count; ++k) {
         StaticEntry& e = m_statics[k];
-        if (e.Visible == seen) continue;
-        e.Visible = seen;
-        if (seen)
-            ++cell.VisibleCount;
-        else
-            --cell.VisibleCount;
-        RecordChange(*e.Owner, seen);
+        SetEntrySeen(cell, e, seen);
     }
 }
 
@@ -442,13 +446,7 @@ void RenderSystem::CullMembers(StaticCell& cell, const StaticGroup& group) {
                     m_groupTests[i] == Containment::Inside || m_frustums[i].Intersects(e.Center, e.Extents);
             }
         }
-        if (seen == e.Visible) continue;
-        e.Visible = seen;
-        if (seen)
-            ++cell.VisibleCount;
-        else
-            --cell.VisibleCount;
-        RecordChange(*e.Owner, seen);
+        SetEntrySeen(cell, e, seen);
     }
 }
 

@@ -128,6 +128,8 @@ private:
     // Sets every member of `cell` seen (or not), touching only those that change.
     void SetCellSeen(StaticCell& cell, bool seen);
     // The same for the members [first, first + count) of `cell`.
+    // One static's visibility, its cell's count and the change to deliver, kept together.
+    void SetEntrySeen(StaticCell& cell, StaticEntry& e, bool seen);
     void SetRangeSeen(StaticCell& cell, uint32_t first, uint32_t count, bool seen);
     // Tests the members of a group one by one against the cameras that see part of it.
     void CullMembers(StaticCell& cell, const StaticGroup& group);
