@@ -9,7 +9,7 @@ WERROR := $(if $(CI),ON,OFF)
 CCACHE = $(shell command -v ccache 2>/dev/null)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
-export CCACHE_MAXSIZE ?= 20G
+export CCACHE_MAXSIZE ?= 8G
 LAUNCHER = $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE))
 
 # The one install list of the project (.ci/run uses it through `make deps`).
