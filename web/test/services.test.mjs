@@ -139,10 +139,15 @@ test('remote configuration and the analytics upload go through the browser\'s fe
     assert.ok(init, 'the session start reached the collector');
     assert.ok(init.at <= events.at, 'the session start goes first');
     assert.equal(init.headers.origin, pageOrigin);
-    assert.match(AssertSignedGzip(init, 'init').user_id, /^[0-9a-f]{16}$/);
+    const session = AssertSignedGzip(init, 'init');
+    assert.match(session.user_id, /^[0-9a-f]{16}$/);
+    assert.equal(session.platform, 'web', 'the page reports itself, not the desktop');
     const batch = AssertSignedGzip(events, 'events');
     assert.ok(Array.isArray(batch) && batch.length > 0, 'a batch is a list of events');
-    for (const e of batch) assert.equal(typeof e.category, 'string', `an event has a category: ${JSON.stringify(e)}`);
+    for (const e of batch) {
+      assert.equal(typeof e.category, 'string', `an event has a category: ${JSON.stringify(e)}`);
+      assert.equal(e.platform, 'web', `an event names the page's platform: ${JSON.stringify(e)}`);
+    }
     // The collector's values steer the interstitial rule when the level ends.
     assert.ok(Said(game, /GetInterstitialConfig:1,7,33,4$/), 'the collector\'s remote values took effect');
     assert.deepEqual(game.errors, [], 'page errors');

@@ -73,4 +73,12 @@ std::string EventUuid(std::string_view userId, std::int64_t rowId) {
     return std::string(userId) + "-" + std::to_string(rowId);
 }
 
+std::string_view PlatformName() {
+#ifdef __EMSCRIPTEN__
+    return "web";
+#else
+    return "linux";
+#endif
+}
+
 } // namespace bl::svc

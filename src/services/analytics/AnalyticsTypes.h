@@ -17,6 +17,10 @@ std::string_view ToString(GAResourceFlow flow);
 std::string_view ToString(GAAdAction action);
 std::string_view ToString(GAAdType type);
 
+// The platform the collector files this build's sessions and events under: the page is
+// its own platform, so its players are told apart from the desktop's.
+std::string_view PlatformName();
+
 // The user id sent to the collector: the install id as 16 hex digits.
 std::string UserIdOf(std::int64_t installId);
 // The id that lets the collector drop a second copy of a queued event.

@@ -160,7 +160,7 @@ EventUploader::Outcome EventUploader::Judge(const HttpResponse& response) const 
 
 void EventUploader::SendInit() {
     nlohmann::json init = {
-        {"platform", "linux"}, {"sdk_version", "busline 1"}, {"user_id", m_account.UserId}};
+        {"platform", PlatformName()}, {"sdk_version", "busline 1"}, {"user_id", m_account.UserId}};
     Post(m_prefix + "/init", init.dump(),
          [this](Outcome outcome, std::string answer) { OnInit(outcome, answer); });
 }

@@ -225,7 +225,7 @@ bool GameAnalyticsClient::Enqueue(const char* category, nlohmann::json body) {
     body["user_id"] = m_userId;
     body["session_id"] = m_sessionId;
     body["v"] = 2;
-    body["platform"] = "linux";
+    body["platform"] = PlatformName();
     if (!m_dimension01.empty()) body["custom_01"] = m_dimension01;
     // The rules refuse invalid UTF-8 in what callers pass; replacing here keeps any
     // text that slipped past them (a custom dimension) from aborting the game.
