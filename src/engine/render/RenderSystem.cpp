@@ -86,9 +86,14 @@ uint32_t RenderSystem::CamerasSeeing(const Bounds& b, int layer, bool& any) cons
 
 void RenderSystem::BuildCameras() {
     if (m_screenW <= 0) Camera::SetScreenSize(ScreenWidth(), ScreenHeight());
+    // Cameras that draw first, those skipping their draw after them: the frame lists
+    // only the first, while visibility (and the items' camera bits) counts them all.
     m_cameras.clear();
     for (Camera* c : Camera::AllCameras())
-        m_cameras.push_back(c->MakeItem());
+        if (!c->SkipDraw) m_cameras.push_back(c->MakeItem());
+    m_drawnCameras = m_cameras.size();
+    for (Camera* c : Camera::AllCameras())
+        if (c->SkipDraw) m_cameras.push_back(c->MakeItem());
     m_frustums.clear();
     for (const CameraItem& c : m_cameras)
         m_frustums.emplace_back(c.ViewProjection());
@@ -128,7 +133,7 @@ void RenderSystem::BuildFrame() {
     }
     if (batching) m_batcher.Emit(m_items);
     m_frame = RenderFrame{};
-    m_frame.Cameras = m_cameras;
+    m_frame.Cameras = std::span<const CameraItem>(m_cameras.data(), m_drawnCameras);
     m_frame.Items = m_items;
     m_frame.Billboards = m_billboards;
     m_frame.CameraVisibilityKnown = m_cameras.size() <= 32;

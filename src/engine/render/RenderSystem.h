@@ -96,7 +96,7 @@ private:
     };
     struct StaticCell {
         Bounds WorldBounds;
-        uint32_t First = 0, Count = 0; // members in m_statics
+        uint32_t First = 0, Count = 0;           // members in m_statics
         uint32_t FirstGroup = 0, GroupCount = 0; // its groups in m_groups
         uint32_t VisibleCount = 0;
         uint32_t Layers = 0;      // union of the members' layer bits
@@ -150,7 +150,8 @@ private:
     std::vector<IOverlayDrawer*> m_drawers;
     OverlayBatch m_overlay;
     RenderFrame m_frame;
-    std::vector<CameraItem> m_cameras;
+    std::vector<CameraItem> m_cameras; // the drawn ones first, then those skipping their draw
+    size_t m_drawnCameras = 0;
     std::vector<DrawItem> m_items;
     std::vector<BillboardItem> m_billboards;
     std::vector<Frustum> m_frustums;
