@@ -376,6 +376,14 @@ void RenderSystem::RebuildStatics() {
 }
 
 void RenderSystem::SummariseCellLayers() {
+    for (StaticCell& cell : m_cells) {
+        cell.Center = cell.WorldBounds.Center();
+        cell.Extents = cell.WorldBounds.Extents();
+    }
+    for (StaticGroup& group : m_groups) {
+        group.Center = group.WorldBounds.Center();
+        group.Extents = group.WorldBounds.Extents();
+    }
     // Groups and cells summarise their runs of statics alike.
     auto summarise = [this](auto& ranges) {
         for (auto& range : ranges) {
@@ -447,8 +455,8 @@ void RenderSystem::CullMembers(StaticCell& cell, const StaticGroup& group) {
             for (size_t i = 0; i < cams && !seen; ++i) {
                 if (m_groupTests[i] == Containment::Outside || (e.LayerBit & m_cameras[i].CullingMask) == 0)
                     continue;
-                seen =
-                    m_groupTests[i] == Containment::Inside || m_frustums[i].Intersects(e.Center, e.Extents);
+                seen = m_groupTests[i] == Containment::Inside ||
+                       m_frustums[i].Intersects(e.Center, e.Extents, m_groupPlanes[i]);
             }
         }
         SetEntrySeen(cell, e, seen);
@@ -459,13 +467,17 @@ void RenderSystem::CullStatics() {
     const size_t cams = m_cameras.size();
     m_cellTests.resize(cams);
     m_groupTests.resize(cams);
+    m_cellPlanes.resize(cams);
+    m_groupPlanes.resize(cams);
     for (StaticCell& cell : m_cells) {
         // A camera that cannot see any member's layer need not test the cell.
         bool anyView = false, allSeen = false;
         for (size_t i = 0; i < cams; ++i) {
             const uint32_t mask = m_cameras[i].CullingMask;
-            m_cellTests[i] =
-                (cell.Layers & mask) != 0 ? m_frustums[i].Classify(cell.WorldBounds) : Containment::Outside;
+            m_cellPlanes[i] = Frustum::kAllPlanes;
+            m_cellTests[i] = (cell.Layers & mask) != 0 && !cell.WorldBounds.IsEmpty()
+                                 ? m_frustums[i].Classify(cell.Center, cell.Extents, m_cellPlanes[i])
+                                 : Containment::Outside;
             anyView = anyView || m_cellTests[i] != Containment::Outside;
             // Wholly inside a camera that sees every member's layer: all seen.
             allSeen = allSeen || (m_cellTests[i] == Containment::Inside && cell.AllDrawable &&
@@ -483,9 +495,11 @@ void RenderSystem::CullStatics() {
             for (size_t i = 0; i < cams; ++i) {
                 const uint32_t mask = m_cameras[i].CullingMask;
                 Containment t = m_cellTests[i];
+                m_groupPlanes[i] = m_cellPlanes[i];
                 if (t == Containment::Intersects)
-                    t = (group.Layers & mask) != 0 ? m_frustums[i].Classify(group.WorldBounds)
-                                                   : Containment::Outside;
+                    t = (group.Layers & mask) != 0 && !group.WorldBounds.IsEmpty()
+                            ? m_frustums[i].Classify(group.Center, group.Extents, m_groupPlanes[i])
+                            : Containment::Outside;
                 m_groupTests[i] = t;
                 groupView = groupView || t != Containment::Outside;
                 groupSeen = groupSeen ||

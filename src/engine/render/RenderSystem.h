@@ -90,12 +90,14 @@ private:
     // a camera cuts through tests these boxes before any member's.
     struct StaticGroup {
         Bounds WorldBounds;
+        Vec3 Center{0}, Extents{0};    // of WorldBounds
         uint32_t First = 0, Count = 0; // members in m_statics
         uint32_t Layers = 0;           // as in StaticCell
         bool AllDrawable = false;
     };
     struct StaticCell {
         Bounds WorldBounds;
+        Vec3 Center{0}, Extents{0};              // of WorldBounds
         uint32_t First = 0, Count = 0;           // members in m_statics
         uint32_t FirstGroup = 0, GroupCount = 0; // its groups in m_groups
         uint32_t VisibleCount = 0;
@@ -176,6 +178,9 @@ private:
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
     std::vector<Containment> m_cellTests, m_groupTests;
+    // Per camera, the frustum planes the cell (group) being culled straddles: what lies
+    // within it tests only those.
+    std::vector<uint8_t> m_cellPlanes, m_groupPlanes;
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
     uint64_t m_liveChangesSeen = 0; // Renderer::LiveChangeCount() as m_dynamics last matched it
     bool m_staticsValid = false;
