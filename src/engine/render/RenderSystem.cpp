@@ -182,6 +182,7 @@ bool RenderSystem::DeliverVisibility() {
 
     for (Renderer* r : Renderer::LiveRenderers()) {
         const bool seen = r->m_seenNow; // decided in BuildFrame, just before
+        r->m_onRequest = false;         // drawing, every renderer's flag is kept
         if (seen != r->m_visible) {
             r->m_visible = seen;
             r->m_pendingInvisible = false;
@@ -246,13 +247,34 @@ void RenderSystem::DeferredStats::ProvideStats() {
     m_rs.m_null->Render(m_rs.m_frame);
 }
 
+bool RenderSystem::SeenByLastCameras(const Renderer& r) const {
+    const Bounds b = r.WorldBounds();
+    const int layer = r.gameObject()->layer;
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        if (LayerInMask(layer, m_cameras[i].CullingMask) && m_frustums[i].Intersects(b)) return true;
+    return false;
+}
+
+bool RenderSystem::Track(Renderer& r) {
+    if (!r.gameObject()->HasVisibilityListeners()) {
+        r.m_onRequest = true;
+        return false;
+    }
+    if (r.m_onRequest) {
+        // Tracked from now on, as if just switched on: a new listener is told of the
+        // view it finds (what the renderer showed while untracked is not known).
+        r.m_visible = false;
+        r.m_onRequest = false;
+    }
+    return true;
+}
+
 void RenderSystem::RefreshRendererSets() {
     const uint64_t live = Renderer::LiveEpoch();
-    if (live == m_liveEpochSeen && m_staticsValid && Renderer::StaticEpoch() == m_staticEpochSeen &&
-        Transform::WatchedChanges() == m_watchedSeen)
-        return;
     const bool rebuilt = !m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
-                         Transform::WatchedChanges() != m_watchedSeen;
+                         Transform::WatchedChanges() != m_watchedSeen ||
+                         GameObject::VisibilityListenerChanges() != m_listenersSeen;
+    if (live == m_liveEpochSeen && !rebuilt) return;
     if (rebuilt) RebuildStatics();
     // Only renderers joining or leaving (pedestrians and traffic switched on and
     // off): the moving list follows them without a walk over every live renderer.
@@ -268,15 +290,16 @@ void RenderSystem::RefreshRendererSets() {
         bool late = false; // marked static after it was enabled: not in the array yet
         for (Renderer* r : Renderer::LiveRenderers()) {
             if (r->m_inStaticSet) continue;
-            m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
             late = late || r->IsStaticCandidate();
+            if (Track(*r)) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
         m_liveEpochSeen = live;
         if (late) {
             RebuildStatics();
             m_dynamics.clear();
             for (Renderer* r : Renderer::LiveRenderers())
-                if (!r->m_inStaticSet) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
+                if (!r->m_inStaticSet && Track(*r))
+                    m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
     }
 }
@@ -302,13 +325,18 @@ bool RenderSystem::ApplyLiveChanges() {
         }
     }
     m_liveChangesSeen = end;
-    // Those joined and still here are live: read them now.
+    // Those joined and still here are live: read them now, keeping those the step tracks.
     bool late = false; // a static candidate joined: the static array must take it
-    for (size_t i = m_dynamics.size() - fresh; i < m_dynamics.size(); ++i) {
+    size_t kept = m_dynamics.size() - fresh;
+    for (size_t i = kept; i < m_dynamics.size(); ++i) {
         Renderer* r = m_dynamics[i].Owner;
-        m_dynamics[i].LayerBit = LayerBit(r->gameObject()->layer);
         late = late || r->IsStaticCandidate();
+        if (!Track(*r)) continue;
+        m_dynamics[kept].Owner = r;
+        m_dynamics[kept].LayerBit = LayerBit(r->gameObject()->layer);
+        ++kept;
     }
+    m_dynamics.resize(kept);
     return !late;
 }
 
@@ -320,9 +348,10 @@ void RenderSystem::RebuildStatics() {
     m_groups.clear();
     m_cellKeys.clear();
     m_staticScratch.clear();
+    m_listenersSeen = GameObject::VisibilityListenerChanges();
     for (Renderer* r : Renderer::LiveRenderers()) {
         r->m_inStaticSet = r->IsStaticCandidate();
-        if (!r->m_inStaticSet) continue;
+        if (!r->m_inStaticSet || !Track(*r)) continue;
         // Any move of a member (or a parent of one) shows in one counter.
         r->transform()->SetWatched();
         StaticEntry e;
@@ -514,9 +543,11 @@ void RenderSystem::CullStatics() {
 }
 
 void RenderSystem::CullHeadless() {
-    BuildCameras();
+    // The sets first: a renderer the step starts to track takes its visible flag from
+    // the last step's cameras.
     RefreshRendererSets();
     if (GameObject::LayerChanges() != m_layersSeen) RefreshLayers();
+    BuildCameras();
     // Renderers disabled while visible are told first, as in the drawing step.
     m_changes.clear();
     for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {
