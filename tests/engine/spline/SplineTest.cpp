@@ -52,4 +52,34 @@ TEST_F(SplineTest, FollowerMovesAtItsSpeedAndStopsWhenSwitchedOff) {
     EXPECT_NEAR(walker->transform()->Position().z, 100.0f, 0.01f) << "stops at the end when not looping";
 }
 
+// The path's curve is kept while its object does not move and rebuilt when it does;
+// the one-look-up evaluation (walkers) and the nearest-point scan give the points the
+// single queries give, float for float, on open and closed routes.
+TEST_F(SplineTest, CachedCurveFollowsItsObjectAndQueriesAgree) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        auto* go = GameObject::Create("Route");
+        auto* s = go->AddComponent<Spline>();
+        s->closed = closed;
+        s->SetPoints({{0, 0, 0}, {8, 0, 12}, {20, 1, 15}, {26, 0, 30}, {10, 0, 40}});
+        for (float d = -3.f; d < s->Length() + 5.f; d += 1.7f) {
+            Vec3 p, t;
+            s->EvaluateAtDistance(d, p, t);
+            EXPECT_EQ(p, s->EvaluatePositionAtDistance(d)) << d;
+            EXPECT_EQ(t, s->EvaluateTangentAtDistance(d)) << d;
+        }
+        const Vec3 probe = s->EvaluatePositionAtDistance(s->Length() * 0.6f) + Vec3(0.3f, 0, 0);
+        EXPECT_NEAR(s->NearestDistance(probe), s->Length() * 0.6f, 0.6f);
+        const Vec3 before = s->EvaluatePositionAtDistance(5);
+        go->transform()->SetPosition({100, 0, 0}); // the route moves with its object
+        EXPECT_NEAR(s->EvaluatePositionAtDistance(5).x, before.x + 100, 1e-3f);
+        go->transform()->SetEulerAngles({0, 90, 0});
+        EXPECT_NEAR(glm::length(s->EvaluatePositionAtDistance(5) - Vec3(100, 0, 0)), glm::length(before),
+                    1e-3f);
+        EXPECT_NE(s->EvaluatePositionAtDistance(5), before + Vec3(100, 0, 0)) << "turned with its object";
+        GameObject::Destroy(go);
+        engine.Step(1.0f / 60.0f);
+    }
+}
+
 } // namespace
