@@ -18,6 +18,7 @@ const ArcLengthCurve& Spline::Curve() const {
         for (auto& p : points)
             world.push_back(Vec3(m * Vec4(p, 1)));
         m_curve.Build(world, closed);
+        ++m_builds;
         m_builtFor = m;
         m_dirty = false;
     }
@@ -87,20 +88,48 @@ float Spline::NearestDistance(const Vec3& p) const {
     const ArcLengthCurve& c = Curve();
     const float len = c.Length();
     if (!(len > 0) || !std::isfinite(len)) return 0;
-    float best = 0, bestD2 = 1e30f;
     // Half a metre apart, but bounded: a route of absurd length must not stall a frame.
     const int steps = std::clamp(static_cast<int>(std::min(len / 0.5f, 20000.0f)), 16, 20000);
-    for (int i = 0; i <= steps; ++i) {
-        float d = len * static_cast<float>(i) / static_cast<float>(steps);
-        const float at = closed ? d - len * std::floor(d / len) : d;
-        const Vec3 q = c.PointAtParam(c.ParamAtDistance(at));
-        float d2 = glm::dot(q - p, q - p);
-        if (d2 < bestD2) {
-            bestD2 = d2;
-            best = d;
+    if (m_samplesBuild != m_builds || m_samples.size() != size_t(steps) + 1) {
+        // Sampled once per curve (routes are asked a few times a second and never move).
+        m_samplesBuild = m_builds;
+        m_samples.clear();
+        for (int i = 0; i <= steps; ++i) {
+            const float d = len * static_cast<float>(i) / static_cast<float>(steps);
+            const float at = closed ? d - len * std::floor(d / len) : d;
+            m_samples.push_back(c.PointAtParam(c.ParamAtDistance(at)));
+        }
+        m_runMin.clear();
+        m_runMax.clear();
+        for (size_t first = 0; first < m_samples.size(); first += kSampleRun) {
+            Vec3 lo = m_samples[first], hi = lo;
+            for (size_t i = first; i < std::min(m_samples.size(), first + kSampleRun); ++i) {
+                lo = glm::min(lo, m_samples[i]);
+                hi = glm::max(hi, m_samples[i]);
+            }
+            m_runMin.push_back(lo);
+            m_runMax.push_back(hi);
         }
     }
-    return best;
+    // The first sample nearest to p. A run whose box is no nearer than the best so far
+    // cannot hold a nearer sample (the box's distance is rounded no larger than any of
+    // its samples'), so skipping it gives the same answer as the full scan.
+    int best = 0;
+    float bestD2 = 1e30f;
+    for (size_t r = 0; r < m_runMin.size(); ++r) {
+        const Vec3 gap = glm::max(glm::max(m_runMin[r] - p, p - m_runMax[r]), Vec3(0));
+        if (!(glm::dot(gap, gap) < bestD2)) continue;
+        const size_t first = r * kSampleRun, end = std::min(m_samples.size(), first + kSampleRun);
+        for (size_t i = first; i < end; ++i) {
+            const Vec3 q = m_samples[i];
+            const float d2 = glm::dot(q - p, q - p);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                best = int(i);
+            }
+        }
+    }
+    return len * static_cast<float>(best) / static_cast<float>(steps);
 }
 
 } // namespace bl

@@ -49,6 +49,13 @@ private:
     mutable bool m_dirty = true;
     mutable Mat4 m_builtFor{0.0f};
     mutable uint64_t m_builtVersion = 0; // the transform's Version() when last checked
+    mutable uint64_t m_builds = 0;       // curves built so far
+    // NearestDistance's samples of the curve of build m_samplesBuild, and the box of
+    // each run of kSampleRun of them.
+    static constexpr int kSampleRun = 32;
+    mutable std::vector<Vec3> m_samples;
+    mutable std::vector<Vec3> m_runMin, m_runMax;
+    mutable uint64_t m_samplesBuild = 0;
     int m_version = 0;
 };
 
