@@ -20,7 +20,7 @@ namespace bl {
 MiniMap::~MiniMap() = default;
 
 RectTransform* MiniMap::Rect() const {
-    return dynamic_cast<RectTransform*>(gameObject()->transform());
+    return RectTransform::Of(gameObject()->transform());
 }
 
 void MiniMap::EnsureParts() {
@@ -133,7 +133,7 @@ void MiniMap::ToggleFullScreen() {
 void MiniMap::ApplyLayout() {
     RectTransform* rt = Rect();
     if (!rt || !m_fullScreen) return;
-    auto* parent = dynamic_cast<RectTransform*>(rt->Parent());
+    auto* parent = RectTransform::Of(rt->Parent());
     if (RectTransform* frame = FullScreenFrame.Get(); frame && parent) {
         // The frame's corners in the parent's space; the map is centred on them.
         m_appliedFrame = frame->WorldBounds();
