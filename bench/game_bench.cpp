@@ -125,7 +125,8 @@ void BM_GameLevelFrame(benchmark::State& state) {
     state.counters["ratio"] = paired.Ratio();
     state.counters["renderers"] = double(Renderer::LiveRenderers().size());
     state.counters["colliders"] = double(bare.colliders);
-    // Renderers coming into or going out of view per frame (listened for or not).
+    // Renderers coming into or going out of view per frame, of those the headless step
+    // tracks (the renderers of objects that listen for visibility).
     state.counters["vis_changes"] = double(visibilityChanges) / double(state.iterations());
 }
 

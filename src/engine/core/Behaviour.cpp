@@ -17,7 +17,7 @@ Behaviour::~Behaviour() {
 void Behaviour::SetListensForVisibility(bool listen) {
     if (m_listensForVisibility == listen) return;
     m_listensForVisibility = listen;
-    if (GameObject* go = gameObject()) go->m_visibilityListeners += listen ? 1 : -1;
+    if (GameObject* go = gameObject()) go->AddVisibilityListeners(listen ? 1 : -1);
 }
 
 TaskHandle Behaviour::StartTask(Task task) {

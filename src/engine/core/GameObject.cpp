@@ -181,7 +181,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     }
     Component* raw = component.get();
     raw->m_gameObject = this;
-    if (raw->m_listensForVisibility) ++m_visibilityListeners; // asked for before it was added
+    if (raw->m_listensForVisibility) AddVisibilityListeners(1); // asked for before it was added
     m_components.push_back(std::move(component));
     if (m_activeInHierarchy) {
         Lifecycle::AwakeIfActive(*raw);
@@ -215,6 +215,17 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
 
 namespace {
 std::atomic<uint64_t> g_layerChanges{0};
+std::atomic<uint64_t> g_listenerChanges{0};
+} // namespace
+
+uint64_t GameObject::VisibilityListenerChanges() {
+    return g_listenerChanges.load(std::memory_order_relaxed);
+}
+
+void GameObject::AddVisibilityListeners(int delta) {
+    const bool had = m_visibilityListeners > 0;
+    m_visibilityListeners += delta;
+    if (had != (m_visibilityListeners > 0)) g_listenerChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint64_t GameObject::LayerChanges() {

@@ -70,6 +70,9 @@ public:
     // asks this before it records or delivers a renderer's change, so the objects
     // nobody listens on cost a flag write when they pop in and out of view.
     bool HasVisibilityListeners() const { return m_visibilityListeners > 0; }
+    // Bumped whenever any object's HasVisibilityListeners() changes: the headless render
+    // step tracks only the renderers of listened objects and re-sorts them on a change.
+    static uint64_t VisibilityListenerChanges();
 
     // Lookup across loaded scenes. Find takes a name or a path "Root/Child" and only
     // sees active objects; the type finders see objects active in the hierarchy.
@@ -101,6 +104,7 @@ private:
     void RefreshActivation(bool parentActive);
     static std::vector<GameObject*> AllObjects(bool includeInactive);
     static void NoteLayerChange();
+    void AddVisibilityListeners(int delta);
 
     Transform* m_transform = nullptr;
     Scene* m_scene = nullptr;

@@ -86,8 +86,12 @@ public:
     // Bumped whenever any transform's parent changes: caches of what lies above an
     // object (the canvas groups over a button) compare it instead of walking up.
     static uint64_t ParentChanges();
+    // A RectTransform (set by its constructor): UI code on the frame path asks this
+    // instead of a dynamic_cast (RectTransform::Of).
+    bool IsRect() const { return m_isRect; }
 
 protected:
+    bool m_isRect = false;
     virtual void OnTransformChanged() {}
     virtual void OnParentChanged() {}
 

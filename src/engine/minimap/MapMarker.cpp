@@ -19,14 +19,14 @@ MiniMap* MapMarker::Map() const {
 
 void MapMarker::Apply() {
     MiniMap* map = Map();
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = RectTransform::Of(transform());
     if (!map || !rt) return;
     Transform* target = Target ? Target.Get() : map->Target.Get();
     if (!target) return;
     // The point is relative to the map's centre; place the marker in its parent's
     // space through the world, so a marker nested under other rects lands there too.
-    auto* mapRect = dynamic_cast<RectTransform*>(map->transform());
-    auto* parent = dynamic_cast<RectTransform*>(rt->Parent());
+    auto* mapRect = RectTransform::Of(map->transform());
+    auto* parent = RectTransform::Of(rt->Parent());
     if (!mapRect || !parent) return;
     const Vec2 onMap = map->WorldToMapPoint(target->Position()) + mapRect->Rect().Center();
     const Vec3 world = mapRect->LocalToWorldMatrix() * Vec4(onMap, 0, 1);

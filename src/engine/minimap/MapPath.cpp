@@ -22,7 +22,7 @@ void MapPath::MapPoints(std::vector<Vec2>& out) const {
 
 void MapPath::Populate(UiDrawContext& ctx) {
     MiniMap* map = Map();
-    auto* mapRect = map ? dynamic_cast<RectTransform*>(map->transform()) : nullptr;
+    auto* mapRect = map ? RectTransform::Of(map->transform()) : nullptr;
     if (!mapRect || m_points.size() < 2) return;
     const Color color = DrawColor(ctx.Alpha);
     if (color.a <= 0.001f) return;

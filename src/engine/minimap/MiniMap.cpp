@@ -20,7 +20,7 @@ namespace bl {
 MiniMap::~MiniMap() = default;
 
 RectTransform* MiniMap::Rect() const {
-    return dynamic_cast<RectTransform*>(gameObject()->transform());
+    return RectTransform::Of(gameObject()->transform());
 }
 
 void MiniMap::EnsureParts() {
@@ -133,7 +133,7 @@ void MiniMap::ToggleFullScreen() {
 void MiniMap::ApplyLayout() {
     RectTransform* rt = Rect();
     if (!rt || !m_fullScreen) return;
-    auto* parent = dynamic_cast<RectTransform*>(rt->Parent());
+    auto* parent = RectTransform::Of(rt->Parent());
     if (RectTransform* frame = FullScreenFrame.Get(); frame && parent) {
         // The frame's corners in the parent's space; the map is centred on them.
         m_appliedFrame = frame->WorldBounds();
@@ -273,11 +273,13 @@ void MiniMap::LateUpdate() {
 
 void MiniMap::ScheduleRedraw() {
     if (!m_camera) return;
-    // The camera is switched off between redraws; its texture keeps the last map.
+    // Between redraws the camera skips its draw and its texture keeps the last map; it
+    // stays on, so what the map shows stays visible (switched off, everything only the
+    // map sees went out of view and back on alternate frames).
     const bool draw = m_redrawNow || m_framesSinceDraw + 1 >= std::max(1, RefreshInterval);
     m_redrawNow = false;
     m_framesSinceDraw = draw ? 0 : m_framesSinceDraw + 1;
-    if (m_camera->Enabled() != draw) m_camera->SetEnabled(draw);
+    m_camera->SkipDraw = !draw;
 }
 
 void RegisterMiniMapComponents(ComponentRegistry& r) {

@@ -20,11 +20,12 @@ void Convert(const PhysicsWorld& world, const RayHit& in, RaycastHit& out) {
 } // namespace
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      std::uint32_t layerMask, bool hitTriggers) {
+                      std::uint32_t layerMask, bool hitTriggers, bool staticOnly) {
     PhysicsSystem* s = PhysicsSystem::Current();
     if (!s) return false;
     RayHit h;
-    if (!s->World().Raycast(origin, direction, maxDistance, h, layerMask, hitTriggers)) return false;
+    if (!s->World().Raycast(origin, direction, maxDistance, h, layerMask, hitTriggers, staticOnly))
+        return false;
     Convert(s->World(), h, hit);
     return hit.HitCollider != nullptr;
 }

@@ -24,10 +24,11 @@ struct RaycastHit {
 
 class Physics {
 public:
-    // An infinite maxDistance is capped at 10 km. Triggers are hit unless told not to.
+    // An infinite maxDistance is capped at 10 km. Triggers are hit unless told not to;
+    // `staticOnly` passes through colliders of moving bodies.
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                         float maxDistance = INFINITY, std::uint32_t layerMask = kAllLayers,
-                        bool hitTriggers = true);
+                        bool hitTriggers = true, bool staticOnly = false);
     // All hits along the ray, nearest first, at most maxHits (0 = all). Clears `hits`.
     static int RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits,
                           float maxDistance = INFINITY, std::uint32_t layerMask = kAllLayers,

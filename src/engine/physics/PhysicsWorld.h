@@ -164,9 +164,11 @@ public:
     const LayerMatrix& Layers() const { return m_layers; }
 
     // --- queries ---------------------------------------------------------------
-    // `direction` need not be normalised; maxDistance infinite is capped at 10 km.
+    // `direction` need not be normalised; maxDistance infinite is capped at 10 km. With
+    // `staticOnly`, colliders of kinematic and dynamic bodies are passed through.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RayHit& hit,
-                 std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
+                 std::uint32_t layerMask = kAllLayers, bool hitTriggers = true,
+                 bool staticOnly = false) const;
     // Every collider along the ray, nearest first, at most `maxHits` (0 = no limit).
     // Clears `hits` first; returns the count.
     int RaycastAll(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,

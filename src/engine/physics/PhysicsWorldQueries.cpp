@@ -89,11 +89,11 @@ bool PrepareRay(const glm::vec3& origin, const glm::vec3& direction, float maxDi
 } // namespace
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                           RayHit& hit, std::uint32_t layerMask, bool hitTriggers) const {
+                           RayHit& hit, std::uint32_t layerMask, bool hitTriggers, bool staticOnly) const {
     btVector3 from, to;
     float len;
     if (!PrepareRay(origin, direction, maxDistance, from, to, len)) return false;
-    ClosestCallback cb(from, to, {layerMask, hitTriggers});
+    ClosestCallback cb(from, to, {layerMask, hitTriggers, staticOnly});
     RayTestExact(m_impl->world, from, to, cb);
     if (!cb.hasHit()) return false;
     hit.Collider = ColliderOf(cb.m_collisionObject, cb.child);

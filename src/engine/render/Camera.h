@@ -38,6 +38,10 @@ public:
     uint32_t CullingMask = 0xFFFFFFFFu;
     float Depth = 0;
     bool DepthTexture = false;
+    // This frame the camera keeps what it last drew into its target texture instead of
+    // drawing again (a map redrawn every few frames). It still sees what it shows, so
+    // visibility, and whatever wakes on it, does not flicker with its redraws.
+    bool SkipDraw = false;
 
     const TexturePtr& TargetTexture() const { return m_target; }
     void SetTargetTexture(TexturePtr t) { m_target = std::move(t); }

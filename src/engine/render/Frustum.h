@@ -34,6 +34,37 @@ public:
     }
     bool ContainsPoint(const Vec3& p) const;
 
+    // Hierarchical culling: a box inside a larger one that lies wholly on the inner side
+    // of some planes need not test those again. `planes` holds the planes to test (bit i
+    // = plane i, kAllPlanes at the top) and comes back with those the box straddles, for
+    // the boxes within it; Inside when none is left.
+    static constexpr uint8_t kAllPlanes = 0x3F;
+    Containment Classify(const Vec3& c, const Vec3& e, uint8_t& planes) const {
+        uint8_t straddled = 0;
+        for (int i = 0; i < 6; ++i) {
+            if (!(planes & (1u << i))) continue;
+            const Vec4& p = m_planes[i];
+            const Vec3& a = m_absNormals[i];
+            const float dist = glm::dot(Vec3(p), c) + p.w;
+            const float r = a.x * e.x + a.y * e.y + a.z * e.z;
+            if (dist < -r) return Containment::Outside;
+            if (dist < r) straddled |= uint8_t(1u << i);
+        }
+        planes = straddled;
+        return straddled ? Containment::Intersects : Containment::Inside;
+    }
+    // Intersects(c, e) against the planes in `planes` only.
+    bool Intersects(const Vec3& c, const Vec3& e, uint8_t planes) const {
+        for (int i = 0; i < 6; ++i) {
+            if (!(planes & (1u << i))) continue;
+            const Vec4& p = m_planes[i];
+            const Vec3& a = m_absNormals[i];
+            const float dist = glm::dot(Vec3(p), c) + p.w;
+            if (dist < -(a.x * e.x + a.y * e.y + a.z * e.z)) return false;
+        }
+        return true;
+    }
+
     // Plane i as (normal, d) with normal pointing inside: dot(n, p) + d >= 0 inside.
     const Vec4& Plane(int i) const { return m_planes[i]; }
 

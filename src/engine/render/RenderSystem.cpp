@@ -86,9 +86,14 @@ uint32_t RenderSystem::CamerasSeeing(const Bounds& b, int layer, bool& any) cons
 
 void RenderSystem::BuildCameras() {
     if (m_screenW <= 0) Camera::SetScreenSize(ScreenWidth(), ScreenHeight());
+    // Cameras that draw first, those skipping their draw after them: the frame lists
+    // only the first, while visibility (and the items' camera bits) counts them all.
     m_cameras.clear();
     for (Camera* c : Camera::AllCameras())
-        m_cameras.push_back(c->MakeItem());
+        if (!c->SkipDraw) m_cameras.push_back(c->MakeItem());
+    m_drawnCameras = m_cameras.size();
+    for (Camera* c : Camera::AllCameras())
+        if (c->SkipDraw) m_cameras.push_back(c->MakeItem());
     m_frustums.clear();
     for (const CameraItem& c : m_cameras)
         m_frustums.emplace_back(c.ViewProjection());
@@ -128,7 +133,7 @@ void RenderSystem::BuildFrame() {
     }
     if (batching) m_batcher.Emit(m_items);
     m_frame = RenderFrame{};
-    m_frame.Cameras = m_cameras;
+    m_frame.Cameras = std::span<const CameraItem>(m_cameras.data(), m_drawnCameras);
     m_frame.Items = m_items;
     m_frame.Billboards = m_billboards;
     m_frame.CameraVisibilityKnown = m_cameras.size() <= 32;
@@ -177,6 +182,7 @@ bool RenderSystem::DeliverVisibility() {
 
     for (Renderer* r : Renderer::LiveRenderers()) {
         const bool seen = r->m_seenNow; // decided in BuildFrame, just before
+        r->m_onRequest = false;         // drawing, every renderer's flag is kept
         if (seen != r->m_visible) {
             r->m_visible = seen;
             r->m_pendingInvisible = false;
@@ -241,13 +247,34 @@ void RenderSystem::DeferredStats::ProvideStats() {
     m_rs.m_null->Render(m_rs.m_frame);
 }
 
+bool RenderSystem::SeenByLastCameras(const Renderer& r) const {
+    const Bounds b = r.WorldBounds();
+    const int layer = r.gameObject()->layer;
+    for (size_t i = 0; i < m_cameras.size(); ++i)
+        if (LayerInMask(layer, m_cameras[i].CullingMask) && m_frustums[i].Intersects(b)) return true;
+    return false;
+}
+
+bool RenderSystem::Track(Renderer& r) {
+    if (!r.gameObject()->HasVisibilityListeners()) {
+        r.m_onRequest = true;
+        return false;
+    }
+    if (r.m_onRequest) {
+        // Tracked from now on, as if just switched on: a new listener is told of the
+        // view it finds (what the renderer showed while untracked is not known).
+        r.m_visible = false;
+        r.m_onRequest = false;
+    }
+    return true;
+}
+
 void RenderSystem::RefreshRendererSets() {
     const uint64_t live = Renderer::LiveEpoch();
-    if (live == m_liveEpochSeen && m_staticsValid && Renderer::StaticEpoch() == m_staticEpochSeen &&
-        Transform::WatchedChanges() == m_watchedSeen)
-        return;
     const bool rebuilt = !m_staticsValid || Renderer::StaticEpoch() != m_staticEpochSeen ||
-                         Transform::WatchedChanges() != m_watchedSeen;
+                         Transform::WatchedChanges() != m_watchedSeen ||
+                         GameObject::VisibilityListenerChanges() != m_listenersSeen;
+    if (live == m_liveEpochSeen && !rebuilt) return;
     if (rebuilt) RebuildStatics();
     // Only renderers joining or leaving (pedestrians and traffic switched on and
     // off): the moving list follows them without a walk over every live renderer.
@@ -263,15 +290,16 @@ void RenderSystem::RefreshRendererSets() {
         bool late = false; // marked static after it was enabled: not in the array yet
         for (Renderer* r : Renderer::LiveRenderers()) {
             if (r->m_inStaticSet) continue;
-            m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
             late = late || r->IsStaticCandidate();
+            if (Track(*r)) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
         m_liveEpochSeen = live;
         if (late) {
             RebuildStatics();
             m_dynamics.clear();
             for (Renderer* r : Renderer::LiveRenderers())
-                if (!r->m_inStaticSet) m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
+                if (!r->m_inStaticSet && Track(*r))
+                    m_dynamics.push_back({r, LayerBit(r->gameObject()->layer)});
         }
     }
 }
@@ -297,13 +325,18 @@ bool RenderSystem::ApplyLiveChanges() {
         }
     }
     m_liveChangesSeen = end;
-    // Those joined and still here are live: read them now.
+    // Those joined and still here are live: read them now, keeping those the step tracks.
     bool late = false; // a static candidate joined: the static array must take it
-    for (size_t i = m_dynamics.size() - fresh; i < m_dynamics.size(); ++i) {
+    size_t kept = m_dynamics.size() - fresh;
+    for (size_t i = kept; i < m_dynamics.size(); ++i) {
         Renderer* r = m_dynamics[i].Owner;
-        m_dynamics[i].LayerBit = LayerBit(r->gameObject()->layer);
         late = late || r->IsStaticCandidate();
+        if (!Track(*r)) continue;
+        m_dynamics[kept].Owner = r;
+        m_dynamics[kept].LayerBit = LayerBit(r->gameObject()->layer);
+        ++kept;
     }
+    m_dynamics.resize(kept);
     return !late;
 }
 
@@ -315,9 +348,10 @@ void RenderSystem::RebuildStatics() {
     m_groups.clear();
     m_cellKeys.clear();
     m_staticScratch.clear();
+    m_listenersSeen = GameObject::VisibilityListenerChanges();
     for (Renderer* r : Renderer::LiveRenderers()) {
         r->m_inStaticSet = r->IsStaticCandidate();
-        if (!r->m_inStaticSet) continue;
+        if (!r->m_inStaticSet || !Track(*r)) continue;
         // Any move of a member (or a parent of one) shows in one counter.
         r->transform()->SetWatched();
         StaticEntry e;
@@ -371,6 +405,14 @@ void RenderSystem::RebuildStatics() {
 }
 
 void RenderSystem::SummariseCellLayers() {
+    for (StaticCell& cell : m_cells) {
+        cell.Center = cell.WorldBounds.Center();
+        cell.Extents = cell.WorldBounds.Extents();
+    }
+    for (StaticGroup& group : m_groups) {
+        group.Center = group.WorldBounds.Center();
+        group.Extents = group.WorldBounds.Extents();
+    }
     // Groups and cells summarise their runs of statics alike.
     auto summarise = [this](auto& ranges) {
         for (auto& range : ranges) {
@@ -442,8 +484,8 @@ void RenderSystem::CullMembers(StaticCell& cell, const StaticGroup& group) {
             for (size_t i = 0; i < cams && !seen; ++i) {
                 if (m_groupTests[i] == Containment::Outside || (e.LayerBit & m_cameras[i].CullingMask) == 0)
                     continue;
-                seen =
-                    m_groupTests[i] == Containment::Inside || m_frustums[i].Intersects(e.Center, e.Extents);
+                seen = m_groupTests[i] == Containment::Inside ||
+                       m_frustums[i].Intersects(e.Center, e.Extents, m_groupPlanes[i]);
             }
         }
         SetEntrySeen(cell, e, seen);
@@ -454,13 +496,17 @@ void RenderSystem::CullStatics() {
     const size_t cams = m_cameras.size();
     m_cellTests.resize(cams);
     m_groupTests.resize(cams);
+    m_cellPlanes.resize(cams);
+    m_groupPlanes.resize(cams);
     for (StaticCell& cell : m_cells) {
         // A camera that cannot see any member's layer need not test the cell.
         bool anyView = false, allSeen = false;
         for (size_t i = 0; i < cams; ++i) {
             const uint32_t mask = m_cameras[i].CullingMask;
-            m_cellTests[i] =
-                (cell.Layers & mask) != 0 ? m_frustums[i].Classify(cell.WorldBounds) : Containment::Outside;
+            m_cellPlanes[i] = Frustum::kAllPlanes;
+            m_cellTests[i] = (cell.Layers & mask) != 0 && !cell.WorldBounds.IsEmpty()
+                                 ? m_frustums[i].Classify(cell.Center, cell.Extents, m_cellPlanes[i])
+                                 : Containment::Outside;
             anyView = anyView || m_cellTests[i] != Containment::Outside;
             // Wholly inside a camera that sees every member's layer: all seen.
             allSeen = allSeen || (m_cellTests[i] == Containment::Inside && cell.AllDrawable &&
@@ -478,9 +524,11 @@ void RenderSystem::CullStatics() {
             for (size_t i = 0; i < cams; ++i) {
                 const uint32_t mask = m_cameras[i].CullingMask;
                 Containment t = m_cellTests[i];
+                m_groupPlanes[i] = m_cellPlanes[i];
                 if (t == Containment::Intersects)
-                    t = (group.Layers & mask) != 0 ? m_frustums[i].Classify(group.WorldBounds)
-                                                   : Containment::Outside;
+                    t = (group.Layers & mask) != 0 && !group.WorldBounds.IsEmpty()
+                            ? m_frustums[i].Classify(group.Center, group.Extents, m_groupPlanes[i])
+                            : Containment::Outside;
                 m_groupTests[i] = t;
                 groupView = groupView || t != Containment::Outside;
                 groupSeen = groupSeen ||
@@ -495,9 +543,11 @@ void RenderSystem::CullStatics() {
 }
 
 void RenderSystem::CullHeadless() {
-    BuildCameras();
+    // The sets first: a renderer the step starts to track takes its visible flag from
+    // the last step's cameras.
     RefreshRendererSets();
     if (GameObject::LayerChanges() != m_layersSeen) RefreshLayers();
+    BuildCameras();
     // Renderers disabled while visible are told first, as in the drawing step.
     m_changes.clear();
     for (Ref<Renderer>& ref : PendingInvisibleRenderers()) {

@@ -5,8 +5,9 @@
 // (to the behaviours that listen for them), then draws with the current renderer
 // (the null one headless) and lets overlay drawers (the UI) add their quads on top.
 //
-// Headless (the built-in null renderer) a step computes visibility only: static
-// renderers are culled from a cached flat array grouped in world cells and 10 m
+// Headless (the built-in null renderer) a step computes visibility only, and only for
+// the renderers of objects that listen for it (Renderer::IsVisible answers the others
+// on request): static renderers are culled from a cached flat array grouped in world cells and 10 m
 // groups within them (a cell or group out of every camera's view costs one box
 // test for all its members), the others one by one. The frame's draw items and the
 // null renderer's statistics are made on the first request after the step
@@ -66,8 +67,12 @@ public:
     const RenderFrame& LastFrame();
     // Times the static array was rebuilt (tests: steady frames never rebuild).
     int StaticRebuilds() const { return m_staticRebuilds; }
-    // Renderers whose visibility changed in the last step, listened for or not.
+    // Renderers whose visibility changed in the last step (headless: of those the step
+    // tracks, the renderers of objects that listen for visibility).
     int LastVisibilityChanges() const { return m_visibilityChanges; }
+    // Whether a camera of the last step sees `r` where it is now (Renderer::IsVisible
+    // of a renderer the headless step does not track).
+    bool SeenByLastCameras(const Renderer& r) const;
     // Merges static mesh renderers for the GL renderer (never for the null one,
     // whose statistics count every renderer).
     const StaticBatcher& Batcher() const { return m_batcher; }
@@ -90,13 +95,15 @@ private:
     // a camera cuts through tests these boxes before any member's.
     struct StaticGroup {
         Bounds WorldBounds;
+        Vec3 Center{0}, Extents{0};    // of WorldBounds
         uint32_t First = 0, Count = 0; // members in m_statics
         uint32_t Layers = 0;           // as in StaticCell
         bool AllDrawable = false;
     };
     struct StaticCell {
         Bounds WorldBounds;
-        uint32_t First = 0, Count = 0; // members in m_statics
+        Vec3 Center{0}, Extents{0};              // of WorldBounds
+        uint32_t First = 0, Count = 0;           // members in m_statics
         uint32_t FirstGroup = 0, GroupCount = 0; // its groups in m_groups
         uint32_t VisibleCount = 0;
         uint32_t Layers = 0;      // union of the members' layer bits
@@ -120,6 +127,10 @@ private:
     // Brings m_dynamics up to date from the renderers' live changes since the last
     // look; false when it cannot (too many, or a static candidate joined).
     bool ApplyLiveChanges();
+    // Headless the step tracks a renderer only while its object listens for visibility:
+    // true for those (one that starts to be tracked starts unseen, as one switched on
+    // does), false for the others (IsVisible answers them on request).
+    bool Track(Renderer& r);
     void RebuildStatics();
     void CullStatics();
     // Some object's layer changed: re-reads the cached layers of both arrays.
@@ -150,7 +161,8 @@ private:
     std::vector<IOverlayDrawer*> m_drawers;
     OverlayBatch m_overlay;
     RenderFrame m_frame;
-    std::vector<CameraItem> m_cameras;
+    std::vector<CameraItem> m_cameras; // the drawn ones first, then those skipping their draw
+    size_t m_drawnCameras = 0;
     std::vector<DrawItem> m_items;
     std::vector<BillboardItem> m_billboards;
     std::vector<Frustum> m_frustums;
@@ -175,7 +187,11 @@ private:
     std::vector<StaticEntry> m_staticScratch;
     std::vector<Renderer*> m_changed; // this step's visibility changes
     std::vector<Containment> m_cellTests, m_groupTests;
+    // Per camera, the frustum planes the cell (group) being culled straddles: what lies
+    // within it tests only those.
+    std::vector<uint8_t> m_cellPlanes, m_groupPlanes;
     uint64_t m_liveEpochSeen = 0, m_staticEpochSeen = 0, m_watchedSeen = 0, m_layersSeen = 0;
+    uint64_t m_listenersSeen = 0;   // GameObject::VisibilityListenerChanges() at the last rebuild
     uint64_t m_liveChangesSeen = 0; // Renderer::LiveChangeCount() as m_dynamics last matched it
     bool m_staticsValid = false;
     int m_staticRebuilds = 0;

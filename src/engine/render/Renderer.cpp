@@ -2,8 +2,10 @@
 
 #include <atomic>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/RenderSystem.h"
 
 namespace bl {
 namespace {
@@ -69,6 +71,13 @@ const Bounds& Renderer::CachedWorldBounds(const Transform& t, const Bounds& loca
     return m_boundsWorld;
 }
 
+bool Renderer::IsVisible() const {
+    if (!m_onRequest) return m_visible;
+    if (m_liveIndex < 0 || !Engine::HasCurrent()) return false;
+    const RenderSystem* rs = Engine::Current().FindSystem<RenderSystem>();
+    return rs && rs->SeenByLastCameras(*this);
+}
+
 std::span<Renderer* const> Renderer::LiveRenderers() {
     return Live();
 }
@@ -85,7 +94,7 @@ void Renderer::OnEnable() {
 
 void Renderer::OnDisable() {
     Unlist();
-    if (m_visible) {
+    if (m_visible && !m_onRequest) {
         // A renderer that stops drawing is no longer seen; told in the next render
         // step so a deactivation cascade never runs game callbacks midway.
         m_visible = false;

@@ -19,8 +19,10 @@ public:
     ~Renderer() override;
 
     // True while at least one enabled camera whose culling mask has this object's
-    // layer sees the world bounds (as of the last render step).
-    bool IsVisible() const { return m_visible; }
+    // layer sees the world bounds (as of the last render step). Headless the step keeps
+    // this only for the objects that listen for visibility; for the others it is worked
+    // out when asked, from the bounds as they are then against the last step's cameras.
+    bool IsVisible() const;
     // World-space box used for culling and visibility.
     virtual Bounds WorldBounds() const = 0;
     bool CastShadows = true;
@@ -78,6 +80,7 @@ private:
     mutable Bounds m_boundsWorld;
     bool m_pendingInvisible = false; // disabled while visible: told at the next render step
     bool m_inStaticSet = false;      // the render system culls it from its static array
+    bool m_onRequest = false;        // headless, not tracked by the step: IsVisible works it out
 };
 
 } // namespace bl

@@ -48,11 +48,12 @@ Vec3 ArcLengthCurve::TangentAtParam(float t) const {
     t = std::clamp(t, 0.0f, static_cast<float>(segs));
     int i = std::min(static_cast<int>(std::floor(t)), segs - 1);
     float u = t - static_cast<float>(i);
-    Vec3 p0 = P(i - 1), p1 = P(i), p2 = P(i + 1), p3 = P(i + 2);
-    Vec3 d = 0.5f * ((-p0 + p2) + 2.0f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * u +
-                     3.0f * (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * u * u);
+    // The derivative of the segment's polynomial, its terms as MakeSegment wrote them
+    // out (the same floats as from the four points).
+    const Segment& s = m_segments[size_t(i)];
+    Vec3 d = 0.5f * (s.B + 2.0f * s.C * u + 3.0f * s.D * u * u);
     float l = glm::length(d);
-    return l > 1e-6f ? d / l : glm::normalize(p2 - p1 + Vec3(0, 0, 1e-6f));
+    return l > 1e-6f ? d / l : glm::normalize(P(i + 1) - P(i) + Vec3(0, 0, 1e-6f));
 }
 
 void ArcLengthCurve::Build(const std::vector<Vec3>& points, bool closed, int samplesPerSegment) {

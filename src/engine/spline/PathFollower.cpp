@@ -6,7 +6,9 @@
 
 namespace bl {
 
-void PathFollower::Start() { SetToStart(); }
+void PathFollower::Start() {
+    SetToStart();
+}
 
 void PathFollower::SetPosition(float metres) {
     m_distance = metres;
@@ -27,11 +29,21 @@ void PathFollower::Update() {
 
 void PathFollower::Apply() {
     if (!spline) return;
-    transform()->SetPosition(spline->EvaluatePositionAtDistance(m_distance));
-    if (orient) {
-        Vec3 t = spline->EvaluateTangentAtDistance(m_distance) * (speed < 0 ? -1.0f : 1.0f);
-        transform()->LookAt(transform()->Position() + t);
+    Transform* self = transform();
+    const Transform* path = spline->transform();
+    if (!orient || path == self || path->IsChildOf(self)) {
+        // A path that rides on the follower moves with it: its tangent after the move.
+        self->SetPosition(spline->EvaluatePositionAtDistance(m_distance));
+        if (orient) {
+            Vec3 t = spline->EvaluateTangentAtDistance(m_distance) * (speed < 0 ? -1.0f : 1.0f);
+            self->LookAt(self->Position() + t);
+        }
+        return;
     }
+    Vec3 position, tangent;
+    spline->EvaluateAtDistance(m_distance, position, tangent);
+    self->SetPosition(position);
+    self->LookAt(self->Position() + tangent * (speed < 0 ? -1.0f : 1.0f));
 }
 
 } // namespace bl

@@ -24,11 +24,13 @@ public:
     void SetPointPosition(int index, const Vec3& position, Space space = Space::World);
     void SetPoints(std::vector<Vec3> pts, Space space = Space::World);
 
-    float Length() const;                                // metres, world space
-    Vec3 EvaluatePosition(float normalized) const;       // 0..1 along the length
-    Vec3 EvaluateTangent(float normalized) const;        // unit, world space
+    float Length() const;                          // metres, world space
+    Vec3 EvaluatePosition(float normalized) const; // 0..1 along the length
+    Vec3 EvaluateTangent(float normalized) const;  // unit, world space
     Vec3 EvaluatePositionAtDistance(float metres) const;
     Vec3 EvaluateTangentAtDistance(float metres) const;
+    // Both of the above at once (one look-up of the distance).
+    void EvaluateAtDistance(float metres, Vec3& position, Vec3& tangent) const;
     // Nearest distance along the spline to a world point (coarse search).
     float NearestDistance(const Vec3& worldPoint) const;
     // Bumped whenever the shape changes; path meshes rebuild when it moves.
@@ -38,11 +40,22 @@ protected:
     void Awake() override { Invalidate(); }
 
 private:
-    void Invalidate() { m_dirty = true; ++m_version; }
+    void Invalidate() {
+        m_dirty = true;
+        ++m_version;
+    }
     const ArcLengthCurve& Curve() const;
     mutable ArcLengthCurve m_curve;
     mutable bool m_dirty = true;
     mutable Mat4 m_builtFor{0.0f};
+    mutable uint64_t m_builtVersion = 0; // the transform's Version() when last checked
+    mutable uint64_t m_builds = 0;       // curves built so far
+    // NearestDistance's samples of the curve of build m_samplesBuild, and the box of
+    // each run of kSampleRun of them.
+    static constexpr int kSampleRun = 32;
+    mutable std::vector<Vec3> m_samples;
+    mutable std::vector<Vec3> m_runMin, m_runMax;
+    mutable uint64_t m_samplesBuild = 0;
     int m_version = 0;
 };
 

@@ -16,7 +16,7 @@ Canvas::~Canvas() {
 }
 
 RectTransform* Canvas::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return RectTransform::Of(transform());
 }
 
 bool Canvas::IsRootCanvas() const {

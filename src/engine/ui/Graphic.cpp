@@ -12,7 +12,7 @@ Graphic::~Graphic() {
 }
 
 RectTransform* Graphic::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return RectTransform::Of(transform());
 }
 
 void Graphic::CrossFadeColor(const bl::Color& target, float durationSeconds, bool ignoreTimeScale,
@@ -83,7 +83,7 @@ bool Graphic::SetAnimatedFloat(std::string_view property, float value) {
 }
 
 RectTransform* EnsureRectTransform(GameObject& go) {
-    if (auto* rt = dynamic_cast<RectTransform*>(go.transform())) return rt;
+    if (auto* rt = RectTransform::Of(go.transform())) return rt;
     return go.AddComponent<RectTransform>();
 }
 

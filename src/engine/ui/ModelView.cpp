@@ -25,7 +25,7 @@ int s_stagesMade = 0;
 ModelView::~ModelView() = default;
 
 RectTransform* ModelView::Rect() const {
-    return dynamic_cast<RectTransform*>(gameObject()->transform());
+    return RectTransform::Of(gameObject()->transform());
 }
 
 Image* ModelView::ViewImage() const {

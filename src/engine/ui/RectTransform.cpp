@@ -20,7 +20,7 @@ bool IsSet(const Vec2& v) {
 } // namespace
 
 UiRect RectTransform::ParentRect() const {
-    if (auto* p = dynamic_cast<const RectTransform*>(Parent())) return p->Rect();
+    if (auto* p = RectTransform::Of(Parent())) return p->Rect();
     return {};
 }
 
@@ -54,7 +54,7 @@ void RectTransform::NotifyChildren(const UiRect& oldRect) {
     const UiRect now = Rect();
     if (now == oldRect) return;
     for (Transform* child : Children())
-        if (auto* rt = dynamic_cast<RectTransform*>(child)) rt->ParentRectChanged(oldRect, now);
+        if (auto* rt = RectTransform::Of(child)) rt->ParentRectChanged(oldRect, now);
 }
 
 void RectTransform::ParentRectChanged(const UiRect& oldParent, const UiRect& newParent) {
@@ -173,7 +173,7 @@ void RectTransform::OnTransformChanged() {
         // A UI object created at the parent's origin starts centred on its anchors
         // (anchored position 0), like a freshly added widget in an editor.
         m_attached = true;
-        if (Parent() && dynamic_cast<const RectTransform*>(Parent()) && Vec2(LocalPosition()) == Vec2(0))
+        if (Parent() && RectTransform::Of(Parent()) && Vec2(LocalPosition()) == Vec2(0))
             SetAnchoredPosition(Vec2(0));
     }
 }

@@ -37,7 +37,14 @@ enum class RectAxis { Horizontal = 0, Vertical = 1 };
 
 class RectTransform : public Transform, public IAnimatable {
 public:
-    RectTransform() = default;
+    RectTransform() { m_isRect = true; }
+    // `t` as a RectTransform, or null when it is a plain Transform (no cast).
+    static RectTransform* Of(Transform* t) {
+        return t && t->IsRect() ? static_cast<RectTransform*>(t) : nullptr;
+    }
+    static const RectTransform* Of(const Transform* t) {
+        return t && t->IsRect() ? static_cast<const RectTransform*>(t) : nullptr;
+    }
     std::string_view TypeName() const override { return "RectTransform"; }
 
     Vec2 AnchorMin() const { return m_anchorMin; }

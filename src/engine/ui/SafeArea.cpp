@@ -29,7 +29,7 @@ PixelRect SafeArea::Wanted() const {
 }
 
 void SafeArea::Apply() {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = RectTransform::Of(transform());
     if (!rt) return;
     m_applied = Wanted();
     m_screenW = Device::ScreenWidth();

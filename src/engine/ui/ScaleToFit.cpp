@@ -22,7 +22,7 @@ void ScaleToFit::Awake() {
 }
 
 void ScaleToFit::Apply() {
-    auto* rt = dynamic_cast<RectTransform*>(transform());
+    auto* rt = RectTransform::Of(transform());
     if (!rt) return;
     // The rect's own size does not depend on its scale: it is what the anchors give.
     const UiRect rect = rt->Rect();

@@ -166,7 +166,7 @@ void UISystem::Visit(Transform* t, GroupState state, float scale) {
         m_entries.push_back(e);
     }
     if (mask) {
-        if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+        if (auto* rt = RectTransform::Of(t)) {
             const UiRect b = rt->WorldBounds();
             state.Clip = state.Clipped ? Intersect(state.Clip, b) : b;
             state.Clipped = true;

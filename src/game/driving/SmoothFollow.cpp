@@ -36,10 +36,11 @@ void SmoothFollow::LateUpdate() {
 
 float SmoothFollow::StandHeight(const bl::Vec3& at) {
     // Only what never moves counts as ground: the bus itself, traffic and triggers do
-    // not. A thin sphere rather than a ray, so the query can skip moving bodies.
+    // not. A ray: whether there is ground is all that counts, and a swept sphere cost
+    // as much as the physics step (a time-of-impact test per road triangle it passed).
     bl::RaycastHit hit;
-    if (bl::Physics::SphereCast(at + bl::kUp * 0.5f, 0.05f, -bl::kUp, hit, GroundProbe + 0.5f, bl::kAllLayers,
-                                false, true) ||
+    if (bl::Physics::Raycast(at + bl::kUp * 0.5f, -bl::kUp, hit, GroundProbe + 0.5f, bl::kAllLayers, false,
+                             true) ||
         !m_hasStood) {
         m_standHeight = at.y;
         m_hasStood = true;

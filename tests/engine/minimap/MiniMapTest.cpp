@@ -3,12 +3,14 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneFormat.h"
@@ -188,6 +190,49 @@ TEST_F(MiniMapTest, MapIsRedrawnOnItsCadenceAndAtOnceWhenItsViewChanges) {
     map->gameObject()->SetActive(true);
     engine.Step(1.f / 60.f);
     EXPECT_TRUE(MapDrawn(engine, *map)) << "a map shown again is redrawn at once";
+}
+
+// Counts the visibility calls of the object it sits on.
+struct VisibilityCount : Behaviour {
+    VisibilityCount() { SetListensForVisibility(true); }
+    int Shown = 0, Hidden = 0;
+    void OnBecameVisible() override { ++Shown; }
+    void OnBecameInvisible() override { ++Hidden; }
+};
+
+// Something only the map shows must not go out of view on the frames the map keeps its
+// last image (whatever wakes on being seen, a walker, would run at a fraction of its
+// rate), and goes out of view once the map itself goes.
+TEST_F(MiniMapTest, WhatOnlyTheMapShowsStaysVisibleBetweenRedraws) {
+    for (const int interval : {2, 3}) {
+        SCOPED_TRACE(interval);
+        map->RefreshInterval = interval;
+        map->gameObject()->SetActive(true);
+        GameObject* near = GameObject::Create("Near");
+        near->transform()->SetPosition(target->Position() + Vec3(5, 0, 5));
+        near->AddComponent<MeshRenderer>()->SetPrimitive("Box");
+        auto* nearCount = near->AddComponent<VisibilityCount>();
+        GameObject* far = GameObject::Create("Far");
+        far->transform()->SetPosition(target->Position() + Vec3(900, 0, 0));
+        far->AddComponent<MeshRenderer>()->SetPrimitive("Box");
+        auto* farCount = far->AddComponent<VisibilityCount>();
+        std::string drawn;
+        for (int i = 0; i < 12; ++i) {
+            engine.Step(1.f / 60.f);
+            drawn += MapDrawn(engine, *map) ? '1' : '0';
+        }
+        EXPECT_NE(drawn.find('0'), std::string::npos) << "the map must have skipped redraws: " << drawn;
+        EXPECT_NE(drawn.find('1'), std::string::npos) << drawn;
+        EXPECT_EQ(nearCount->Shown, 1);
+        EXPECT_EQ(nearCount->Hidden, 0);
+        EXPECT_EQ(farCount->Shown, 0);
+        map->gameObject()->SetActive(false);
+        engine.Step(1.f / 60.f);
+        EXPECT_EQ(nearCount->Hidden, 1) << "with the map gone nothing sees it";
+        GameObject::Destroy(near);
+        GameObject::Destroy(far);
+        engine.Step(1.f / 60.f);
+    }
 }
 
 TEST(MiniMapFile, FieldsLoadFromSceneFiles) {

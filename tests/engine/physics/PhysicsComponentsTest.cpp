@@ -292,7 +292,8 @@ TEST_F(PhysicsComponentsTest, ObjectsDestroyedBeforeAFrameTakeNoPartInItsPhysics
 
 // A sphere swept from (0, 2, 0) along +x: what it touches first, and how far its
 // centre travelled. A thin pole beside the line that a ray passes still stops the
-// sphere; moving bodies, triggers and masked layers are swept through on request.
+// sphere; moving bodies, triggers and masked layers are swept (or a ray passes) through
+// on request.
 TEST_F(PhysicsComponentsTest, SphereCastStopsWhereTheSphereFirstTouches) {
     auto* wall = GameObject::Create("Wall");
     wall->transform()->SetPosition({10, 2, 0});
@@ -319,6 +320,13 @@ TEST_F(PhysicsComponentsTest, SphereCastStopsWhereTheSphereFirstTouches) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast(from, along, hit, 20, kAllLayers, false));
     EXPECT_EQ(hit.HitTransform, car->transform()) << "the ray meets the car first";
+    // A static-only ray passes through the car (a moving body) and beside the pole.
+    ASSERT_TRUE(Physics::Raycast(from, along, hit, 20, kAllLayers, false, true));
+    EXPECT_EQ(hit.HitTransform, wall->transform());
+    EXPECT_NEAR(hit.Distance, 9.5f, 1e-3f);
+    ASSERT_TRUE(Physics::Raycast(from, along, hit, 20, kAllLayers, true, true));
+    EXPECT_EQ(hit.HitTransform, zone->transform()) << "a static trigger still counts when asked for";
+    EXPECT_FALSE(Physics::Raycast(from, along, hit, 8, kAllLayers, false, true)) << "short of the wall";
 
     struct Case {
         const char* what;

@@ -149,7 +149,8 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksFollowCamerasHeadless) {
 
 // Only behaviours that asked get the callbacks, in component order; one that stops
 // asking or is destroyed gets nothing more, and an object nobody listens on still
-// has its visibility (and is counted) without any callback.
+// has its visibility without any callback (headless worked out when asked, so the
+// step counts only the listened renderers' changes).
 TEST_F(RenderComponentsTest, VisibilityCallbacksReachOnlyTheListenersStillThere) {
     MakeCamera(Vec3(0));
     std::vector<std::pair<int, bool>> log;
@@ -174,7 +175,7 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksReachOnlyTheListenersStillThere)
 
     engine.Run(1);
     EXPECT_EQ(log, (Calls{{2, true}, {3, true}})) << "listeners in component order, the deaf one left out";
-    EXPECT_EQ(render->LastVisibilityChanges(), 2) << "both renderers came into view";
+    EXPECT_EQ(render->LastVisibilityChanges(), 1) << "the listened renderer came into view";
     EXPECT_TRUE(plain->GetComponent<MeshRenderer>()->IsVisible());
 
     log.clear();
@@ -192,7 +193,72 @@ TEST_F(RenderComponentsTest, VisibilityCallbacksReachOnlyTheListenersStillThere)
     flip(10);
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(mr->IsVisible());
-    EXPECT_EQ(render->LastVisibilityChanges(), 2);
+    EXPECT_TRUE(plain->GetComponent<MeshRenderer>()->IsVisible());
+    EXPECT_EQ(render->LastVisibilityChanges(), 0) << "nobody listens on either any more";
+}
+
+// Headless the step tracks a renderer only while its object listens; IsVisible answers
+// the others on request. A listener that comes (or comes back) is told of the view it
+// finds, as for a renderer switched on, and then of every change; one that goes hears
+// nothing more. Moving and static renderers alike.
+TEST_F(RenderComponentsTest, ListenersComingAndGoingAreToldTheViewTheyFind) {
+    MakeCamera(Vec3(0));
+    for (const bool isStatic : {false, true}) {
+        SCOPED_TRACE(isStatic ? "static" : "moving");
+        std::vector<std::pair<int, bool>> log;
+        using Calls = std::vector<std::pair<int, bool>>;
+        GameObject* go = GameObject::Create("Box");
+        go->transform()->SetPosition(Vec3(0, 0, 10));
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->SetPrimitive("Box");
+        mr->IsStatic = isStatic;
+        auto place = [&](float z) { go->transform()->SetPosition(Vec3(0, 0, z)); };
+        engine.Run(2);
+        EXPECT_TRUE(mr->IsVisible()) << "answered on request";
+        place(-10);
+        EXPECT_FALSE(mr->IsVisible()) << "on request, from where it is now";
+        place(10);
+        engine.Run(1);
+
+        auto* probe = go->AddComponent<LoggingProbe>(&log, 1, true); // comes while in view
+        engine.Run(2);
+        EXPECT_EQ(log, (Calls{{1, true}})) << "told of the view it finds, once";
+        place(-10);
+        engine.Run(1);
+        EXPECT_EQ(log, (Calls{{1, true}, {1, false}}));
+        EXPECT_FALSE(mr->IsVisible());
+
+        log.clear();
+        probe->SetListensForVisibility(false); // goes, and the box comes into view
+        place(10);
+        engine.Run(1);
+        EXPECT_EQ(log, Calls{});
+        EXPECT_TRUE(mr->IsVisible());
+        place(-10);
+        engine.Run(1);
+        probe->SetListensForVisibility(true); // comes back out of view: nothing to tell
+        engine.Run(1);
+        EXPECT_EQ(log, Calls{});
+        place(10);
+        engine.Run(1);
+        EXPECT_EQ(log, (Calls{{1, true}}));
+
+        log.clear();
+        mr->SetEnabled(false);
+        engine.Run(1);
+        EXPECT_EQ(log, (Calls{{1, false}})) << "switched off while seen";
+        EXPECT_FALSE(mr->IsVisible());
+        probe->SetListensForVisibility(false);
+        mr->SetEnabled(true);
+        engine.Run(1);
+        EXPECT_TRUE(mr->IsVisible());
+        mr->SetEnabled(false);
+        EXPECT_FALSE(mr->IsVisible()) << "a renderer switched off is not seen";
+        engine.Run(1);
+        EXPECT_EQ(log, (Calls{{1, false}}));
+        GameObject::Destroy(go);
+        engine.Run(1);
+    }
 }
 
 // The render step follows moving renderers switched on and off from the live

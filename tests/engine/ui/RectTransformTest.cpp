@@ -128,6 +128,22 @@ TEST_F(RectTransformTest, StretchedChildrenFollowTheirParentsSize) {
     EXPECT_NEAR(band->SizeDelta().x, -500, 1e-3f);
 }
 
+// UI code tells a rect from a plain transform without a cast: an object whose
+// transform is replaced by a rect is taken for one at once, by its children too.
+TEST_F(RectTransformTest, ATransformReplacedByARectIsTakenForOne) {
+    GameObject* go = GameObject::Create("plain");
+    const Transform* plain = go->transform();
+    EXPECT_EQ(RectTransform::Of(plain), nullptr);
+    auto* rt = go->AddComponent<RectTransform>();
+    EXPECT_EQ(RectTransform::Of(go->transform()), rt);
+    rt->SetSizeDelta({200, 100});
+    auto* child = GameObject::Create("child", rt)->AddComponent<RectTransform>();
+    child->SetAnchorMin({0, 0});
+    child->SetAnchorMax({1, 1});
+    child->SetSizeDelta({0, 0});
+    ExpectRect(child->Rect(), -100, -50, 200, 100);
+}
+
 TEST_F(RectTransformTest, ScreenPointToLocalPointHonoursPivotScaleAndRotation) {
     struct Case {
         const char* name;
