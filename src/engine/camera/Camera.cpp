@@ -140,8 +140,6 @@ Vec3 CameraBrain::KeepOut(const Vec3& wanted, float step) {
         return wanted;
     }
     m_keptOutBy = length - m_reach;
-    fprintf(stderr, "keepout %.2f of %.2f hit %s\n", m_keptOutBy, length,
-            hit.HitTransform ? hit.HitTransform->gameObject()->name.c_str() : "-");
     return from + dir * m_reach;
 }
 
