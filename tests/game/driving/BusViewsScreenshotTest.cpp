@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/MeshRenderer.h"
@@ -76,6 +77,7 @@ protected:
         auto* brain = cameraObject->AddComponent<CameraBrain>();
         brain->defaultBlend = 0; // cut, so each shot shows its camera alone
         brain->onApplyLens = [camera](const CameraPose& p) { camera->FieldOfView = p.fieldOfView; };
+        game->GameCamera = camera; // the bus's rig keeps this camera out of the scenery
 
         GameObject* rigs = InstantiateTemplate("Cameras/FollowRigs");
         ASSERT_NE(rigs, nullptr);
@@ -169,6 +171,48 @@ TEST_F(BusViewsScreenshot, AFallShowsTheDrop) {
     EXPECT_GT(fall.Share(0.0f, 0.0f, 0.3f, 0.25f, SeaBlue), 0.8f);
     EXPECT_LT(fall.Share(0.0f, 0.0f, 1.0f, 1.0f, SkyBlue), 0.02f);
     EXPECT_GT(fall.Share(0.4f, 0.05f, 0.6f, 0.3f, BusYellow), 0.1f) << "the bus in view";
+}
+
+// Where the follow rig would stand behind the bus hangs a park tree's crown: the
+// camera stops short of it instead of showing the inside of the leaves, and it is
+// the crown's collider that stops it.
+TEST_F(BusViewsScreenshot, TheFollowCameraKeepsOutOfATreeCrown) {
+    GameObject* crown = GameObject::Find("Park/ParkTree_0/Crown");
+    ASSERT_NE(crown, nullptr);
+    auto* leaves = crown->GetComponent<SphereCollider>();
+    ASSERT_NE(leaves, nullptr) << "the crown has a collider";
+    ASSERT_TRUE(leaves->IsQueryOnly()) << "one the bus drives through";
+    const Vec3 centre = crown->transform()->Position();
+    const float radius = leaves->Radius();
+    auto* brain = game->GameCamera->gameObject()->GetComponent<CameraBrain>();
+    SmoothFollow* follow = game->ForwardCamera.Get();
+    // Facing away from the tree, far enough ahead of it that the rig's place behind
+    // the bus (its distance behind the camera target, its height above) is the crown.
+    const Vec3 ahead{1, 0, 0};
+    const Vec3 target = rig->CameraTargt->LocalPosition();
+    const Vec3 start = bus->transform()->Position();
+    Vec3 at = centre + ahead * (follow->distance - target.z);
+    at.y = start.y;
+    auto standBehindTheTree = [&] {
+        bus->transform()->SetPositionAndRotation(at, EulerToQuat({0, 90, 0}));
+        bus->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+        rig->Setup();
+        Frames(3);
+    };
+    auto inCrown = [&] { return glm::distance(brain->transform()->Position(), centre) < radius; };
+
+    leaves->SetEnabled(false);
+    standBehindTheTree();
+    ASSERT_TRUE(inCrown()) << "without the crown's collider the camera stands in the leaves";
+
+    leaves->SetEnabled(true);
+    standBehindTheTree();
+    EXPECT_FALSE(inCrown());
+    EXPECT_GT(brain->KeptOutBy(), 0.5f);
+    const Vec3 toBus = glm::normalize(bus->transform()->Position() - brain->transform()->Position());
+    EXPECT_GT(glm::dot(brain->transform()->Forward(), toBus), 0.9f) << "still looking at the bus";
+    const Shot shot = Take("bus_view_crown.png");
+    EXPECT_GT(shot.Share(0.35f, 0.3f, 0.65f, 0.8f, BusYellow), 0.2f) << "the bus, not leaves, fills the view";
 }
 
 // Off the land of every world: the bus drops towards water, and the fall zone takes
