@@ -34,12 +34,15 @@ namespace {
 
 constexpr float kTrackStep = 0.5f; // metres between recorded points of the driven path
 
-// Something solid under the bus (not the bus itself, not traffic): it has not left the map.
+// Something solid under the bus (not the bus itself, not traffic, not a crown it drives
+// under): it has not left the map.
 bool OverGround(const bl::Vec3& p) {
     std::vector<bl::RaycastHit> hits;
     bl::Physics::RaycastAll(p + bl::Vec3(0, 1, 0), bl::Vec3(0, -1, 0), hits, 5, bl::kAllLayers, false);
     for (const auto& h : hits)
-        if (h.HitCollider && !h.HitCollider->IsTrigger() && !h.HitCollider->AttachedRigidbody()) return true;
+        if (h.HitCollider && !h.HitCollider->IsTrigger() && !h.HitCollider->IsQueryOnly() &&
+            !h.HitCollider->AttachedRigidbody())
+            return true;
     return false;
 }
 

@@ -23,9 +23,10 @@ constexpr float kFinishReach = 15.f;           // the route must end this close 
 constexpr float kStartReach = 12.f;            // and start this close to the start marker
 constexpr float kBodyHeights[] = {0.9f, 2.2f}; // where a bus body would hit a wall, above the ground
 
-// A solid part of the scenery (not a trigger, not a moving body such as traffic).
+// A solid part of the scenery (not a trigger, not a moving body such as traffic, not
+// a crown or lamp head only the camera keeps out of).
 bool IsScenery(const bl::Collider* c) {
-    return c && !c->IsTrigger() && !c->AttachedRigidbody() && c->IsActiveAndEnabled();
+    return c && !c->IsTrigger() && !c->IsQueryOnly() && !c->AttachedRigidbody() && c->IsActiveAndEnabled();
 }
 
 bool GroundBelow(const bl::Vec3& p, bl::RaycastHit& hit) {

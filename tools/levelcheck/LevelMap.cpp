@@ -143,7 +143,7 @@ Rgba SurfaceFill(const bl::Collider& collider) {
 
 bool HasSolidCollider(const bl::GameObject* go) {
     for (const bl::Collider* c : go->GetComponents<bl::Collider>())
-        if (c->IsActiveAndEnabled() && !c->IsTrigger()) return true;
+        if (c->IsActiveAndEnabled() && !c->IsTrigger() && !c->IsQueryOnly()) return true;
     return false;
 }
 
@@ -278,8 +278,10 @@ LevelMap CaptureLevelMap(const bl::GameObject* levelRoot, int groundLayer) {
     LevelMap m;
     std::vector<std::pair<std::vector<Vec2>, float>> feet;
     for (const bl::Collider* c : bl::GameObject::FindObjectsOfType<bl::Collider>()) {
-        // Triggers hold nothing; bodies (traffic, the bus) move.
-        if (!c->IsActiveAndEnabled() || c->IsTrigger() || c->AttachedRigidbody()) continue;
+        // Triggers hold nothing; bodies (traffic, the bus) move; crowns and lamp heads stop
+        // only the camera.
+        if (!c->IsActiveAndEnabled() || c->IsTrigger() || c->IsQueryOnly() || c->AttachedRigidbody())
+            continue;
         const bl::GameObject* go = c->gameObject();
         const bool surface = go->layer == groundLayer;
         const Rgba fill = surface ? SurfaceFill(*c) : MapColors::Obstacle;

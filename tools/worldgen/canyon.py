@@ -13,9 +13,9 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from kit import (GROUND_LAYER, ROAD_TOP, Level, Surface, box, check_levels, cyl, environment, fall_zone,
-                 fillet_path, ground_collider, group, lane_route, level_template, mesh, obj, pedestrian_figure,
-                 pedestrians, ramp_object, resample, right_of, shade, sphere, write_world)
+from kit import (GROUND_LAYER, ROAD_TOP, Level, Surface, bank, box, camera_stop, check_levels, cyl, environment,
+                 fall_zone, fillet_path, ground_collider, group, lane_route, level_template, mesh, obj,
+                 pedestrian_figure, pedestrians, ramp_object, resample, right_of, sea, shade, sphere, write_world)
 
 rnd = random.Random(5)
 LANE = 1.8
@@ -223,7 +223,8 @@ def desert_props():
 def pole(name, x, z):
     return cyl(name, [x, 4, z], 0.28, 8, C["beam"], collider=True, children=[
         box("Bar", [0, 3.4, 0], [1.8, 0.14, 0.14], C["beam"]),
-        box("Lamp", [0.7, 3.2, 0], [0.3, 0.25, 0.3], "#FFE6A8", shadows=False)])
+        box("Lamp", [0.7, 3.2, 0], [0.3, 0.25, 0.3], "#FFE6A8", shadows=False,
+            comps=[camera_stop("Box", [0.3, 0.25, 0.3])])])
 
 
 def adobe(name, cx, cz, w, d, h, col):
@@ -331,8 +332,20 @@ def world():
     objects += [roads, marks, bridges()] + mesa() + [buttes(), desert_props(), village(), walkers()]
     traffic_obj, loops = traffic()
     objects.append(traffic_obj)
-    objects.append(fall_zone(y=-14))
+    zone = fall_zone(y=-14)
+    objects.append(zone)
+    objects += the_sea(zone)
     return {"objects": objects}, loops
+
+
+def the_sea(zone):
+    """The plateau ends in cliffs down to the sea the river runs into, at the river's level."""
+    g0, g1 = GORGE
+    level = -27.0
+    # stop just short of the gorge's faces, so the gorge walls alone draw them
+    return [sea(zone, level, ((X0 + X1) / 2, (Z0 + Z1) / 2)), group("Cliffs", [
+        bank("CliffSouth", X0, X1, Z0, g0 - 0.05, -1.0, level - 1, C["rock2"]),
+        bank("CliffNorth", X0, X1, g1 + 0.05, Z1, -1.0, level - 1, C["rock2"])])]
 
 
 def main():

@@ -50,8 +50,9 @@ def mesh(primitive, size, color, shadows=True, static=True):
     return m
 
 
-def box(name, pos, size, color, collider=False, rot=None, shadows=True, static=True, children=None, layer=None):
-    comps = [mesh("Box", size, color, shadows, static)]
+def box(name, pos, size, color, collider=False, rot=None, shadows=True, static=True, children=None, layer=None,
+        comps=None):
+    comps = [mesh("Box", size, color, shadows, static)] + (comps or [])
     if collider:
         comps.append({"type": "BoxCollider", "size": r3(size)})
     return obj(name, pos, rot, comps, children, layer)
@@ -64,8 +65,8 @@ def cyl(name, pos, diameter, height, color, collider=False, shadows=True, static
     return obj(name, pos, None, comps, children)
 
 
-def sphere(name, pos, d, color, shadows=True, static=True, scale_y=1.0):
-    return obj(name, pos, None, [mesh("Sphere", [d, d * scale_y, d], color, shadows, static)])
+def sphere(name, pos, d, color, shadows=True, static=True, scale_y=1.0, comps=None):
+    return obj(name, pos, None, [mesh("Sphere", [d, d * scale_y, d], color, shadows, static)] + (comps or []))
 
 
 def group(name, children, pos=None, comps=None, rot=None):
@@ -100,10 +101,41 @@ def environment(sky, ground, fog, fog_start, fog_end, sun_rot, sun_color, intens
     ]
 
 
+FALL_ZONE_HEIGHT = 20
+SEA_COLOUR = "#1D5B74"
+
+
 def fall_zone(y=-16, size=2400):
     return obj("FallZone", [0, y, 0], comps=[
-        {"type": "BoxCollider", "isTrigger": True, "size": [size, 20, size]},
+        {"type": "BoxCollider", "isTrigger": True, "size": [size, FALL_ZONE_HEIGHT, size]},
         {"type": "FallZone"}, {"type": "BusFallZone"}])
+
+
+def fall_zone_top(zone):
+    return zone["position"][1] + FALL_ZONE_HEIGHT / 2
+
+
+def sea(zone, y, centre=(0, 0), size=1400):
+    """Open water all round a world, so a bus that leaves the land drops towards water
+    rather than an empty sky. It lies below the top of the world's fall zone: the bus
+    is counted fallen before it reaches the water, and has no collider to land on."""
+    if y >= fall_zone_top(zone):
+        raise ValueError("the sea at %.1f m must lie below the fall zone's top (%.1f m)" % (y, fall_zone_top(zone)))
+    return obj("Sea", [centre[0], y, centre[1]], comps=[mesh("Plane", [size, 1, size], SEA_COLOUR, shadows=False)])
+
+
+def bank(name, x0, x1, z0, z1, top, bottom, color):
+    """The land's sides down into the sea (drawn only: the fall zone is what a bus meets)."""
+    return box(name, [(x0 + x1) / 2, (top + bottom) / 2, (z0 + z1) / 2], [x1 - x0, top - bottom, z1 - z0], color,
+               shadows=False)
+
+
+def camera_stop(shape, size):
+    """A collider only rays and sweeps find: the follow camera keeps out of it (a tree's
+    crown, a lamp's head over the road) while the bus and traffic pass through it."""
+    if shape == "Sphere":
+        return {"type": "SphereCollider", "radius": round(size / 2, 3), "queryOnly": True}
+    return {"type": "BoxCollider", "size": r3(size), "queryOnly": True}
 
 
 def pedestrian_figure(name, x, y, z, yaw, shirt, trousers, skin="#D9A77E", hair="#3A2A1E"):

@@ -12,8 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from kit import (Level, box, check_levels, cyl, environment, fall_zone, fillet_path, ground_collider, group,
-                 level_template, obj, pedestrians, resample, shade, write_world)
+from kit import (Level, bank, box, check_levels, cyl, environment, fall_zone, fillet_path, ground_collider, group,
+                 level_template, obj, pedestrians, resample, sea, shade, write_world)
 from town import Town
 
 W = 7.0
@@ -217,8 +217,22 @@ def world(town):
         box("Windows", [0, 2, 0], [22.06, 5, 24], "#3C4A58", shadows=False)]))
     objects.append(pedestrians(town.walks))
     objects.append(traffic_obj)
-    objects.append(fall_zone())
+    zone = fall_zone()
+    objects.append(zone)
+    objects += the_sea(zone)
     return {"objects": objects}, loops
+
+
+def the_sea(zone):
+    """The town stands on a walled island: stone banks from the streets down into the
+    sea, the canal held above it by its bed."""
+    z0, z1 = CANAL
+    level = -8.0
+    stone = "#8A7E6C"
+    return [sea(zone, level, ((X0 + X1) / 2, (Z0 + Z1) / 2)), group("Banks", [
+        bank("BankSouth", X0, X1, Z0, z0, -1.0, level - 1, stone),
+        bank("CanalBed", X0, X1, z0, z1, -1.5, level - 1, shade(stone, 0.8)),
+        bank("BankNorth", X0, X1, z1, Z1, -1.0, level - 1, stone)])]
 
 
 def main():

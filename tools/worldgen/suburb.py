@@ -12,9 +12,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from kit import (Level, box, check_levels, cyl, environment, fall_zone, fillet_path, ground_collider, group,
+from kit import (Level, bank, box, check_levels, cyl, environment, fall_zone, fillet_path, ground_collider, group,
                  lane_route, level_template, obj, pedestrians, point_at, resample, right_of, roundabout, shade,
-                 sphere, write_world)
+                 sea, sphere, write_world)
 from town import Town
 
 W = 10.0
@@ -185,7 +185,12 @@ def world(town):
     objects += [roads, marks, ring_pieces(), walks, blocks, props, school(), sports_field()]
     objects.append(pedestrians(town.walks))
     objects.append(traffic_obj)
-    objects.append(fall_zone())
+    zone = fall_zone()
+    objects.append(zone)
+    # the suburb lies on the coast: earth banks down into the sea on every side
+    level = -8.0
+    objects += [sea(zone, level, ((X0 + X1) / 2, (Z0 + Z1) / 2)),
+                bank("Bank", X0, X1, Z0, Z1, -1.0, level - 1, "#6B5A45")]
     return {"objects": objects}, loops
 
 

@@ -6,7 +6,8 @@ and the suburb are two tables over this one builder."""
 import math
 import random
 
-from kit import (GROUND_LAYER, ROAD_TOP, Surface, box, cyl, group, mesh, obj, pedestrian_figure, shade, sphere)
+from kit import (GROUND_LAYER, ROAD_TOP, Surface, box, camera_stop, cyl, group, mesh, obj, pedestrian_figure, shade,
+                 sphere)
 
 
 class Town:
@@ -130,7 +131,8 @@ class Town:
             box("Arm", [fx * 0.5, h / 2, fz * 0.5], [0.12 + abs(fx) * 1.0, 0.12, 0.12 + abs(fz) * 1.0],
                 s["lamp_pole"]),
             box("Lantern", [fx * 0.95, h / 2 - 0.25, fz * 0.95], [0.45, 0.4, 0.45], s["lamp_pole"], children=[
-                box("Glass", [0, -0.06, 0], [0.48, 0.22, 0.48], s["lamp_light"], shadows=False)]),
+                box("Glass", [0, -0.06, 0], [0.48, 0.22, 0.48], s["lamp_light"], shadows=False)],
+                comps=[camera_stop("Box", [0.48, 0.4, 0.48])]),
         ])
 
     def tree(self, name, x, z, scale=1.0, kind=None):
@@ -139,16 +141,21 @@ class Town:
         trunk_h = 2.2 * scale
         if kind == "pine":
             kids = [obj("Crown", [0, trunk_h * 0.5 + 1.6 * scale, 0],
-                        comps=[mesh("Cylinder", [3.2 * scale, 3.2 * scale, 3.2 * scale], s["leaf"])]),
+                        comps=[mesh("Cylinder", [3.2 * scale, 3.2 * scale, 3.2 * scale], s["leaf"]),
+                               camera_stop("Box", [3.2 * scale, 3.2 * scale, 3.2 * scale])]),
                     obj("Crown2", [0, trunk_h * 0.5 + 3.4 * scale, 0],
-                        comps=[mesh("Cylinder", [2.2 * scale, 2.6 * scale, 2.2 * scale], shade(s["leaf"], 1.1))]),
+                        comps=[mesh("Cylinder", [2.2 * scale, 2.6 * scale, 2.2 * scale], shade(s["leaf"], 1.1)),
+                               camera_stop("Box", [2.2 * scale, 2.6 * scale, 2.2 * scale])]),
                     obj("Tip", [0, trunk_h * 0.5 + 4.9 * scale, 0],
-                        comps=[mesh("Cylinder", [1.1 * scale, 1.8 * scale, 1.1 * scale], shade(s["leaf"], 1.2))])]
+                        comps=[mesh("Cylinder", [1.1 * scale, 1.8 * scale, 1.1 * scale], shade(s["leaf"], 1.2)),
+                               camera_stop("Box", [1.1 * scale, 1.8 * scale, 1.1 * scale])])]
         else:
             leaf = self.rnd.choice(s.get("leaves", [s["leaf"]]))
-            kids = [sphere("Crown", [0, trunk_h * 0.5 + 1.5 * scale, 0], 3.6 * scale, leaf),
+            # the crowns stop the camera, not the bus: a street tree's crown hangs over the kerb
+            kids = [sphere("Crown", [0, trunk_h * 0.5 + 1.5 * scale, 0], 3.6 * scale, leaf,
+                           comps=[camera_stop("Sphere", 3.6 * scale)]),
                     sphere("Crown2", [0.6 * scale, trunk_h * 0.5 + 2.4 * scale, 0.3 * scale], 2.4 * scale,
-                           shade(leaf, 1.12))]
+                           shade(leaf, 1.12), comps=[camera_stop("Sphere", 2.4 * scale)])]
         return cyl(name, [x, trunk_h / 2, z], 0.34 * scale, trunk_h, s["trunk"], collider=True, children=kids)
 
     def terrace_house(self, name, x0, x1, z0, z1, face, h):

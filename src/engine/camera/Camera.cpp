@@ -124,7 +124,8 @@ Vec3 CameraBrain::KeepOut(const Vec3& wanted, float step) {
         m_reach = INFINITY;
         return wanted;
     }
-    const Vec3 from = keepOutTarget->Position() + kUp * keepOutLift;
+    Vec3 from = keepOutTarget->Position() + kUp * keepOutLift;
+    from.y = std::max(from.y, keepOutFloor + keepOutLift);
     const Vec3 along = wanted - from;
     const float length = glm::length(along);
     if (!(length > 1e-3f) || !std::isfinite(length)) return wanted;
@@ -140,8 +141,6 @@ Vec3 CameraBrain::KeepOut(const Vec3& wanted, float step) {
         return wanted;
     }
     m_keptOutBy = length - m_reach;
-    fprintf(stderr, "keepout %.2f of %.2f hit %s\n", m_keptOutBy, length,
-            hit.HitTransform ? hit.HitTransform->gameObject()->name.c_str() : "-");
     return from + dir * m_reach;
 }
 

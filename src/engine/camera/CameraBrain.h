@@ -29,6 +29,10 @@ public:
     float keepOutMinDistance = 2.0f; // metres from the sweep's start, however close the wall
     float keepOutReturnSpeed = 6.0f; // metres per second back out
     std::uint32_t keepOutLayers = 0xFFFFFFFFu;
+    // Metres: the sweep starts no lower than this (plus the lift). A rig that watches
+    // its target drop from the ground it left sets that ground's height, so the sweep
+    // does not run up through the land's edge and pull the camera down after it.
+    float keepOutFloor = -INFINITY;
     // How far the camera was pulled in this frame, metres (0 when it stands where the
     // live camera says).
     float KeptOutBy() const { return m_keptOutBy; }

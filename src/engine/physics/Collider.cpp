@@ -25,6 +25,12 @@ void Collider::SetIsTrigger(bool trigger) {
     Refresh();
 }
 
+void Collider::SetQueryOnly(bool queryOnly) {
+    if (m_queryOnly == queryOnly) return;
+    m_queryOnly = queryOnly;
+    Refresh();
+}
+
 void Collider::SetCenter(const Vec3& center) {
     m_center = center;
     Refresh();
@@ -115,6 +121,7 @@ void Collider::Create() {
     Transform* t = transform();
     d.Scale = t->LossyScale();
     d.IsTrigger = m_isTrigger;
+    d.QueryOnly = m_queryOnly;
     d.Friction = m_friction;
     d.Restitution = m_bounciness;
     d.Listener = this;

@@ -36,6 +36,10 @@ public:
     void SetFriction(float friction);
     float Bounciness() const { return m_bounciness; }
     void SetBounciness(float bounciness);
+    // A static collider that raycasts and sphere casts find but nothing touches (see
+    // ColliderDesc::QueryOnly): the camera keeps out of it, the bus drives through it.
+    bool IsQueryOnly() const { return m_queryOnly; }
+    void SetQueryOnly(bool queryOnly);
 
     Rigidbody* AttachedRigidbody() const { return m_body.Get(); }
     ColliderId Id() const { return m_id; }
@@ -73,6 +77,7 @@ private:
     void OnCollisionEnter(const CollisionEvent& event) override;
 
     bool m_isTrigger = false;
+    bool m_queryOnly = false;
     Vec3 m_center{0, 0, 0};
     float m_friction = 0.6f;
     float m_bounciness = 0.0f;

@@ -13,6 +13,7 @@ namespace {
 
 template <class T> void ColliderFields(FieldSet<T>& f) {
     f.template Property<bool>("isTrigger", &Collider::IsTrigger, &Collider::SetIsTrigger);
+    f.template Property<bool>("queryOnly", &Collider::IsQueryOnly, &Collider::SetQueryOnly);
     f.template Property<Vec3>("center", &Collider::Center, &Collider::SetCenter);
     f.template Property<float>("friction", &Collider::Friction, &Collider::SetFriction);
     f.template Property<float>("bounciness", &Collider::Bounciness, &Collider::SetBounciness);

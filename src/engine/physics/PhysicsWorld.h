@@ -66,6 +66,10 @@ struct ColliderDesc {
     std::vector<std::uint32_t> Indices;
     bool IsTrigger = false;
     int Layer = 0; // static colliders and triggers only
+    // Static colliders only: rays and sweeps find it, but nothing touches it or passes
+    // through it as a trigger (scenery the camera keeps out of and the bus drives
+    // through, such as a tree's crown). Ignored on a body's collider.
+    bool QueryOnly = false;
     float Friction = 0.6f;
     float Restitution = 0.0f;
     IContactListener* Listener = nullptr;

@@ -135,6 +135,10 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
     c.local = ToBt(desc.Center, glm::normalize(desc.Rotation));
     c.trigger = desc.IsTrigger;
     c.layer = desc.Layer;
+    c.queryOnly = desc.QueryOnly && !body;
+    if (desc.QueryOnly && body)
+        Log::Warn(
+            "PhysicsWorld::AddCollider: a body's collider cannot be query-only; it collides as its body");
     c.friction = desc.Friction;
     c.restitution = desc.Restitution;
     c.listener = desc.Listener;
@@ -168,7 +172,7 @@ ColliderId PhysicsWorld::AddCollider(BodyId bodyId, const ColliderDesc& desc) {
         c.object->setWorldTransform(c.local);
     }
     c.object->setCollisionFlags(flags);
-    im.world.addCollisionObject(c.object.get(), Bit(c.layer), static_cast<int>(m_layers.Mask(c.layer)));
+    im.world.addCollisionObject(c.object.get(), Bit(c.layer), ColliderMask(c, m_layers));
     if (!body) c.object->setActivationState(ISLAND_SLEEPING); // static: no per-tick bounds update
     if (body && body->parked) ParkObject(im, *c.object);
     return {index, c.gen};
@@ -237,7 +241,7 @@ void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
     const bool parked = c->body >= 0 ? m_impl->bodies[c->body]->parked : c->parked;
     if (c->object && c->object->getBroadphaseHandle() && !parked) {
         c->object->getBroadphaseHandle()->m_collisionFilterGroup = Bit(layer);
-        c->object->getBroadphaseHandle()->m_collisionFilterMask = static_cast<int>(m_layers.Mask(layer));
+        c->object->getBroadphaseHandle()->m_collisionFilterMask = ColliderMask(*c, m_layers);
         m_impl->world.refreshBroadphaseProxy(c->object.get());
     }
 }
@@ -245,20 +249,19 @@ void PhysicsWorld::SetColliderLayer(ColliderId id, int layer) {
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     m_layers.SetCollision(layerA, layerB, collide);
     Impl& im = *m_impl;
-    auto refresh = [&](btCollisionObject* o, int layer) {
+    auto refresh = [&](btCollisionObject* o, int mask) {
         btBroadphaseProxy* h = o->getBroadphaseHandle();
         if (!h) return;
-        int mask = static_cast<int>(m_layers.Mask(layer));
         if (h->m_collisionFilterMask == mask) return;
         h->m_collisionFilterMask = mask;
         im.world.refreshBroadphaseProxy(o);
     };
     // Parked objects keep meeting nothing; they take the new masks when unparked.
     for (auto& b : im.bodies)
-        if (b && b->alive && !b->parked) refresh(b->body.get(), b->layer);
+        if (b && b->alive && !b->parked) refresh(b->body.get(), static_cast<int>(m_layers.Mask(b->layer)));
     for (auto& c : im.colliders)
         if (c && c->alive && c->object && !c->parked && (c->body < 0 || !im.bodies[c->body]->parked))
-            refresh(c->object.get(), c->layer);
+            refresh(c->object.get(), ColliderMask(*c, m_layers));
 }
 
 } // namespace bl

@@ -106,7 +106,13 @@ struct ColliderSlot {
     void* userData = nullptr;
     ObjTag tag;
     bool parked = false; // static colliders; a body's colliders follow their body
+    bool queryOnly = false;
 };
+
+// The broadphase mask of a collider's own object: a query-only collider meets no layer.
+inline int ColliderMask(const ColliderSlot& c, const LayerMatrix& layers) {
+    return c.queryOnly ? 0 : static_cast<int>(layers.Mask(c.layer));
+}
 
 struct RawPoint {
     std::uint64_t ka, kb;

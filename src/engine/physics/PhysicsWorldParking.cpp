@@ -69,7 +69,7 @@ void PhysicsWorld::SetBodyParked(BodyId id, bool parked, const glm::vec3& positi
     UnparkObject(im, rb, Bit(b->layer), static_cast<int>(m_layers.Mask(b->layer)));
     for (std::uint32_t c : b->triggers) {
         ColliderSlot& cs = *im.colliders[c];
-        UnparkObject(im, *cs.object, Bit(cs.layer), static_cast<int>(m_layers.Mask(cs.layer)));
+        UnparkObject(im, *cs.object, Bit(cs.layer), ColliderMask(cs, m_layers));
     }
 }
 
@@ -87,7 +87,7 @@ void PhysicsWorld::SetColliderParked(ColliderId id, bool parked) {
         ParkObject(im, *c->object);
         ForgetPairs(im, [&](ColliderId other) { return other == id; });
     } else {
-        UnparkObject(im, *c->object, Bit(c->layer), static_cast<int>(m_layers.Mask(c->layer)));
+        UnparkObject(im, *c->object, Bit(c->layer), ColliderMask(*c, m_layers));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "game/driving/BusCamera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/camera/CameraBrain.h"
 #include "engine/camera/SmoothPath.h"
 #include "engine/camera/VirtualCamera.h"
@@ -122,6 +125,20 @@ void BusCamera::SetBusView(BusView view) {
     for (auto& object : NonCapViewObjects)
         if (object) object->SetActive(!cab);
     SetPriority(CapCM, cab ? kCabOn : kCabOff);
+}
+
+void BusCamera::LateUpdate() {
+    // A bus that went over the edge is watched from the road it left: the game camera's
+    // keep-out sweep starts no lower than that road, so the land's edge between the
+    // falling bus and the rig does not pull the camera down under the land.
+    GamePlay* game = GamePlay::Instance();
+    if (!game || !game->GameCamera) return;
+    auto* brain = game->GameCamera->gameObject()->GetComponent<bl::CameraBrain>();
+    if (!brain) return;
+    float floor = INFINITY;
+    for (SmoothFollow* rig : {ForwardCamera(), BackwardCamera()})
+        if (rig) floor = std::min(floor, rig->StoodHeight());
+    brain->keepOutFloor = std::isfinite(floor) ? floor : -INFINITY;
 }
 
 void BusCamera::Update() {

@@ -45,6 +45,7 @@ public:
 
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
     State m_state = State::None;

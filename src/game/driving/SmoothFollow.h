@@ -4,6 +4,8 @@
 // from where it last stood: the rig's height does not follow it down, so the view
 // looks down the drop instead of sinking with the bus into the space under the
 // world.
+#include <cmath>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 
@@ -21,6 +23,9 @@ public:
     float GroundProbe = 3.0f;
 
     void ResetCamera();
+    // Metres: the target's height where it last had ground under it (-infinity before
+    // it has stood anywhere).
+    float StoodHeight() const { return m_hasStood ? m_standHeight : -INFINITY; }
 
 protected:
     void LateUpdate() override;

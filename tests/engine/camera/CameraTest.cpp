@@ -134,6 +134,41 @@ TEST_F(CameraTest, KeepOutPullsTheCameraInFrontOfAWallAndEasesBackOut) {
     EXPECT_NEAR(brain->transform()->Position().z, -10, 1e-3);
 }
 
+// A target that dropped below the land it left, the live camera still above that land:
+// the sweep up through the land's edge pulls the camera down after the target, unless
+// a floor at the land's height lifts the sweep's start above it.
+TEST_F(CameraTest, KeepOutFloorLiftsTheSweepAboveTheGroundTheTargetLeft) {
+    auto* ground = GameObject::Create("Ground");
+    ground->transform()->SetPosition({0, -0.5f, -20});
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40}); // land up to z = 0, top at y = 0
+    auto* target = GameObject::Create("Bus")->transform();
+    target->SetPosition({0, -6, 4}); // over the edge and falling
+    MakeCam("Behind", {0, 5, -14}, 10);
+    auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+    brain->defaultBlend = 0;
+    brain->keepOutTarget = target;
+    brain->keepOutFloor = 0; // the ground the bus left
+    engine.Step(kDt);
+    EXPECT_EQ(brain->KeptOutBy(), 0.f);
+    EXPECT_NEAR(brain->transform()->Position().y, 5, 1e-3);
+    EXPECT_NEAR(brain->transform()->Position().z, -14, 1e-3);
+
+    brain->keepOutFloor = -INFINITY;
+    engine.Step(kDt);
+    EXPECT_GT(brain->KeptOutBy(), 5.f) << "pulled towards the bus, through the land";
+    EXPECT_LT(brain->transform()->Position().y, 0.5f);
+
+    // Above the floor the floor changes nothing: a wall behind is still kept out of.
+    brain->keepOutFloor = 0;
+    target->SetPosition({0, 1, 4});
+    auto* wall = GameObject::Create("Wall");
+    wall->transform()->SetPosition({0, 3, -6});
+    wall->AddComponent<BoxCollider>()->SetSize({8, 6, 0.5f});
+    engine.Step(kDt);
+    EXPECT_GT(brain->KeptOutBy(), 5.f);
+    EXPECT_GT(brain->transform()->Position().z, -5.75f);
+}
+
 TEST_F(CameraTest, DollySitsAtStartMiddleAndEndOfItsPath) {
     auto* pathGo = GameObject::Create("Path");
     pathGo->transform()->SetPosition({0, 2, 0});

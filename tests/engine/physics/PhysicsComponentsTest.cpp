@@ -359,6 +359,77 @@ TEST_F(PhysicsComponentsTest, SphereCastStopsWhereTheSphereFirstTouches) {
     EXPECT_FALSE(Physics::SphereCast(from, 0, along, hit, 20)) << "no sphere, no cast";
 }
 
+// A tree's crown over the road: the camera's sweep stops at it, the bus drives through
+// it, however the world's layers and the crown's activation change in between.
+TEST_F(PhysicsComponentsTest, QueryOnlyColliderIsFoundByQueriesButTouchesNothing) {
+    auto* crown = GameObject::Create("Crown");
+    crown->transform()->SetPosition({0, 1, 10});
+    auto* crownBox = crown->AddComponent<BoxCollider>();
+    crownBox->SetSize({6, 2, 2});
+    crownBox->SetQueryOnly(true);
+    auto* onCrown = crown->AddComponent<Events>();
+    auto* marker = GameObject::Create("Marker"); // a trigger, as a finish line would be
+    marker->transform()->SetPosition({0, 1, 10});
+    auto* markerBox = marker->AddComponent<BoxCollider>();
+    markerBox->SetSize({6, 2, 0.5f});
+    markerBox->SetIsTrigger(true);
+
+    auto roll = [&](const char* what) {
+        SCOPED_TRACE(what);
+        auto* ball = GameObject::Create("Ball");
+        ball->transform()->SetPosition({0, 1, 0});
+        auto* rb = ball->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        ball->AddComponent<SphereCollider>();
+        auto* onBall = ball->AddComponent<Events>();
+        auto* trigger = ball->AddComponent<BoxCollider>(); // a body's own trigger meets it neither
+        trigger->SetIsTrigger(true);
+        trigger->SetSize({0.4f, 0.4f, 0.4f});
+        rb->SetVelocity({0, 0, 5});
+        Frames(240);
+        EXPECT_GT(ball->transform()->Position().z, 15.0f) << "through the crown";
+        EXPECT_EQ(onBall->Count("collision"), 0);
+        EXPECT_GE(onBall->Count("enter"), 1) << "the marker under the crown is still met";
+        for (Collider* other : onBall->others)
+            EXPECT_EQ(other, markerBox) << "only the marker is met, never the crown";
+        ball->SetActive(false);
+        GameObject::Destroy(ball);
+        Frames(1);
+    };
+
+    Frames(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast({0, 1, 0}, 0.4f, {0, 0, 1}, hit, 20, kAllLayers, false, true));
+    EXPECT_EQ(hit.HitTransform, crown->transform());
+    EXPECT_NEAR(hit.Distance, 9 - 0.4f, 0.05f);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 10}, {0, -1, 0}, hit, 10, kAllLayers, false));
+    EXPECT_EQ(hit.HitTransform, crown->transform());
+    roll("as built");
+
+    // A change of the layer matrix refreshes every collider's filter: still query-only.
+    Physics::IgnoreLayerCollision(3, 4);
+    roll("after a layer change");
+    Physics::IgnoreLayerCollision(3, 4, false);
+    // Parked with its object and back.
+    crown->SetActive(false);
+    Frames(1);
+    crown->SetActive(true);
+    roll("after parking");
+    EXPECT_TRUE(onCrown->log.empty()) << "the crown heard of nothing";
+
+    // Solid again, it stops a ball like any wall.
+    crownBox->SetQueryOnly(false);
+    auto* ball = GameObject::Create("Ball");
+    ball->transform()->SetPosition({0, 1, 0});
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    ball->AddComponent<SphereCollider>();
+    rb->SetVelocity({0, 0, 5});
+    Frames(240);
+    EXPECT_LT(ball->transform()->Position().z, 9.0f);
+    EXPECT_EQ(onCrown->Count("collision"), 1);
+}
+
 TEST_F(PhysicsComponentsTest, LayerMatrixAppliesToComponents) {
     ground->layer = 8;
     ground->GetComponent<BoxCollider>()->Refresh();
@@ -403,6 +474,7 @@ TEST(PhysicsRegistryTest, RegistersTheComponentsWithTheirFields) {
     for (const char* field : {"mass", "isKinematic", "useGravity", "drag", "angularDrag", "interpolate"})
         EXPECT_NE(rb->FindField(field), nullptr) << field;
     EXPECT_NE(r.Find("BoxCollider")->FindField("isTrigger"), nullptr);
+    EXPECT_NE(r.Find("SphereCollider")->FindField("queryOnly"), nullptr);
     EXPECT_NE(r.Find("BoxCollider")->FindField("size"), nullptr);
 
     Engine engine;
