@@ -281,7 +281,9 @@ TEST_P(WorldFallScreenshot, TheBusDropsTowardsWaterAndIsCaughtAboveIt) {
     ASSERT_TRUE(bus->IsFallDead) << "the fall zone took the bus";
     for (MeshRenderer* r : bus->gameObject()->GetComponentsInChildren<MeshRenderer>())
         lowestWhenCaught = std::min(lowestWhenCaught, r->WorldBounds().Min.y);
-    if (c.caught) EXPECT_GT(lowestWhenCaught, water.Max.y) << "caught before it reaches the water";
+    if (c.caught) {
+        EXPECT_GT(lowestWhenCaught, water.Max.y) << "caught before it reaches the water";
+    }
 
     const Shot fall = Take((std::string("fall_") + c.world + ".png").c_str());
     // What lies below the land is water, not the sky's empty colour.
