@@ -205,6 +205,7 @@ bool GlesRenderer::IsSoftwareRasteriser(std::string_view rendererName) {
 
 GlesRenderer::~GlesRenderer() {
     FreeGarbage();
+    if (m_frameFence) glDeleteSync(m_frameFence);
     const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
@@ -265,6 +266,7 @@ void GlesRenderer::SetRenderScale(float scale) {
 }
 
 void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
+    WaitForLastFrame();
     FreeGarbage();
     m_screenW = std::max(1, widthPx);
     m_screenH = std::max(1, heightPx);
@@ -883,6 +885,22 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
 
 void GlesRenderer::EndFrame() {
     Resolve();
+#ifndef __EMSCRIPTEN__
+    // The browser paces its own frames, and WebGL allows no blocking wait.
+    if (m_frameFence) glDeleteSync(m_frameFence);
+    m_frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+}
+
+void GlesRenderer::WaitForLastFrame() {
+#ifndef __EMSCRIPTEN__
+    if (m_frameFence) {
+        // A second at most: a stuck driver must not hang the game for good.
+        glClientWaitSync(m_frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(m_frameFence);
+        m_frameFence = nullptr;
+    }
+#endif
 }
 
 bool GlesRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
