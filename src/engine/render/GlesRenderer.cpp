@@ -409,6 +409,7 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         glGenBuffers(1, &s.Ids[1]);
         glGenBuffers(1, &s.Ids[2]);
         s.Generation = m_generation;
+        ++m_stats.MeshesCreated;
         glBindVertexArray(s.Ids[0]);
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ids[2]);
@@ -426,6 +427,7 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)),
                      mesh.Indices.data(), GL_STATIC_DRAW);
         s.UploadedVersion = mesh.Version();
+        ++m_stats.MeshUploads;
     }
     return s.Ids[0];
 }
@@ -452,9 +454,11 @@ void GlesRenderer::BindTexture(const Texture* texture, int unit) {
         s = GpuSlot{};
         glGenTextures(1, &s.Ids[0]);
         s.Generation = m_generation;
+        ++m_stats.TexturesCreated;
     }
     glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
     if (s.UploadedVersion == texture->Version()) return;
+    ++m_stats.TextureUploads;
     const bool r8 = texture->Format() == TextureFormat::R8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0,
