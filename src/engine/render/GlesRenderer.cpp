@@ -421,6 +421,10 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         m_boundVao = s.Ids[0];
     }
     if (s.UploadedVersion != mesh.Version()) {
+        if (mesh.CpuCopyReleased())
+            // Its owner should have made it again for this context; it draws nothing.
+            Log::Errorf("Mesh '{}': its CPU copy was released after upload and cannot be uploaded again",
+                        mesh.Name);
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
                      GL_STATIC_DRAW);
@@ -593,7 +597,7 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
         EnsureMesh(*item.MeshRef);
         const Mat4 mvp = setup.LightViewProjection * item.Model;
         glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
-        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
         ++m_stats.ShadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -748,7 +752,7 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
             glDisable(GL_CULL_FACE);
         }
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += item.MeshRef->TriangleCount();
 }
