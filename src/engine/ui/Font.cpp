@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -266,8 +267,17 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::shared_ptr<Font> font(new Font());
     font->m_path = path;
+    // Read at its size: a growing vector would keep up to twice the file for the
+    // font's whole life (stb_truetype reads it at every glyph and metric). A
+    // directory or missing file has no size and reads as empty.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (in) font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ec && size > 0 && in) {
+        font->m_data.resize(size_t(size));
+        if (!in.read(reinterpret_cast<char*>(font->m_data.data()), std::streamsize(size)))
+            font->m_data.clear();
+    }
     font->m_info = std::make_unique<FontInfoHolder>();
     std::string why = "cannot read the file";
     bool useGpos = true;
