@@ -42,7 +42,7 @@ WEB_PKGS := emscripten tcl dpkg-dev
 WEB_PORT ?= 8080
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench bench-headless clean format web web-deps web-play
+.PHONY: deps install-pkgs configure build play test test-asan fuzz fuzz-deps bench bench-headless bench-memory clean format web web-deps web-play
 
 deps:
 	@$(MAKE) --no-print-directory install-pkgs PKGS="$(DEPS_PKGS)"
@@ -150,6 +150,12 @@ bench-web: web web-test-deps
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b; done
+	@echo "== bench/memory.sh"; bench/memory.sh $(BUILD)/busline
+
+# Peak resident memory per world, rendered offscreen and headless, one process each
+# (bench/README.md, "Memory").
+bench-memory: build
+	bench/memory.sh $(BUILD)/busline
 
 # The headless frame against the bare physics and the real-time factor of levels
 # 1, 9, 14 and 22 (the ratio lines first).

@@ -13,6 +13,9 @@
 // level4, level13, level22, minimap); none = all but minimap. "minimap" plays level 1
 // four times in a row with the minimap's levers crossed: shadow sampling by
 // render-texture cameras on/off, map redrawn every frame / every other frame.
+// "restart" plays level 1, taps the reset button and times the rendered frames until
+// the new attempt stands ready (and a few after): their cost over the steady frame,
+// the longest, and the GPU objects the renderer made meanwhile.
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -179,6 +182,61 @@ std::vector<double> Measure(Engine& engine, Window& window, bool game, GlesRende
     return ms;
 }
 
+// Level 1 rendered, then the reset button: the frames from the tap until the new
+// attempt is ready, plus kAfter (the first frames of the new bus), against the median
+// of steady frames measured just before.
+void Restart(std::unique_ptr<Engine>& engine, Window& window, GlesRenderer& gles) {
+    engine.reset();
+    PersistentStore::SetCurrent(PersistentStore::InMemory());
+    PersistentStore::Current().SetInt("LevelNum", 1);
+    GGame::Game::Reset();
+    GamePlay::SeedFromClock = false;
+    engine = gametest::FreshEngine();
+    if (!SceneManager::LoadSceneNow("Main").Ok()) return;
+    GameObject::Create("Autopilot")->AddComponent<Autopilot>();
+    constexpr int kAfter = 10, kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        if (!Settle(*engine, gles)) {
+            std::fprintf(stderr, "restart: level 1 did not reach driving\n");
+            return;
+        }
+        std::vector<double> steady = Measure(*engine, window, true, gles);
+        std::sort(steady.begin(), steady.end());
+        const double median = steady[steady.size() / 2];
+        UIManager* ui = UIManager::Instance();
+        if (!ui || !ui->GameScreen) return;
+        ui->GameScreen->OnClickReset();
+        double total = 0, longest = 0;
+        int frames = 0, after = -1, meshes = 0, uploads = 0, textures = 0;
+        bool wasReady = true;
+        for (; frames < 600 && after < kAfter; ++frames) {
+            const auto t0 = Clock::now();
+            engine->Step(kDt);
+            glFinish();
+            window.SwapBuffers();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            total += ms;
+            longest = std::max(longest, ms);
+            const RenderStats& st = gles.Stats();
+            meshes += st.MeshesCreated;
+            uploads += st.MeshUploads;
+            textures += st.TexturesCreated;
+            const bool ready = GamePlay::Instance() && GamePlay::Instance()->IsStageReady();
+            if (after >= 0)
+                ++after;
+            else if (ready && !wasReady)
+                after = 0;
+            wasReady = ready;
+        }
+        std::printf(
+            "restart %d (level 1, reset button): %d frames to ready + %d, %.1f ms, %.1f ms over %d steady "
+            "frames of %.2f ms, longest %.1f ms; GPU: %d meshes made, %d mesh uploads, %d textures made\n",
+            round + 1, frames - kAfter, kAfter, total, total - double(frames) * median, frames, median,
+            longest, meshes, uploads, textures);
+        std::fflush(stdout);
+    }
+}
+
 bool Wanted(int argc, char** argv, const char* name) {
     if (argc < 2) return std::strcmp(name, "minimap") != 0;
     for (int i = 1; i < argc; ++i)
@@ -290,6 +348,7 @@ int main(int argc, char** argv) {
     };
     for (const LevelScene& l : levels)
         if (Wanted(argc, argv, l.arg)) playLevel(l, Variant{});
+    if (Wanted(argc, argv, "restart")) Restart(engine, window, gles);
     if (Wanted(argc, argv, "minimap")) {
         const Variant variants[] = {{" map:shadow,1 ground casters", true, 1, true},
                                     {" map:1 ground casters", false, 1, true},

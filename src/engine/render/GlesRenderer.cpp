@@ -205,6 +205,7 @@ bool GlesRenderer::IsSoftwareRasteriser(std::string_view rendererName) {
 
 GlesRenderer::~GlesRenderer() {
     FreeGarbage();
+    if (m_frameFence) glDeleteSync(m_frameFence);
     const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
@@ -265,6 +266,7 @@ void GlesRenderer::SetRenderScale(float scale) {
 }
 
 void GlesRenderer::BeginFrame(int widthPx, int heightPx) {
+    WaitForLastFrame();
     FreeGarbage();
     m_screenW = std::max(1, widthPx);
     m_screenH = std::max(1, heightPx);
@@ -407,6 +409,7 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         glGenBuffers(1, &s.Ids[1]);
         glGenBuffers(1, &s.Ids[2]);
         s.Generation = m_generation;
+        ++m_stats.MeshesCreated;
         glBindVertexArray(s.Ids[0]);
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.Ids[2]);
@@ -418,12 +421,17 @@ unsigned GlesRenderer::EnsureMesh(const Mesh& mesh) {
         m_boundVao = s.Ids[0];
     }
     if (s.UploadedVersion != mesh.Version()) {
+        if (mesh.CpuCopyReleased())
+            // Its owner should have made it again for this context; it draws nothing.
+            Log::Errorf("Mesh '{}': its CPU copy was released after upload and cannot be uploaded again",
+                        mesh.Name);
         glBindBuffer(GL_ARRAY_BUFFER, s.Ids[1]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.Vertices.size() * sizeof(Vertex)), mesh.Vertices.data(),
                      GL_STATIC_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.Indices.size() * sizeof(uint32_t)),
                      mesh.Indices.data(), GL_STATIC_DRAW);
         s.UploadedVersion = mesh.Version();
+        ++m_stats.MeshUploads;
     }
     return s.Ids[0];
 }
@@ -450,9 +458,11 @@ void GlesRenderer::BindTexture(const Texture* texture, int unit) {
         s = GpuSlot{};
         glGenTextures(1, &s.Ids[0]);
         s.Generation = m_generation;
+        ++m_stats.TexturesCreated;
     }
     glBindTexture(GL_TEXTURE_2D, s.Ids[0]);
     if (s.UploadedVersion == texture->Version()) return;
+    ++m_stats.TextureUploads;
     const bool r8 = texture->Format() == TextureFormat::R8;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, texture->Width(), texture->Height(), 0,
@@ -587,7 +597,7 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
         EnsureMesh(*item.MeshRef);
         const Mat4 mvp = setup.LightViewProjection * item.Model;
         glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
-        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
         ++m_stats.ShadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -742,7 +752,7 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
             glDisable(GL_CULL_FACE);
         }
     }
-    glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += item.MeshRef->TriangleCount();
 }
@@ -883,6 +893,22 @@ void GlesRenderer::RenderOverlay(const OverlayBatch& batch) {
 
 void GlesRenderer::EndFrame() {
     Resolve();
+#ifndef __EMSCRIPTEN__
+    // The browser paces its own frames, and WebGL allows no blocking wait.
+    if (m_frameFence) glDeleteSync(m_frameFence);
+    m_frameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+}
+
+void GlesRenderer::WaitForLastFrame() {
+#ifndef __EMSCRIPTEN__
+    if (m_frameFence) {
+        // A second at most: a stuck driver must not hang the game for good.
+        glClientWaitSync(m_frameFence, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(m_frameFence);
+        m_frameFence = nullptr;
+    }
+#endif
 }
 
 bool GlesRenderer::ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) {

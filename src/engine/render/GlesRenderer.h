@@ -15,6 +15,8 @@
 #include "engine/render/RenderQueue.h"
 #include "engine/render/RenderScaleController.h"
 
+struct __GLsync; // GLsync, without the GL header
+
 namespace bl {
 
 class GlesRenderer final : public IRenderer {
@@ -72,6 +74,8 @@ private:
     // Switches to the see-through (discarding) lit variant or the plain one.
     void UseLit(bool seeThrough);
     void FreeGarbage();
+    // Waits until the GL work of the last frame has finished.
+    void WaitForLastFrame();
     // The scene goes to its own buffer when it is multisampled or scaled; else
     // straight into the window.
     bool SceneOffscreen() const { return m_samples > 0 || m_viewW != m_screenW || m_viewH != m_screenH; }
@@ -130,6 +134,12 @@ private:
     int m_viewW = 0, m_viewH = 0;
     bool m_resolved = false;
     bool m_clearPending = false; // the scene target is not cleared yet this frame
+    // Fence at the end of the last frame. A software rasteriser bins every draw into
+    // memory until its threads have drawn it, and a swap that does not block (SDL's
+    // offscreen driver, some compositors) let the CPU queue frame after frame: 100+ MB
+    // of binned scenes under load. BeginFrame waits for it, so the game's update
+    // still overlaps the last frame's drawing, but no two frames are queued.
+    ::__GLsync* m_frameFence = nullptr;
     // Resolution scale.
     float m_scale = 1.f;
     bool m_dynamic = false;

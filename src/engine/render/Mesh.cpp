@@ -36,8 +36,17 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::MarkChanged() {
+    m_released = false;
     RecalculateBounds();
     ++m_version;
+}
+
+void Mesh::ReleaseCpuCopy() {
+    if (m_released) return;
+    m_releasedIndexCount = int(Indices.size());
+    m_released = true;
+    std::vector<Vertex>().swap(Vertices);
+    std::vector<uint32_t>().swap(Indices);
 }
 
 } // namespace bl

@@ -31,7 +31,9 @@ public:
     std::vector<Vertex> Vertices;
     std::vector<uint32_t> Indices; // triangles, counter-clockwise front faces
 
-    int TriangleCount() const { return int(Indices.size() / 3); }
+    // What the GPU copy draws: Indices.size(), also once the CPU copy is released.
+    int IndexCount() const { return m_released ? m_releasedIndexCount : int(Indices.size()); }
+    int TriangleCount() const { return IndexCount() / 3; }
     const Bounds& LocalBounds() const { return m_bounds; }
     void RecalculateBounds();
     // Smooth normals from the triangles (area weighted).
@@ -40,11 +42,22 @@ public:
     void MarkChanged();
     uint32_t Version() const { return m_version; }
 
+    // Frees Vertices and Indices, keeping the bounds and the index count, for a mesh
+    // whose owner can make it again: once on the GPU nothing else reads it, and a new
+    // GL context (which needs the arrays to upload) must make the owner rebuild it
+    // (the GL renderer reports a released mesh it is asked to upload). Static batches
+    // do this; meshes shared by renderers, colliders and the minimap keep theirs.
+    // MarkChanged (after filling the arrays again) ends the released state.
+    void ReleaseCpuCopy();
+    bool CpuCopyReleased() const { return m_released; }
+
     GpuSlot& Gpu() const { return m_gpu; }
 
 private:
     Bounds m_bounds;
     uint32_t m_version = 1;
+    bool m_released = false;
+    int m_releasedIndexCount = 0;
     mutable GpuSlot m_gpu;
 };
 

@@ -96,6 +96,12 @@ struct RenderStats {
     int CamerasRendered = 0;
     int VisibleItems = 0;     // item-camera pairs that passed culling
     int CulledItems = 0;
+    // GPU objects this frame made and filled: a frame that re-creates what it had
+    // (a restart rebuilding its world's batches) shows here.
+    int MeshesCreated = 0;   // vertex arrays with their two buffers
+    int MeshUploads = 0;     // vertex and index data sent (new meshes and changed ones)
+    int TexturesCreated = 0; // sampled textures (render targets not counted)
+    int TextureUploads = 0;
     uint64_t Frame = 0;
 };
 

@@ -21,7 +21,7 @@ struct CameraTest {
         if (first && &camera >= first && &camera < first + frame.Cameras.size()) Index = int(&camera - first);
     }
     bool Draws(const DrawItem& item) const {
-        if (!item.MeshRef || !item.MaterialRef || item.MeshRef->Indices.empty()) return false;
+        if (!item.MeshRef || !item.MaterialRef || item.MeshRef->IndexCount() == 0) return false;
         if (Frame.CameraVisibilityKnown && Index >= 0 && Index < 32) return (item.VisibleCameras >> Index) & 1u;
         return LayerInMask(item.Layer, Camera.CullingMask) && View.Intersects(item.WorldBounds);
     }
@@ -130,7 +130,7 @@ void CollectShadowCasters(const RenderFrame& frame, const ShadowSetup& setup, st
     if (!setup.Enabled) return;
     for (uint32_t i = 0; i < frame.Items.size(); ++i) {
         const DrawItem& item = frame.Items[i];
-        if (!item.CastShadows || !item.MeshRef || !item.MaterialRef || item.MeshRef->Indices.empty()) continue;
+        if (!item.CastShadows || !item.MeshRef || !item.MaterialRef || item.MeshRef->IndexCount() == 0) continue;
         if (item.MaterialRef->IsTransparent()) continue;
         if (!setup.LightFrustum.Intersects(item.WorldBounds)) continue;
         out.push_back(i);

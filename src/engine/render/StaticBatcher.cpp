@@ -81,9 +81,20 @@ void StaticBatcher::Prepare(std::span<Renderer* const> live) {
         }
         ++k;
     }
+    // Batches give their CPU copies up once uploaded (nothing else reads them; a town
+    // holds megabytes of them); a renderer that does not have them (a new GL
+    // context) gets them made again.
+    const uint32_t generation = GpuGarbage::CurrentGeneration();
+    for (const Batch& b : m_batches)
+        if (b.MeshData->CpuCopyReleased() && b.MeshData->Gpu().Generation != generation) stale = true;
     if (stale || k != m_members.size()) Rebuild(live);
     for (Batch& b : m_batches) {
         b.SeenBy = 0;
+        Mesh& mesh = *b.MeshData;
+        const GpuSlot& gpu = mesh.Gpu();
+        if (!mesh.CpuCopyReleased() && generation != 0 && gpu.Generation == generation &&
+            gpu.UploadedVersion == mesh.Version())
+            mesh.ReleaseCpuCopy();
     }
 }
 

@@ -7,7 +7,8 @@
 //
 // The batches are built on the first frame that has static renderers and rebuilt
 // whenever the set of eligible renderers, or any member's pose, mesh, material or
-// layer, changes. Steady frames only compare and allocate nothing. Visibility stays
+// layer, changes. Steady frames only compare and allocate nothing. Once on the GPU a
+// batch frees its CPU copy; a renderer without the GPU copy gets the batches rebuilt. Visibility stays
 // per renderer: the render system still tests every member; a batch is drawn by
 // the cameras that see at least one of its members (with more than 32 cameras,
 // where no bits are kept, by those whose frustum meets its bounds).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -226,6 +227,12 @@ std::map<std::string, std::shared_ptr<Font>>& Cache() {
     static std::map<std::string, std::shared_ptr<Font>> cache; // null entries = reported failures
     return cache;
 }
+
+// Every font's glyph pages, oldest first; new sizes go into the newest.
+std::vector<std::shared_ptr<AtlasPage>>& SharedPages() {
+    static std::vector<std::shared_ptr<AtlasPage>> pages;
+    return pages;
+}
 } // namespace
 
 const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const {
@@ -252,6 +259,7 @@ std::shared_ptr<Font> Font::Default(bool bold) {
 
 void Font::ClearCache() {
     Cache().clear();
+    SharedPages().clear(); // fonts still held keep the pages they use
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
@@ -259,8 +267,17 @@ std::shared_ptr<Font> Font::Load(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::shared_ptr<Font> font(new Font());
     font->m_path = path;
+    // Read at its size: a growing vector would keep up to twice the file for the
+    // font's whole life (stb_truetype reads it at every glyph and metric). A
+    // directory or missing file has no size and reads as empty.
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    if (in) font->m_data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ec && size > 0 && in) {
+        font->m_data.resize(size_t(size));
+        if (!in.read(reinterpret_cast<char*>(font->m_data.data()), std::streamsize(size)))
+            font->m_data.clear();
+    }
     font->m_info = std::make_unique<FontInfoHolder>();
     std::string why = "cannot read the file";
     bool useGpos = true;
@@ -319,36 +336,39 @@ const GlyphAtlas& Font::AtlasFor(int pixelSize) {
     stbtt_packedchar chars[256] = {};
     stbtt_pack_range ranges[2] = {};
     // A positive size is the ascent-to-descent height, the same sizing as Scale().
-    for (auto& r : ranges) r.font_size = float(pixelSize);
+    for (auto& r : ranges)
+        r.font_size = float(pixelSize);
     ranges[0].first_unicode_codepoint_in_range = 32;
     ranges[0].num_chars = 95;
     ranges[0].chardata_for_range = chars + 32;
     ranges[1].first_unicode_codepoint_in_range = 160;
     ranges[1].num_chars = 96;
     ranges[1].chardata_for_range = chars + 160;
-    AtlasPage* page = nullptr;
+    std::vector<std::shared_ptr<AtlasPage>>& pages = SharedPages();
+    std::shared_ptr<AtlasPage> page;
     // The newest page first; a fresh one when this size does not fit there any more
     // (the largest size fits an empty page).
     for (int attempt = 0; attempt < 2 && !page; ++attempt) {
-        if (attempt == 1 || m_pages.empty()) {
-            auto fresh = std::make_unique<AtlasPage>();
+        if (attempt == 1 || pages.empty()) {
+            auto fresh = std::make_shared<AtlasPage>();
             fresh->texture = Texture::FromPixels(PageSize, PageSize, TextureFormat::R8, nullptr);
-            fresh->texture->Name = "font " + m_path + " page " + std::to_string(m_pages.size());
+            fresh->texture->Name = "glyph page " + std::to_string(pages.size());
             fresh->texture->SetWrap(TextureWrap::Clamp);
-            fresh->open = stbtt_PackBegin(&fresh->pack, fresh->texture->Pixels().data(), PageSize, PageSize, 0, 1,
-                                          nullptr) != 0;
+            fresh->open = stbtt_PackBegin(&fresh->pack, fresh->texture->Pixels().data(), PageSize, PageSize,
+                                          0, 1, nullptr) != 0;
             if (!fresh->open) break;
             stbtt_PackSetOversampling(&fresh->pack, 1, 1);
-            m_pages.push_back(std::move(fresh));
+            pages.push_back(std::move(fresh));
         }
-        AtlasPage* candidate = m_pages.back().get();
+        const std::shared_ptr<AtlasPage>& candidate = pages.back();
         std::fill(std::begin(chars), std::end(chars), stbtt_packedchar{});
         if (stbtt_PackFontRanges(&candidate->pack, m_data.data(), 0, ranges, 2)) page = candidate;
     }
     if (!page) {
         Log::Errorf("Font {}: glyphs of {} px do not fit an atlas page", m_path, pixelSize);
-        page = m_pages.empty() ? nullptr : m_pages.back().get();
+        if (!pages.empty()) page = pages.back();
     }
+    if (page && std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end()) m_pages.push_back(page);
     if (page) page->texture->MarkChanged();
     atlas.Atlas = page ? page->texture : Texture::White();
     const int side = PageSize;

@@ -1,9 +1,10 @@
 #pragma once
 // A TrueType font (stb_truetype): metrics for layout in any size, and glyphs baked
-// per pixel size on first use into shared single-channel pages (2048x2048) that the
-// overlay batch draws as alpha; texts of one font in different sizes share a page,
-// so they batch together. Fonts are cached by path; a missing or broken file is reported
-// once with its path, and callers skip their text.
+// per pixel size on first use into single-channel pages (2048x2048) that the
+// overlay batch draws as alpha. The pages are shared by every font: texts in
+// different sizes and fonts share a page, so they batch together, and a font with
+// few sizes does not hold a page of its own (4 MB here and 4 MB in the driver). Fonts are cached by path; a
+// missing or broken file is reported once with its path, and callers skip their text.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,7 @@ public:
     // The atlas for a pixel size (clamped to 6..96; larger text scales that one up).
     const GlyphAtlas& AtlasFor(int pixelSize);
     static int ClampPixelSize(int px);
+    // Pages this font's sizes are baked into (shared with other fonts).
     int PageCount() const { return int(m_pages.size()); }
     static constexpr int PageSize = 2048;
 
@@ -67,7 +69,7 @@ private:
     int m_ascent = 0, m_descent = 0, m_lineGap = 0;
     std::array<float, 256> m_advance{}; // font units, Latin-1
     std::unordered_map<int, std::unique_ptr<GlyphAtlas>> m_atlases;
-    std::vector<std::unique_ptr<struct AtlasPage>> m_pages;
+    std::vector<std::shared_ptr<struct AtlasPage>> m_pages;
 };
 
 } // namespace bl

@@ -274,6 +274,9 @@ TEST_F(TextComponentTest, FontPathsStayInsideTheAssetsAndDamagedFontsAreRefused)
         EXPECT_EQ(fontOf("fonts/Cut" + std::to_string(cut) + ".ttf"), nullptr)
             << "a truncated font is refused";
     }
+    fs::create_directories(assets / "fonts" / "Folder.ttf");
+    EXPECT_EQ(Font::Load((assets / "fonts" / "Folder.ttf").string()), nullptr)
+        << "a folder is no font (and has no size to read)";
     Frame(); // the refused texts are skipped, not drawn with garbage
     Paths::SetAssetRoot(BUSLINE_BUILD_ASSETS);
     Font::ClearCache();
