@@ -147,6 +147,14 @@ bool GlesRenderer::Initialize(std::string* error) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_dynIbo);
     MeshLayout();
 
+    glGenVertexArrays(1, &m_mergeVao);
+    glGenBuffers(1, &m_mergeVbo);
+    glGenBuffers(1, &m_mergeIbo);
+    glBindVertexArray(m_mergeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_mergeVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_mergeIbo);
+    MeshLayout();
+
     glGenVertexArrays(1, &m_uiVao);
     glGenBuffers(1, &m_uiVbo);
     glGenBuffers(1, &m_uiIbo);
@@ -208,10 +216,10 @@ GlesRenderer::~GlesRenderer() {
     const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
-    const GLuint vaos[] = {m_dynVao, m_uiVao};
-    glDeleteVertexArrays(2, vaos);
-    const GLuint bufs[] = {m_dynVbo, m_dynIbo, m_uiVbo, m_uiIbo};
-    glDeleteBuffers(4, bufs);
+    const GLuint vaos[] = {m_dynVao, m_uiVao, m_mergeVao};
+    glDeleteVertexArrays(3, vaos);
+    const GLuint bufs[] = {m_dynVbo, m_dynIbo, m_uiVbo, m_uiIbo, m_mergeVbo, m_mergeIbo};
+    glDeleteBuffers(6, bufs);
     if (m_sceneFbo) glDeleteFramebuffers(1, &m_sceneFbo);
     if (m_sceneColor) glDeleteRenderbuffers(1, &m_sceneColor);
     if (m_sceneDepth) glDeleteRenderbuffers(1, &m_sceneDepth);
@@ -552,6 +560,17 @@ bool GlesRenderer::LiesOnTheGround(const Bounds& b) {
     return b.Max.y <= kGroundSlabTop && b.Max.y - b.Min.y <= kGroundSlabThickness;
 }
 
+// A blended surface of alpha 0 (blending multiplies its colour by its alpha, and
+// the shader's alpha is the colour's times the texture's and the vertices') drawn
+// without depth writes changes no pixel: such renderers are there to be seen (their
+// visibility callbacks), e.g. invisible probes around pedestrians. A software
+// rasteriser would still pay for their fill and, in a browser, for the draw.
+bool GlesRenderer::LeavesPixelsUnchanged(const bl::DrawItem& item) {
+    const Material& mat = *item.MaterialRef;
+    if (mat.Blend == BlendMode::Opaque) return false;
+    return ResolveSurface(mat, item.Block).BaseColor.a <= 0.f;
+}
+
 void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup) {
     EnsureShadowMap();
     CollectShadowCasters(frame, setup, m_casters);
@@ -573,21 +592,24 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.f, 4.f);
     glUseProgram(m_depthProgram);
-    for (uint32_t i : m_casters) {
-        const bl::DrawItem& item = frame.Items[i];
-        if (!m_groundCasters && LiesOnTheGround(item.WorldBounds)) continue;
-        const int cull = item.MaterialRef->DoubleSided ? 0 : 1;
-        if (cull != m_cull) {
-            m_cull = cull;
-            if (cull)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
+    if (!m_groundCasters)
+        std::erase_if(m_casters, [&](uint32_t i) { return LiesOnTheGround(frame.Items[i].WorldBounds); });
+    m_merger.MergeDepth(frame, m_casters);
+    UploadMerged();
+    for (const DrawMerger::Run& run : m_merger.Runs()) {
+        const bl::DrawItem& item = frame.Items[run.Item];
+        ApplyCull(!item.MaterialRef->DoubleSided);
+        if (run.Merged) {
+            BindMergedGeometry();
+            glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &setup.LightViewProjection[0][0]);
+            glDrawElements(GL_TRIANGLES, GLsizei(run.IndexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(uintptr_t(run.FirstIndex) * sizeof(uint32_t)));
+        } else {
+            EnsureMesh(*item.MeshRef);
+            const Mat4 mvp = setup.LightViewProjection * item.Model;
+            glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
+            glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
         }
-        EnsureMesh(*item.MeshRef);
-        const Mat4 mvp = setup.LightViewProjection * item.Model;
-        glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
-        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
         ++m_stats.ShadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -650,11 +672,17 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    for (uint32_t i : m_queue.Opaque)
-        DrawItem(frame.Items[i]);
+    m_merger.MergeSurfaces(frame, m_queue.Opaque);
+    UploadMerged();
+    for (const DrawMerger::Run& run : m_merger.Runs()) {
+        if (run.Merged)
+            DrawMergedRun(frame.Items[run.Item], run);
+        else
+            DrawItem(frame.Items[run.Item]);
+    }
     glDepthMask(GL_FALSE);
     for (uint32_t i : m_queue.Transparent)
-        DrawItem(frame.Items[i]);
+        if (!LeavesPixelsUnchanged(frame.Items[i])) DrawItem(frame.Items[i]);
     for (uint32_t i : m_queue.Billboards)
         DrawBillboards(frame.Billboards[i], cam);
     glDepthMask(GL_TRUE);
@@ -732,19 +760,55 @@ void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     SetDrawUniforms(item.Model, rt ? 0.f : 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f,
                     s.Dither ? 1.f : 0.f, mat.Fog ? m_fog : Vec4(0, 1, 0, 0));
     ApplyBlend(mat.Blend);
-    const int cull = mat.DoubleSided ? 0 : 1;
-    if (cull != m_cull) {
-        m_cull = cull;
-        if (cull) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-    }
+    ApplyCull(!mat.DoubleSided);
     glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->Indices.size()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += item.MeshRef->TriangleCount();
+}
+
+void GlesRenderer::DrawMergedRun(const bl::DrawItem& first, const DrawMerger::Run& run) {
+    const Material& mat = *first.MaterialRef;
+    ResolvedSurface s = ResolveSurface(mat, first.Block);
+    s.BaseColor = Colors::White; // each member's colour is in its vertices
+    UseLit(false);
+    BindMergedGeometry();
+    BindTexture(mat.MainTexture.get(), 0);
+    SetDrawUniforms(Mat4(1), 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f, 0.f,
+                    mat.Fog ? m_fog : Vec4(0, 1, 0, 0));
+    ApplyBlend(BlendMode::Opaque);
+    ApplyCull(!mat.DoubleSided);
+    glDrawElements(GL_TRIANGLES, GLsizei(run.IndexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(uintptr_t(run.FirstIndex) * sizeof(uint32_t)));
+    ++m_stats.DrawCalls;
+    m_stats.Triangles += run.Triangles;
+}
+
+void GlesRenderer::UploadMerged() {
+    if (m_merger.Indices().empty()) return;
+    BindMergedGeometry();
+    glBindBuffer(GL_ARRAY_BUFFER, m_mergeVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_merger.Vertices().size() * sizeof(Vertex)),
+                 m_merger.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_merger.Indices().size() * sizeof(uint32_t)),
+                 m_merger.Indices().data(), GL_STREAM_DRAW);
+}
+
+void GlesRenderer::BindMergedGeometry() {
+    if (m_boundVao == m_mergeVao) return;
+    glBindVertexArray(m_mergeVao);
+    m_boundVao = m_mergeVao;
+}
+
+void GlesRenderer::ApplyCull(bool backFaces) {
+    const int cull = backFaces ? 1 : 0;
+    if (cull == m_cull) return;
+    m_cull = cull;
+    if (cull) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& cam) {

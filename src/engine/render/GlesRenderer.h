@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "engine/render/DrawMerger.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/RenderScaleController.h"
@@ -57,6 +58,12 @@ public:
     // by default; true draws them (for comparison).
     void SetGroundShadowCasters(bool on) { m_groundCasters = on; }
     static bool LiesOnTheGround(const Bounds& worldBounds);
+    // Small opaque draws of one surface are merged into one draw per pass (see
+    // DrawMerger); false draws each item on its own (for comparison).
+    void SetDrawMerging(bool on) { m_merger.SetEnabled(on); }
+    // True for a blended item of alpha 0, which the transparent pass (no depth
+    // writes) leaves out: drawing it would change no pixel.
+    static bool LeavesPixelsUnchanged(const bl::DrawItem& item);
     int SceneHeight() const { return m_viewH; }
 
 private:
@@ -87,6 +94,13 @@ private:
     void RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup);
     void RenderCamera(const RenderFrame& frame, const CameraItem& camera, const ShadowSetup& setup);
     void DrawItem(const bl::DrawItem& item);
+    // One merged group of small opaque draws, in the state of its first member.
+    void DrawMergedRun(const bl::DrawItem& first, const DrawMerger::Run& run);
+    // The merger's geometry into the merge buffers (once per pass).
+    void UploadMerged();
+    void BindMergedGeometry();
+    // Back-face culling on, or off for double-sided surfaces.
+    void ApplyCull(bool backFaces);
     void DrawBillboards(const BillboardItem& item, const CameraItem& camera);
     void ApplyBlend(BlendMode mode);
     void Resolve();
@@ -147,6 +161,9 @@ private:
     // Streams.
     unsigned m_dynVao = 0, m_dynVbo = 0, m_dynIbo = 0;
     unsigned m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
+    // Small opaque draws merged per pass (DrawMerger), streamed each pass.
+    unsigned m_mergeVao = 0, m_mergeVbo = 0, m_mergeIbo = 0;
+    DrawMerger m_merger;
     std::vector<Vertex> m_billboardVerts;
     std::vector<uint32_t> m_billboardIdx;
     CameraQueue m_queue;
