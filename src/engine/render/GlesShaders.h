@@ -164,9 +164,15 @@ uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
     vec4 t = texture(u_tex, v_uv);
-    if (v_mode > 0.5 && v_mode < 1.5) t = vec4(1.0, 1.0, 1.0, t.r);
+    float mode = v_mode;
+    // Untextured quads share runs with textured ones; see OverlayBatch.
+    if (mode > 3.5) {
+        t = vec4(1.0);
+        mode -= 4.0;
+    }
+    if (mode > 0.5 && mode < 1.5) t = vec4(1.0, 1.0, 1.0, t.r);
     vec4 c = v_color * t;
-    if (v_mode > 1.5) {
+    if (mode > 1.5) {
         vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
         if (v_shape.w > 0.0) d = abs(d + v_shape.w * 0.5) - v_shape.w * 0.5;

@@ -548,3 +548,37 @@ TEST_F(GlesRendererTest, MergedDrawsShowTheSamePixelsAsSeparateDraws) {
     const Vec3 yellowSide = Pixel(merged, Project(cam, Vec3(2, 1.5f, 2.7f)));
     EXPECT_GT(yellowSide.g, 2 * yellowSide.b) << "the block's colour shows on the merged box";
 }
+
+// Untextured quads and shapes join the run of the textured quads around them: one
+// draw, and the run's texture must not show on them.
+TEST_F(GlesRendererTest, UntexturedQuadsInATexturedRunShowTheirOwnColour) {
+    auto icon = Texture::FromColor(Color(1, 0, 0, 1), 4);
+    auto atlas = std::make_shared<Texture>(4, 4, TextureFormat::R8); // all zero: glyphs show nothing
+    OverlayBatch ui;
+    ui.Begin(m_w, m_h);
+    ui.DrawImage({10, 10, 40, 40}, icon.get());
+    ui.DrawRect({60, 10, 40, 40}, Color(1, 1, 1, 1));
+    ui.DrawShape({110, 10, 40, 40}, OverlayShape::RoundedRect, Color(0, 0, 1, 1), 6);
+    ui.DrawGlyph({160, 10, 40, 40}, atlas.get(), Vec4(0, 0, 1, 1), Color(1, 1, 1, 1));
+    ui.DrawShape({210, 10, 40, 40}, OverlayShape::Circle, Color(0, 1, 0, 1));
+    const CameraItem cam = MakeCamera();
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->RenderOverlay(ui);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    EXPECT_EQ(m_renderer->Stats().OverlayDrawCalls, 2) << "icon run, atlas run";
+    auto near = [](const Vec3& a, const Vec3& b) {
+        return glm::all(glm::lessThan(glm::abs(a - b), Vec3(0.05f)));
+    };
+    EXPECT_TRUE(near(Pixel(img, {30, 30}), Vec3(1, 0, 0))) << "the icon";
+    EXPECT_TRUE(near(Pixel(img, {80, 30}), Vec3(1, 1, 1))) << "a white rect in the icon's run stays white";
+    EXPECT_TRUE(near(Pixel(img, {130, 30}), Vec3(0, 0, 1))) << "a blue shape in the icon's run stays blue";
+    EXPECT_TRUE(near(Pixel(img, {180, 30}), Vec3(0.2f, 0.4f, 0.8f))) << "an empty glyph shows the sky";
+    EXPECT_TRUE(near(Pixel(img, {230, 30}), Vec3(0, 1, 0)))
+        << "a green circle in the atlas's run stays green";
+}
