@@ -112,17 +112,26 @@ bool GlesRenderer::Initialize(std::string* error) {
     m_generation = q.nextGeneration++;
     q.generation = m_generation;
 
-    // The see-through variant is only used by items that dither; see the shader.
-    const std::string plainFs = GlesShaders::kLitFragment;
-    std::string seeThroughFs = plainFs;
-    seeThroughFs.insert(seeThroughFs.find('\n') + 1, "#define SEE_THROUGH 1\n");
-    m_lit[0] = Link(GlesShaders::kLitVertex, plainFs.c_str(), "lit", error);
-    m_lit[1] = Link(GlesShaders::kLitVertex, seeThroughFs.c_str(), "lit see-through", error);
+    // The see-through variants are only used by items that dither; the untextured ones
+    // by surfaces without a texture (most of a town), which skip a texture fetch per
+    // pixel that would read white; see the shader.
+    const char* names[kLitVariants] = {"lit", "lit see-through", "lit untextured",
+                                       "lit untextured see-through"};
+    bool linked = true;
+    for (int v = 0; v < kLitVariants; ++v) {
+        std::string fs = GlesShaders::kLitFragment;
+        std::string defines;
+        if (v & kSeeThroughVariant) defines += "#define SEE_THROUGH 1\n";
+        if (v & kUntexturedVariant) defines += "#define UNTEXTURED 1\n";
+        fs.insert(fs.find('\n') + 1, defines);
+        m_lit[v] = Link(GlesShaders::kLitVertex, fs.c_str(), names[v], error);
+        linked = linked && m_lit[v];
+    }
     m_depthProgram = Link(GlesShaders::kDepthVertex, GlesShaders::kDepthFragment, "depth", error);
     m_overlayProgram = Link(GlesShaders::kOverlayVertex, GlesShaders::kOverlayFragment, "overlay", error);
-    if (!m_lit[0] || !m_lit[1] || !m_depthProgram || !m_overlayProgram) return false;
+    if (!linked || !m_depthProgram || !m_overlayProgram) return false;
 
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < kLitVariants; ++v) {
         const GLuint prog = m_lit[v];
         auto L = [&](const char* n) { return glGetUniformLocation(prog, n); };
         m_litU[v] =
@@ -213,7 +222,7 @@ bool GlesRenderer::IsSoftwareRasteriser(std::string_view rendererName) {
 
 GlesRenderer::~GlesRenderer() {
     FreeGarbage();
-    const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
+    const GLuint progs[] = {m_lit[0], m_lit[1], m_lit[2], m_lit[3], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
     const GLuint vaos[] = {m_dynVao, m_uiVao, m_mergeVao};
@@ -658,13 +667,13 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     m_stats.CulledItems += int(frame.Items.size()) - visible;
     ++m_stats.CamerasRendered;
 
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < kLitVariants; ++v) {
         glUseProgram(m_lit[v]);
         SetCameraUniforms(m_litU[v], frame, cam, shadow);
         m_drawU[v].Fog = m_fog;
     }
-    m_litCurrent = 1;
-    UseLit(false);
+    m_litCurrent = -1;
+    UseLit(false, nullptr);
     glActiveTexture(GL_TEXTURE1);
     // A depth texture stays bound to the shadow sampler even when shadows are off.
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
@@ -742,8 +751,9 @@ void GlesRenderer::SetDrawUniforms(const Mat4& model, float flipV, const Resolve
     d.Valid = true;
 }
 
-void GlesRenderer::UseLit(bool seeThrough) {
-    const int v = seeThrough ? 1 : 0;
+void GlesRenderer::UseLit(bool seeThrough, const Texture* texture) {
+    const bool untextured = !texture || texture == Texture::White().get();
+    const int v = (seeThrough ? kSeeThroughVariant : 0) | (untextured ? kUntexturedVariant : 0);
     if (v == m_litCurrent) return;
     m_litCurrent = v;
     m_u = m_litU[v];
@@ -753,7 +763,7 @@ void GlesRenderer::UseLit(bool seeThrough) {
 void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     const Material& mat = *item.MaterialRef;
     const ResolvedSurface s = ResolveSurface(mat, item.Block);
-    UseLit(s.Dither);
+    UseLit(s.Dither, mat.MainTexture.get());
     EnsureMesh(*item.MeshRef);
     BindTexture(mat.MainTexture.get(), 0);
     const bool rt = mat.MainTexture && mat.MainTexture->IsRenderTarget();
@@ -770,7 +780,7 @@ void GlesRenderer::DrawMergedRun(const bl::DrawItem& first, const DrawMerger::Ru
     const Material& mat = *first.MaterialRef;
     ResolvedSurface s = ResolveSurface(mat, first.Block);
     s.BaseColor = Colors::White; // each member's colour is in its vertices
-    UseLit(false);
+    UseLit(false, mat.MainTexture.get());
     BindMergedGeometry();
     BindTexture(mat.MainTexture.get(), 0);
     SetDrawUniforms(Mat4(1), 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f, 0.f,
@@ -830,7 +840,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     }
     if (m_billboardIdx.empty()) return;
     const ResolvedSurface s = ResolveSurface(mat, nullptr);
-    UseLit(false);
+    UseLit(false, mat.MainTexture.get());
     glBindVertexArray(m_dynVao);
     m_boundVao = m_dynVao;
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);

@@ -76,8 +76,9 @@ private:
     // Per-camera uniforms of one lit program (both variants get them per camera).
     void SetCameraUniforms(const LitUniforms& u, const RenderFrame& frame, const CameraItem& cam,
                            const ShadowSetup& shadow);
-    // Switches to the see-through (discarding) lit variant or the plain one.
-    void UseLit(bool seeThrough);
+    // Switches to the lit variant for a surface: see-through (discarding) or not,
+    // sampling `texture` or, when it is null or white, none.
+    void UseLit(bool seeThrough, const Texture* texture);
     void FreeGarbage();
     // The scene goes to its own buffer when it is multisampled or scaled; else
     // straight into the window.
@@ -108,9 +109,11 @@ private:
     GlesRendererOptions m_options;
     uint32_t m_generation = 0;
     unsigned m_depthProgram = 0, m_overlayProgram = 0;
-    // Lit program variants: [0] plain, [1] see-through (dither discard).
-    unsigned m_lit[2] = {0, 0};
-    LitUniforms m_litU[2]{};
+    // Lit program variants, indexed by these bits: see-through (dither discard), and
+    // untextured (no texture fetch).
+    static constexpr int kSeeThroughVariant = 1, kUntexturedVariant = 2, kLitVariants = 4;
+    unsigned m_lit[kLitVariants] = {};
+    LitUniforms m_litU[kLitVariants]{};
     int m_litCurrent = 0;
     LitUniforms m_u{}; // of the variant in use
     // What each lit variant's per-draw uniforms hold, so a draw sends only those that
@@ -123,7 +126,7 @@ private:
         Vec4 MainTexST{0}, Offset{0}, Color{0}, Emission{0}, Fog{0};
         float FlipV = 0, Lit = 0, ReceiveShadows = 0, Dither = 0;
     };
-    DrawUniforms m_drawU[2];
+    DrawUniforms m_drawU[kLitVariants];
     void SetDrawUniforms(const Mat4& model, float flipV, const ResolvedSurface& s, float lit,
                          float receiveShadows, float dither, const Vec4& fog);
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;

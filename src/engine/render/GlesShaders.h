@@ -98,7 +98,12 @@ void main() {
 #ifdef SEE_THROUGH
     if (u_dither > 0.5 && Bayer4(gl_FragCoord.xy) < 0.5) discard;
 #endif
+#ifdef UNTEXTURED
+    // Drawn with no texture: the white texel would multiply by one.
+    vec4 base = u_color * v_color;
+#else
     vec4 base = texture(u_mainTex, v_uv) * u_color * v_color;
+#endif
     vec3 col = base.rgb;
     if (u_lit > 0.5) {
         vec3 n = normalize(v_normal);
