@@ -8,6 +8,7 @@
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/MeshBuilder.h"
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -547,6 +548,20 @@ TEST_F(GlesRendererTest, MergedDrawsShowTheSamePixelsAsSeparateDraws) {
     EXPECT_EQ(differing, 0) << "largest difference " << maxDiff;
     const Vec3 yellowSide = Pixel(merged, Project(cam, Vec3(2, 1.5f, 2.7f)));
     EXPECT_GT(yellowSide.g, 2 * yellowSide.b) << "the block's colour shows on the merged box";
+
+    // Merging reuses its arrays: steady frames allocate nothing.
+    gles.SetDrawMerging(true);
+    auto frameOnly = [&] {
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->EndFrame();
+    };
+    for (int i = 0; i < 3; ++i)
+        frameOnly();
+    bl::test::AllocationCounter allocs;
+    for (int i = 0; i < 10; ++i)
+        frameOnly();
+    EXPECT_EQ(allocs.Stop(), 0);
 }
 
 // Untextured quads and shapes join the run of the textured quads around them: one
