@@ -26,6 +26,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unordered_set>
 #include <vector>
 
@@ -67,7 +68,42 @@ struct Figures {
     double scale = 1; // the 3D scene's render scale at the end
     long rssKb = 0;
     double meshMb = 0; // vertex and index data of the meshes the frame draws, kept on the CPU
+    // Per frame, averaged: scene draws (all cameras), shadow-map draws, UI draws, triangles.
+    double draws = 0, shadowDraws = 0, overlayDraws = 0, triangles = 0;
+    // CPU time of the whole process (the driver's threads included) per measured frame:
+    // the work a frame costs, which a loaded machine stretches less than the wall time.
+    double cpuMs = 0;
 };
+
+// Sums of the renderer's statistics over the measured frames.
+struct DrawCounts {
+    double draws = 0, shadowDraws = 0, overlayDraws = 0, triangles = 0;
+    int frames = 0;
+    double cpuMs = 0;
+    void Add(const RenderStats& s) {
+        draws += s.DrawCalls;
+        shadowDraws += s.ShadowDrawCalls;
+        overlayDraws += s.OverlayDrawCalls;
+        triangles += s.Triangles;
+        ++frames;
+    }
+    void Into(Figures& f) const {
+        if (frames == 0) return;
+        f.draws = draws / frames;
+        f.shadowDraws = shadowDraws / frames;
+        f.overlayDraws = overlayDraws / frames;
+        f.triangles = triangles / frames;
+        f.cpuMs = cpuMs / frames;
+    }
+};
+DrawCounts g_counts;
+
+double ProcessCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // The frame's distinct meshes (static batches included): what stays on the CPU
 // after upload, and what the driver holds a copy of.
@@ -171,14 +207,21 @@ std::vector<double> Measure(Engine& engine, Window& window, bool game, GlesRende
     std::vector<double> ms;
     const int n = Frames();
     ms.reserve(size_t(n));
+    g_counts = DrawCounts{};
+    double cpu0 = 0;
     for (int i = 0; i < 30 + n; ++i) {
         if (game && !gametest::Driving()) Settle(engine, gles);
+        if (i == 30) cpu0 = ProcessCpuMs();
         const auto t0 = Clock::now();
         engine.Step(kDt);
         glFinish();
         window.SwapBuffers();
-        if (i >= 30) ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        if (i >= 30) {
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            g_counts.Add(gles.Stats());
+        }
     }
+    g_counts.cpuMs = ProcessCpuMs() - cpu0;
     return ms;
 }
 
@@ -294,6 +337,7 @@ int main(int argc, char** argv) {
             engine->Run(30, kDt);
             Input::InjectKeyDown(Key::W);
             Figures f = Summarise("Sandbox", Measure(*engine, window, false, gles));
+            g_counts.Into(f);
             f.scale = gles.RenderScale();
             f.meshMb = MeshMegabytes(*engine);
             all.push_back(f);
@@ -340,6 +384,7 @@ int main(int argc, char** argv) {
         Figures f =
             Summarise(std::string("level ") + std::to_string(l.level) + " (" + l.world + ")" + v.label,
                       Measure(*engine, window, true, gles));
+        g_counts.Into(f);
         f.scale = gles.RenderScale();
         f.meshMb = MeshMegabytes(*engine);
         all.push_back(f);
@@ -367,6 +412,12 @@ int main(int argc, char** argv) {
         std::printf("%-34s %10.2f %10.2f %10.2f %8.1f %8.2f %7.2f %9.1f %9.1f\n", f.name.c_str(), f.median,
                     f.p99, f.mean, f.median > 0 ? 1000.0 / f.median : 0.0, bare > 0 ? f.median / bare : 0.0,
                     f.scale, double(f.rssKb) / 1024.0, f.meshMb);
+    std::printf("%-34s %10s %10s %10s %10s %10s\n", "draws a frame", "scene", "shadow", "UI", "triangles",
+                "CPU ms");
+    for (const Figures& f : all)
+        if (f.draws > 0)
+            std::printf("%-34s %10.1f %10.1f %10.1f %10.0f %10.1f\n", f.name.c_str(), f.draws, f.shadowDraws,
+                        f.overlayDraws, f.triangles, f.cpuMs);
     std::printf("peak RSS (VmHWM) %.1f MB\n", double(StatusKb("VmHWM:")) / 1024.0);
     return 0;
 }

@@ -112,17 +112,26 @@ bool GlesRenderer::Initialize(std::string* error) {
     m_generation = q.nextGeneration++;
     q.generation = m_generation;
 
-    // The see-through variant is only used by items that dither; see the shader.
-    const std::string plainFs = GlesShaders::kLitFragment;
-    std::string seeThroughFs = plainFs;
-    seeThroughFs.insert(seeThroughFs.find('\n') + 1, "#define SEE_THROUGH 1\n");
-    m_lit[0] = Link(GlesShaders::kLitVertex, plainFs.c_str(), "lit", error);
-    m_lit[1] = Link(GlesShaders::kLitVertex, seeThroughFs.c_str(), "lit see-through", error);
+    // The see-through variants are only used by items that dither; the untextured ones
+    // by surfaces without a texture (most of a town), which skip a texture fetch per
+    // pixel that would read white; see the shader.
+    const char* names[kLitVariants] = {"lit", "lit see-through", "lit untextured",
+                                       "lit untextured see-through"};
+    bool linked = true;
+    for (int v = 0; v < kLitVariants; ++v) {
+        std::string fs = GlesShaders::kLitFragment;
+        std::string defines;
+        if (v & kSeeThroughVariant) defines += "#define SEE_THROUGH 1\n";
+        if (v & kUntexturedVariant) defines += "#define UNTEXTURED 1\n";
+        fs.insert(fs.find('\n') + 1, defines);
+        m_lit[v] = Link(GlesShaders::kLitVertex, fs.c_str(), names[v], error);
+        linked = linked && m_lit[v];
+    }
     m_depthProgram = Link(GlesShaders::kDepthVertex, GlesShaders::kDepthFragment, "depth", error);
     m_overlayProgram = Link(GlesShaders::kOverlayVertex, GlesShaders::kOverlayFragment, "overlay", error);
-    if (!m_lit[0] || !m_lit[1] || !m_depthProgram || !m_overlayProgram) return false;
+    if (!linked || !m_depthProgram || !m_overlayProgram) return false;
 
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < kLitVariants; ++v) {
         const GLuint prog = m_lit[v];
         auto L = [&](const char* n) { return glGetUniformLocation(prog, n); };
         m_litU[v] =
@@ -145,6 +154,14 @@ bool GlesRenderer::Initialize(std::string* error) {
     glBindVertexArray(m_dynVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_dynIbo);
+    MeshLayout();
+
+    glGenVertexArrays(1, &m_mergeVao);
+    glGenBuffers(1, &m_mergeVbo);
+    glGenBuffers(1, &m_mergeIbo);
+    glBindVertexArray(m_mergeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_mergeVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_mergeIbo);
     MeshLayout();
 
     glGenVertexArrays(1, &m_uiVao);
@@ -206,13 +223,13 @@ bool GlesRenderer::IsSoftwareRasteriser(std::string_view rendererName) {
 GlesRenderer::~GlesRenderer() {
     FreeGarbage();
     if (m_frameFence) glDeleteSync(m_frameFence);
-    const GLuint progs[] = {m_lit[0], m_lit[1], m_depthProgram, m_overlayProgram};
+    const GLuint progs[] = {m_lit[0], m_lit[1], m_lit[2], m_lit[3], m_depthProgram, m_overlayProgram};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
-    const GLuint vaos[] = {m_dynVao, m_uiVao};
-    glDeleteVertexArrays(2, vaos);
-    const GLuint bufs[] = {m_dynVbo, m_dynIbo, m_uiVbo, m_uiIbo};
-    glDeleteBuffers(4, bufs);
+    const GLuint vaos[] = {m_dynVao, m_uiVao, m_mergeVao};
+    glDeleteVertexArrays(3, vaos);
+    const GLuint bufs[] = {m_dynVbo, m_dynIbo, m_uiVbo, m_uiIbo, m_mergeVbo, m_mergeIbo};
+    glDeleteBuffers(6, bufs);
     if (m_sceneFbo) glDeleteFramebuffers(1, &m_sceneFbo);
     if (m_sceneColor) glDeleteRenderbuffers(1, &m_sceneColor);
     if (m_sceneDepth) glDeleteRenderbuffers(1, &m_sceneDepth);
@@ -562,6 +579,17 @@ bool GlesRenderer::LiesOnTheGround(const Bounds& b) {
     return b.Max.y <= kGroundSlabTop && b.Max.y - b.Min.y <= kGroundSlabThickness;
 }
 
+// A blended surface of alpha 0 (blending multiplies its colour by its alpha, and
+// the shader's alpha is the colour's times the texture's and the vertices') drawn
+// without depth writes changes no pixel: such renderers are there to be seen (their
+// visibility callbacks), e.g. invisible probes around pedestrians. A software
+// rasteriser would still pay for their fill and, in a browser, for the draw.
+bool GlesRenderer::LeavesPixelsUnchanged(const bl::DrawItem& item) {
+    const Material& mat = *item.MaterialRef;
+    if (mat.Blend == BlendMode::Opaque) return false;
+    return ResolveSurface(mat, item.Block).BaseColor.a <= 0.f;
+}
+
 void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup) {
     EnsureShadowMap();
     CollectShadowCasters(frame, setup, m_casters);
@@ -583,21 +611,24 @@ void GlesRenderer::RenderShadowMap(const RenderFrame& frame, const ShadowSetup& 
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.f, 4.f);
     glUseProgram(m_depthProgram);
-    for (uint32_t i : m_casters) {
-        const bl::DrawItem& item = frame.Items[i];
-        if (!m_groundCasters && LiesOnTheGround(item.WorldBounds)) continue;
-        const int cull = item.MaterialRef->DoubleSided ? 0 : 1;
-        if (cull != m_cull) {
-            m_cull = cull;
-            if (cull)
-                glEnable(GL_CULL_FACE);
-            else
-                glDisable(GL_CULL_FACE);
+    if (!m_groundCasters)
+        std::erase_if(m_casters, [&](uint32_t i) { return LiesOnTheGround(frame.Items[i].WorldBounds); });
+    m_merger.MergeDepth(frame, m_casters);
+    UploadMerged();
+    for (const DrawMerger::Run& run : m_merger.Runs()) {
+        const bl::DrawItem& item = frame.Items[run.Item];
+        ApplyCull(!item.MaterialRef->DoubleSided);
+        if (run.Merged) {
+            BindMergedGeometry();
+            glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &setup.LightViewProjection[0][0]);
+            glDrawElements(GL_TRIANGLES, GLsizei(run.IndexCount), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(uintptr_t(run.FirstIndex) * sizeof(uint32_t)));
+        } else {
+            EnsureMesh(*item.MeshRef);
+            const Mat4 mvp = setup.LightViewProjection * item.Model;
+            glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
+            glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
         }
-        EnsureMesh(*item.MeshRef);
-        const Mat4 mvp = setup.LightViewProjection * item.Model;
-        glUniformMatrix4fv(m_depthMvp, 1, GL_FALSE, &mvp[0][0]);
-        glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
         ++m_stats.ShadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -646,13 +677,13 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     m_stats.CulledItems += int(frame.Items.size()) - visible;
     ++m_stats.CamerasRendered;
 
-    for (int v = 0; v < 2; ++v) {
+    for (int v = 0; v < kLitVariants; ++v) {
         glUseProgram(m_lit[v]);
         SetCameraUniforms(m_litU[v], frame, cam, shadow);
         m_drawU[v].Fog = m_fog;
     }
-    m_litCurrent = 1;
-    UseLit(false);
+    m_litCurrent = -1;
+    UseLit(false, nullptr);
     glActiveTexture(GL_TEXTURE1);
     // A depth texture stays bound to the shadow sampler even when shadows are off.
     glBindTexture(GL_TEXTURE_2D, m_shadowTex);
@@ -660,11 +691,17 @@ void GlesRenderer::RenderCamera(const RenderFrame& frame, const CameraItem& cam,
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    for (uint32_t i : m_queue.Opaque)
-        DrawItem(frame.Items[i]);
+    m_merger.MergeSurfaces(frame, m_queue.Opaque);
+    UploadMerged();
+    for (const DrawMerger::Run& run : m_merger.Runs()) {
+        if (run.Merged)
+            DrawMergedRun(frame.Items[run.Item], run);
+        else
+            DrawItem(frame.Items[run.Item]);
+    }
     glDepthMask(GL_FALSE);
     for (uint32_t i : m_queue.Transparent)
-        DrawItem(frame.Items[i]);
+        if (!LeavesPixelsUnchanged(frame.Items[i])) DrawItem(frame.Items[i]);
     for (uint32_t i : m_queue.Billboards)
         DrawBillboards(frame.Billboards[i], cam);
     glDepthMask(GL_TRUE);
@@ -724,8 +761,9 @@ void GlesRenderer::SetDrawUniforms(const Mat4& model, float flipV, const Resolve
     d.Valid = true;
 }
 
-void GlesRenderer::UseLit(bool seeThrough) {
-    const int v = seeThrough ? 1 : 0;
+void GlesRenderer::UseLit(bool seeThrough, const Texture* texture) {
+    const bool untextured = !texture || texture == Texture::White().get();
+    const int v = (seeThrough ? kSeeThroughVariant : 0) | (untextured ? kUntexturedVariant : 0);
     if (v == m_litCurrent) return;
     m_litCurrent = v;
     m_u = m_litU[v];
@@ -735,26 +773,62 @@ void GlesRenderer::UseLit(bool seeThrough) {
 void GlesRenderer::DrawItem(const bl::DrawItem& item) {
     const Material& mat = *item.MaterialRef;
     const ResolvedSurface s = ResolveSurface(mat, item.Block);
-    UseLit(s.Dither);
+    UseLit(s.Dither, mat.MainTexture.get());
     EnsureMesh(*item.MeshRef);
     BindTexture(mat.MainTexture.get(), 0);
     const bool rt = mat.MainTexture && mat.MainTexture->IsRenderTarget();
     SetDrawUniforms(item.Model, rt ? 0.f : 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f,
                     s.Dither ? 1.f : 0.f, mat.Fog ? m_fog : Vec4(0, 1, 0, 0));
     ApplyBlend(mat.Blend);
-    const int cull = mat.DoubleSided ? 0 : 1;
-    if (cull != m_cull) {
-        m_cull = cull;
-        if (cull) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-        } else {
-            glDisable(GL_CULL_FACE);
-        }
-    }
+    ApplyCull(!mat.DoubleSided);
     glDrawElements(GL_TRIANGLES, GLsizei(item.MeshRef->IndexCount()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += item.MeshRef->TriangleCount();
+}
+
+void GlesRenderer::DrawMergedRun(const bl::DrawItem& first, const DrawMerger::Run& run) {
+    const Material& mat = *first.MaterialRef;
+    ResolvedSurface s = ResolveSurface(mat, first.Block);
+    s.BaseColor = Colors::White; // each member's colour is in its vertices
+    UseLit(false, mat.MainTexture.get());
+    BindMergedGeometry();
+    BindTexture(mat.MainTexture.get(), 0);
+    SetDrawUniforms(Mat4(1), 1.f, s, mat.Lit ? 1.f : 0.f, mat.ReceiveShadows ? 1.f : 0.f, 0.f,
+                    mat.Fog ? m_fog : Vec4(0, 1, 0, 0));
+    ApplyBlend(BlendMode::Opaque);
+    ApplyCull(!mat.DoubleSided);
+    glDrawElements(GL_TRIANGLES, GLsizei(run.IndexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(uintptr_t(run.FirstIndex) * sizeof(uint32_t)));
+    ++m_stats.DrawCalls;
+    m_stats.Triangles += run.Triangles;
+}
+
+void GlesRenderer::UploadMerged() {
+    if (m_merger.Indices().empty()) return;
+    BindMergedGeometry();
+    glBindBuffer(GL_ARRAY_BUFFER, m_mergeVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_merger.Vertices().size() * sizeof(Vertex)),
+                 m_merger.Vertices().data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_merger.Indices().size() * sizeof(uint32_t)),
+                 m_merger.Indices().data(), GL_STREAM_DRAW);
+}
+
+void GlesRenderer::BindMergedGeometry() {
+    if (m_boundVao == m_mergeVao) return;
+    glBindVertexArray(m_mergeVao);
+    m_boundVao = m_mergeVao;
+}
+
+void GlesRenderer::ApplyCull(bool backFaces) {
+    const int cull = backFaces ? 1 : 0;
+    if (cull == m_cull) return;
+    m_cull = cull;
+    if (cull) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& cam) {
@@ -776,7 +850,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     }
     if (m_billboardIdx.empty()) return;
     const ResolvedSurface s = ResolveSurface(mat, nullptr);
-    UseLit(false);
+    UseLit(false, mat.MainTexture.get());
     glBindVertexArray(m_dynVao);
     m_boundVao = m_dynVao;
     glBindBuffer(GL_ARRAY_BUFFER, m_dynVbo);

@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "engine/render/DrawMerger.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/RenderQueue.h"
 #include "engine/render/RenderScaleController.h"
@@ -59,6 +60,12 @@ public:
     // by default; true draws them (for comparison).
     void SetGroundShadowCasters(bool on) { m_groundCasters = on; }
     static bool LiesOnTheGround(const Bounds& worldBounds);
+    // Small opaque draws of one surface are merged into one draw per pass (see
+    // DrawMerger); false draws each item on its own (for comparison).
+    void SetDrawMerging(bool on) { m_merger.SetEnabled(on); }
+    // True for a blended item of alpha 0, which the transparent pass (no depth
+    // writes) leaves out: drawing it would change no pixel.
+    static bool LeavesPixelsUnchanged(const bl::DrawItem& item);
     int SceneHeight() const { return m_viewH; }
 
 private:
@@ -71,8 +78,9 @@ private:
     // Per-camera uniforms of one lit program (both variants get them per camera).
     void SetCameraUniforms(const LitUniforms& u, const RenderFrame& frame, const CameraItem& cam,
                            const ShadowSetup& shadow);
-    // Switches to the see-through (discarding) lit variant or the plain one.
-    void UseLit(bool seeThrough);
+    // Switches to the lit variant for a surface: see-through (discarding) or not,
+    // sampling `texture` or, when it is null or white, none.
+    void UseLit(bool seeThrough, const Texture* texture);
     void FreeGarbage();
     // Waits until the GL work of the last frame has finished.
     void WaitForLastFrame();
@@ -91,6 +99,13 @@ private:
     void RenderShadowMap(const RenderFrame& frame, const ShadowSetup& setup);
     void RenderCamera(const RenderFrame& frame, const CameraItem& camera, const ShadowSetup& setup);
     void DrawItem(const bl::DrawItem& item);
+    // One merged group of small opaque draws, in the state of its first member.
+    void DrawMergedRun(const bl::DrawItem& first, const DrawMerger::Run& run);
+    // The merger's geometry into the merge buffers (once per pass).
+    void UploadMerged();
+    void BindMergedGeometry();
+    // Back-face culling on, or off for double-sided surfaces.
+    void ApplyCull(bool backFaces);
     void DrawBillboards(const BillboardItem& item, const CameraItem& camera);
     void ApplyBlend(BlendMode mode);
     void Resolve();
@@ -98,9 +113,11 @@ private:
     GlesRendererOptions m_options;
     uint32_t m_generation = 0;
     unsigned m_depthProgram = 0, m_overlayProgram = 0;
-    // Lit program variants: [0] plain, [1] see-through (dither discard).
-    unsigned m_lit[2] = {0, 0};
-    LitUniforms m_litU[2]{};
+    // Lit program variants, indexed by these bits: see-through (dither discard), and
+    // untextured (no texture fetch).
+    static constexpr int kSeeThroughVariant = 1, kUntexturedVariant = 2, kLitVariants = 4;
+    unsigned m_lit[kLitVariants] = {};
+    LitUniforms m_litU[kLitVariants]{};
     int m_litCurrent = 0;
     LitUniforms m_u{}; // of the variant in use
     // What each lit variant's per-draw uniforms hold, so a draw sends only those that
@@ -113,7 +130,7 @@ private:
         Vec4 MainTexST{0}, Offset{0}, Color{0}, Emission{0}, Fog{0};
         float FlipV = 0, Lit = 0, ReceiveShadows = 0, Dither = 0;
     };
-    DrawUniforms m_drawU[2];
+    DrawUniforms m_drawU[kLitVariants];
     void SetDrawUniforms(const Mat4& model, float flipV, const ResolvedSurface& s, float lit,
                          float receiveShadows, float dither, const Vec4& fog);
     int m_depthMvp = -1, m_overlayScreen = -1, m_overlayTex = -1;
@@ -157,6 +174,9 @@ private:
     // Streams.
     unsigned m_dynVao = 0, m_dynVbo = 0, m_dynIbo = 0;
     unsigned m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
+    // Small opaque draws merged per pass (DrawMerger), streamed each pass.
+    unsigned m_mergeVao = 0, m_mergeVbo = 0, m_mergeIbo = 0;
+    DrawMerger m_merger;
     std::vector<Vertex> m_billboardVerts;
     std::vector<uint32_t> m_billboardIdx;
     CameraQueue m_queue;

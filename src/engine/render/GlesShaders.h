@@ -98,7 +98,12 @@ void main() {
 #ifdef SEE_THROUGH
     if (u_dither > 0.5 && Bayer4(gl_FragCoord.xy) < 0.5) discard;
 #endif
+#ifdef UNTEXTURED
+    // Drawn with no texture: the white texel would multiply by one.
+    vec4 base = u_color * v_color;
+#else
     vec4 base = texture(u_mainTex, v_uv) * u_color * v_color;
+#endif
     vec3 col = base.rgb;
     if (u_lit > 0.5) {
         vec3 n = normalize(v_normal);
@@ -164,9 +169,15 @@ uniform sampler2D u_tex;
 out vec4 o_color;
 void main() {
     vec4 t = texture(u_tex, v_uv);
-    if (v_mode > 0.5 && v_mode < 1.5) t = vec4(1.0, 1.0, 1.0, t.r);
+    float mode = v_mode;
+    // Untextured quads share runs with textured ones; see OverlayBatch.
+    if (mode > 3.5) {
+        t = vec4(1.0);
+        mode -= 4.0;
+    }
+    if (mode > 0.5 && mode < 1.5) t = vec4(1.0, 1.0, 1.0, t.r);
     vec4 c = v_color * t;
-    if (v_mode > 1.5) {
+    if (mode > 1.5) {
         vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
         float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
         if (v_shape.w > 0.0) d = abs(d + v_shape.w * 0.5) - v_shape.w * 0.5;

@@ -51,9 +51,16 @@ void OverlayBatch::Append(const Vec2 pos[4], const Vec2 uvs[4], const uint32_t r
     const bool clipped = !m_clips.empty();
     const PixelRect clip = clipped ? m_clips.back() : PixelRect{};
     if (texture == Texture::White().get()) texture = nullptr;
-    const bool same = !m_commands.empty() && m_commands.back().TextureRef == texture &&
-                      m_commands.back().Clipped == clipped && (!clipped || m_commands.back().Clip == clip);
-    if (!same) m_commands.push_back({texture, clip, clipped, uint32_t(m_indices.size()), 0});
+    // Untextured quads (panels, shapes, outlines) ignore the texture in the shader, so
+    // they join whatever run they fall in: labels on panels are one draw instead of a
+    // glyph run and a shape run alternating. A run of untextured quads takes on the
+    // first texture drawn into it.
+    if (!texture) mode += kOverlayUntextured;
+    OverlayCommand* last = m_commands.empty() ? nullptr : &m_commands.back();
+    const bool sameClip = last && last->Clipped == clipped && (!clipped || last->Clip == clip);
+    if (sameClip && texture && !last->TextureRef) last->TextureRef = texture;
+    if (!sameClip || (texture && last->TextureRef != texture))
+        m_commands.push_back({texture, clip, clipped, uint32_t(m_indices.size()), 0});
     const uint32_t base = uint32_t(m_vertices.size());
     // Render targets are stored bottom row first (GL); images top row first.
     const bool flip = texture && texture->IsRenderTarget();
@@ -61,7 +68,8 @@ void OverlayBatch::Append(const Vec2 pos[4], const Vec2 uvs[4], const uint32_t r
         const Vec2 uv = flip ? Vec2(uvs[i].x, 1.f - uvs[i].y) : uvs[i];
         m_vertices.push_back({pos[i], uv, rgba[i], local[i], shape, mode});
     }
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m_indices.push_back(base + i);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        m_indices.push_back(base + i);
     m_commands.back().IndexCount += 6;
 }
 
@@ -86,18 +94,24 @@ void UvCorners(const Vec4& uv, Vec2 uvs[4]) {
     uvs[3] = {uv.x, uv.w};
 }
 
-float ModeFor(const Texture* t) { return t && t->Format() == TextureFormat::R8 ? 1.f : 0.f; }
+float ModeFor(const Texture* t) {
+    return t && t->Format() == TextureFormat::R8 ? 1.f : 0.f;
+}
 
 } // namespace
 
-void OverlayBatch::DrawRect(const OverlayRect& r, const Color& color) { DrawImage(r, nullptr, color); }
+void OverlayBatch::DrawRect(const OverlayRect& r, const Color& color) {
+    DrawImage(r, nullptr, color);
+}
 
-void OverlayBatch::DrawImage(const OverlayRect& r, const Texture* texture, const Color& color, const Vec4& uv) {
+void OverlayBatch::DrawImage(const OverlayRect& r, const Texture* texture, const Color& color,
+                             const Vec4& uv) {
     const Color c[4] = {color, color, color, color};
     DrawGradient(r, c, texture, uv);
 }
 
-void OverlayBatch::DrawGradient(const OverlayRect& r, const Color corners[4], const Texture* texture, const Vec4& uv) {
+void OverlayBatch::DrawGradient(const OverlayRect& r, const Color corners[4], const Texture* texture,
+                                const Vec4& uv) {
     Vec2 pos[4], local[4], uvs[4];
     RectCorners(r, pos, local);
     UvCorners(uv, uvs);
@@ -116,7 +130,8 @@ void OverlayBatch::DrawGlyph(const OverlayRect& r, const Texture* atlas, const V
 
 void OverlayBatch::DrawShape(const OverlayRect& r, OverlayShape shape, const Color& color, float cornerRadius,
                              float thickness, const Texture* texture, const Vec4& uv) {
-    const Vec2 corners[4] = {{r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}};
+    const Vec2 corners[4] = {
+        {r.X, r.Y}, {r.X + r.Width, r.Y}, {r.X + r.Width, r.Y + r.Height}, {r.X, r.Y + r.Height}};
     DrawQuad(corners, texture, color, uv, shape, Vec2(r.Width, r.Height), cornerRadius, thickness);
 }
 
@@ -125,7 +140,8 @@ void OverlayBatch::DrawQuad(const Vec2 corners[4], const Texture* texture, const
     Vec2 uvs[4];
     UvCorners(uv, uvs);
     Vec2 sz = size;
-    if (sz.x <= 0 || sz.y <= 0) sz = Vec2(glm::length(corners[1] - corners[0]), glm::length(corners[3] - corners[0]));
+    if (sz.x <= 0 || sz.y <= 0)
+        sz = Vec2(glm::length(corners[1] - corners[0]), glm::length(corners[3] - corners[0]));
     const Vec2 h = sz * 0.5f;
     const Vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
     const uint32_t p = Pack(color);

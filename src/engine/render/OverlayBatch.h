@@ -2,9 +2,9 @@
 // Screen-space 2D drawing for the UI: quads in pixels (origin top-left, y down),
 // per-vertex colour, a clip rectangle, and SDF shapes (rounded rectangle, circle,
 // ring) evaluated per pixel so edges stay crisp at any size. Commands are kept in
-// submission order; a new batch starts only when the texture or the clip changes,
-// so a typical screen is a handful of draw calls. Reuse one batch object per frame
-// (Begin clears it but keeps its memory).
+// submission order; a new batch starts only when the texture or the clip changes
+// (untextured quads join any run), so a typical screen is a handful of draw calls. Reuse one batch object per
+// frame (Begin clears it but keeps its memory).
 #include <cstdint>
 #include <vector>
 
@@ -26,13 +26,15 @@ enum class OverlayShape : uint8_t {
 };
 
 struct OverlayVertex {
-    Vec2 Position;   // pixels
+    Vec2 Position; // pixels
     Vec2 UV;
-    uint32_t Rgba;   // packed 8-bit RGBA (R in the lowest byte)
-    Vec2 Local;      // pixels from the shape's centre (SDF)
-    Vec4 Shape;      // half width, half height, corner radius, outline thickness
-    float Mode;      // 0 texture, 1 alpha-only texture (R8 font atlas), 2 SDF shape
+    uint32_t Rgba; // packed 8-bit RGBA (R in the lowest byte)
+    Vec2 Local;    // pixels from the shape's centre (SDF)
+    Vec4 Shape;    // half width, half height, corner radius, outline thickness
+    float Mode;    // 0 texture, 1 alpha-only texture (R8 font atlas), 2 SDF shape;
+                   // + kOverlayUntextured: the texture is not sampled (white)
 };
+inline constexpr float kOverlayUntextured = 4.f;
 
 struct OverlayCommand {
     const Texture* TextureRef = nullptr; // null = white
@@ -72,9 +74,9 @@ public:
     // Free quad (rotated images, the steering wheel): corners clockwise from the
     // top-left as the image is seen, in pixels; SDF shape evaluated in the quad's
     // own frame of `size` pixels.
-    void DrawQuad(const Vec2 corners[4], const Texture* texture, const Color& color, const Vec4& uv = Vec4(0, 0, 1, 1),
-                  OverlayShape shape = OverlayShape::Rect, const Vec2& size = Vec2(0), float cornerRadius = 0,
-                  float thickness = 0);
+    void DrawQuad(const Vec2 corners[4], const Texture* texture, const Color& color,
+                  const Vec4& uv = Vec4(0, 0, 1, 1), OverlayShape shape = OverlayShape::Rect,
+                  const Vec2& size = Vec2(0), float cornerRadius = 0, float thickness = 0);
 
     const std::vector<OverlayVertex>& Vertices() const { return m_vertices; }
     const std::vector<uint32_t>& Indices() const { return m_indices; }
@@ -84,8 +86,8 @@ public:
     static uint32_t Pack(const Color& c);
 
 private:
-    void Append(const Vec2 pos[4], const Vec2 uvs[4], const uint32_t rgba[4], const Vec2 local[4], const Vec4& shape,
-                float mode, const Texture* texture);
+    void Append(const Vec2 pos[4], const Vec2 uvs[4], const uint32_t rgba[4], const Vec2 local[4],
+                const Vec4& shape, float mode, const Texture* texture);
 
     int m_width = 0;
     int m_height = 0;

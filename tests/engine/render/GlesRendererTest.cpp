@@ -8,6 +8,7 @@
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/IRenderer.h"
 #include "engine/render/MeshBuilder.h"
+#include "support/AllocationCounter.h"
 
 using namespace bl;
 
@@ -97,7 +98,8 @@ TEST_F(GlesRendererTest, LitBoxOnPlaneCastsShadowUnderSky) {
     ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
     ASSERT_EQ(w, m_w);
 
-    EXPECT_EQ(m_renderer->Stats().DrawCalls, 2);
+    EXPECT_EQ(m_renderer->Stats().DrawCalls, 1)
+        << "the plane and the box, both small and lit alike, share a draw";
     EXPECT_EQ(m_renderer->Stats().ShadowDrawCalls, 1) << "the box casts; the plane on the ground is left out";
 
     const Vec3 sky = Pixel(img, {m_w / 2, 1});
@@ -424,4 +426,174 @@ TEST_F(GlesRendererTest, EveryDrawShowsItsOwnMaterialWhateverWasDrawnBefore) {
     EXPECT_TRUE(near(seen[0], Vec3(0, 0, 1))) << "the red material turned blue";
     EXPECT_TRUE(near(seen[1], Vec3(1, 0, 1)));
     EXPECT_TRUE(near(seen[2], Vec3(0, 1, 0)));
+}
+
+// Blended items of alpha 0 are there to be seen (visibility callbacks) and change no
+// pixel: they are left out of the transparent pass, blended ones that show are not.
+TEST_F(GlesRendererTest, InvisibleBlendedItemsAreNotDrawn) {
+    auto plane = MeshBuilder::Plane(20, 20);
+    auto box = MeshBuilder::Box(Vec3(2));
+    auto ground = Material::Create(Color(0.8f, 0.8f, 0.8f, 1));
+    auto invisible = Material::CreateUnlit(Color(0, 0, 0, 0));
+    auto invisibleAdditive = Material::CreateUnlit(Color(1, 1, 1, 0), nullptr, BlendMode::Additive);
+    auto faint = Material::CreateUnlit(Color(1, 0, 0, 0.5f));
+    PropertyBlock hidden; // a block can hide a visible material too
+    hidden.SetVector(ShaderProperty::Color(), Color(1, 0, 0, 0));
+    const CameraItem cam = MakeCamera();
+    auto draw = [&](std::span<const DrawItem> list, std::vector<uint8_t>& img) {
+        RenderFrame frame;
+        frame.Cameras = {&cam, 1};
+        frame.Items = list;
+        frame.HasSun = true;
+        frame.Sun.Shadows = false;
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->EndFrame();
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_renderer->ReadPixels(img, w, h));
+        return m_renderer->Stats().DrawCalls;
+    };
+    auto item = [](const MeshPtr& mesh, const MaterialPtr& mat, const PropertyBlock* block = nullptr) {
+        DrawItem it;
+        it.MeshRef = mesh.get();
+        it.MaterialRef = mat.get();
+        it.Block = block;
+        it.Model = glm::translate(Mat4(1), Vec3(0, 1, 0));
+        it.WorldBounds = mesh->LocalBounds().Transformed(it.Model);
+        it.CastShadows = false;
+        return it;
+    };
+    DrawItem groundItem = item(plane, ground);
+    groundItem.Model = Mat4(1);
+    groundItem.WorldBounds = plane->LocalBounds();
+    std::vector<uint8_t> alone, withHidden, withFaint;
+    const DrawItem only[] = {groundItem};
+    EXPECT_EQ(draw(only, alone), 1);
+    const DrawItem hiddenItems[] = {groundItem, item(box, invisible), item(box, invisibleAdditive),
+                                    item(box, faint, &hidden)};
+    EXPECT_EQ(draw(hiddenItems, withHidden), 1) << "no draw for what cannot show";
+    EXPECT_EQ(withHidden, alone);
+    const DrawItem faintItems[] = {groundItem, item(box, faint)};
+    EXPECT_EQ(draw(faintItems, withFaint), 2);
+    EXPECT_NE(withFaint, alone) << "a half-transparent box shows";
+}
+
+// Small opaque draws merged into one per surface (and the shadow casters into one)
+// show the same pixels as drawn one by one: colours from materials and property
+// blocks, rotated, scaled and mirrored poses, shadows cast and received.
+TEST_F(GlesRendererTest, MergedDrawsShowTheSamePixelsAsSeparateDraws) {
+    auto plane = MeshBuilder::Plane(20, 20);
+    auto box = MeshBuilder::Box(Vec3(1.2f));
+    auto ball = MeshBuilder::Sphere(0.7f);
+    auto ground = Material::Create(Color(0.8f, 0.8f, 0.8f, 1));
+    auto red = Material::Create(Color(0.9f, 0.1f, 0.1f, 1));
+    auto blue = Material::Create(Color(0.1f, 0.2f, 0.9f, 1));
+    auto unlit = Material::Create(Color(0.2f, 0.9f, 0.3f, 1));
+    unlit->Lit = false;
+    PropertyBlock yellow;
+    yellow.SetVector(ShaderProperty::Color(), Color(0.9f, 0.8f, 0.1f, 1));
+    std::vector<DrawItem> items;
+    auto add = [&](const MeshPtr& mesh, const MaterialPtr& mat, const Mat4& model,
+                   const PropertyBlock* block = nullptr) {
+        DrawItem& it = items.emplace_back();
+        it.MeshRef = mesh.get();
+        it.MaterialRef = mat.get();
+        it.Block = block;
+        it.Model = model;
+        it.WorldBounds = mesh->LocalBounds().Transformed(model);
+    };
+    add(plane, ground, Mat4(1));
+    add(box, red, glm::translate(Mat4(1), Vec3(-3, 0.6f, 0)));
+    add(box, blue,
+        glm::rotate(glm::translate(Mat4(1), Vec3(0, 1.2f, 1)), 0.6f, glm::normalize(Vec3(1, 1, 0))));
+    add(ball, red, glm::translate(Mat4(1), Vec3(3, 0.7f, -1)));
+    add(box, red, glm::scale(glm::translate(Mat4(1), Vec3(2, 1.5f, 3)), Vec3(1, 2.5f, 0.5f)), &yellow);
+    add(box, blue, glm::scale(glm::translate(Mat4(1), Vec3(-2, 0.6f, -3)), Vec3(-1, 1, 1))); // mirrored
+    add(box, unlit, glm::translate(Mat4(1), Vec3(4, 0.6f, 2)));
+    add(ball, unlit, glm::translate(Mat4(1), Vec3(-4, 0.7f, 2)));
+    const CameraItem cam = MakeCamera();
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    frame.Items = items;
+    frame.HasSun = true;
+    frame.Sun.Direction = glm::normalize(Vec3(1, -1, 0.3f));
+    frame.Sun.ShadowStrength = 0.9f;
+    auto& gles = static_cast<GlesRenderer&>(*m_renderer);
+    auto draw = [&](bool merge, std::vector<uint8_t>& img, RenderStats& stats) {
+        gles.SetDrawMerging(merge);
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->EndFrame();
+        stats = m_renderer->Stats();
+        int w = 0, h = 0;
+        EXPECT_TRUE(m_renderer->ReadPixels(img, w, h));
+    };
+    std::vector<uint8_t> merged, separate;
+    RenderStats mergedStats, separateStats;
+    draw(true, merged, mergedStats);
+    draw(false, separate, separateStats);
+    EXPECT_EQ(separateStats.DrawCalls, 8);
+    EXPECT_EQ(mergedStats.DrawCalls, 2) << "the lit and the unlit surfaces";
+    EXPECT_EQ(separateStats.ShadowDrawCalls, 7);
+    EXPECT_EQ(mergedStats.ShadowDrawCalls, 1);
+    EXPECT_EQ(mergedStats.Triangles, separateStats.Triangles);
+    ASSERT_EQ(merged.size(), separate.size());
+    int differing = 0, maxDiff = 0;
+    for (size_t i = 0; i < merged.size(); i += 4)
+        for (size_t k = 0; k < 3; ++k) {
+            const int d = std::abs(int(merged[i + k]) - int(separate[i + k]));
+            maxDiff = std::max(maxDiff, d);
+            if (d > 2) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "largest difference " << maxDiff;
+    const Vec3 yellowSide = Pixel(merged, Project(cam, Vec3(2, 1.5f, 2.7f)));
+    EXPECT_GT(yellowSide.g, 2 * yellowSide.b) << "the block's colour shows on the merged box";
+
+    // Merging reuses its arrays: steady frames allocate nothing.
+    gles.SetDrawMerging(true);
+    auto frameOnly = [&] {
+        m_renderer->BeginFrame(m_w, m_h);
+        m_renderer->Render(frame);
+        m_renderer->EndFrame();
+    };
+    for (int i = 0; i < 3; ++i)
+        frameOnly();
+    bl::test::AllocationCounter allocs;
+    for (int i = 0; i < 10; ++i)
+        frameOnly();
+    EXPECT_EQ(allocs.Stop(), 0);
+}
+
+// Untextured quads and shapes join the run of the textured quads around them: one
+// draw, and the run's texture must not show on them.
+TEST_F(GlesRendererTest, UntexturedQuadsInATexturedRunShowTheirOwnColour) {
+    auto icon = Texture::FromColor(Color(1, 0, 0, 1), 4);
+    auto atlas = std::make_shared<Texture>(4, 4, TextureFormat::R8); // all zero: glyphs show nothing
+    OverlayBatch ui;
+    ui.Begin(m_w, m_h);
+    ui.DrawImage({10, 10, 40, 40}, icon.get());
+    ui.DrawRect({60, 10, 40, 40}, Color(1, 1, 1, 1));
+    ui.DrawShape({110, 10, 40, 40}, OverlayShape::RoundedRect, Color(0, 0, 1, 1), 6);
+    ui.DrawGlyph({160, 10, 40, 40}, atlas.get(), Vec4(0, 0, 1, 1), Color(1, 1, 1, 1));
+    ui.DrawShape({210, 10, 40, 40}, OverlayShape::Circle, Color(0, 1, 0, 1));
+    const CameraItem cam = MakeCamera();
+    RenderFrame frame;
+    frame.Cameras = {&cam, 1};
+    m_renderer->BeginFrame(m_w, m_h);
+    m_renderer->Render(frame);
+    m_renderer->RenderOverlay(ui);
+    m_renderer->EndFrame();
+    std::vector<uint8_t> img;
+    int w = 0, h = 0;
+    ASSERT_TRUE(m_renderer->ReadPixels(img, w, h));
+    EXPECT_EQ(m_renderer->Stats().OverlayDrawCalls, 2) << "icon run, atlas run";
+    auto near = [](const Vec3& a, const Vec3& b) {
+        return glm::all(glm::lessThan(glm::abs(a - b), Vec3(0.05f)));
+    };
+    EXPECT_TRUE(near(Pixel(img, {30, 30}), Vec3(1, 0, 0))) << "the icon";
+    EXPECT_TRUE(near(Pixel(img, {80, 30}), Vec3(1, 1, 1))) << "a white rect in the icon's run stays white";
+    EXPECT_TRUE(near(Pixel(img, {130, 30}), Vec3(0, 0, 1))) << "a blue shape in the icon's run stays blue";
+    EXPECT_TRUE(near(Pixel(img, {180, 30}), Vec3(0.2f, 0.4f, 0.8f))) << "an empty glyph shows the sky";
+    EXPECT_TRUE(near(Pixel(img, {230, 30}), Vec3(0, 1, 0)))
+        << "a green circle in the atlas's run stays green";
 }
