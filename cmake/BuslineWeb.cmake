@@ -33,6 +33,8 @@ busline_web_library(PkgConfig::SDL2_MIXER INCLUDES "${web_inc}/SDL2" LIBS SDL2_m
 busline_web_library(PkgConfig::BULLET INCLUDES "${web_inc}/bullet" LIBS BulletDynamics BulletCollision LinearMath)
 busline_web_library(PkgConfig::SQLITE3 LIBS sqlite3)
 busline_web_library(PkgConfig::ZLIB LIBS z)
+busline_web_library(PkgConfig::FREETYPE INCLUDES "${web_inc}/freetype2" LIBS freetype)
+busline_web_library(PkgConfig::HARFBUZZ INCLUDES "${web_inc}/harfbuzz" LIBS harfbuzz)
 # The HMAC of the analytics upload: mbedtls's message digests stand in for libcrypto.
 busline_web_library(PkgConfig::LIBCRYPTO LIBS mbedcrypto)
 busline_web_library(PkgConfig::GLESV2 LINK_OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
