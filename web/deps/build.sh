@@ -182,6 +182,10 @@ build_freetype() {
   # with the zlib the game links.
   sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
     "$s/include/freetype/config/ftoption.h"
+  # The game's fonts are TrueType and CFF outlines drawn anti-aliased: the drivers of
+  # older formats and the other renderers are left out of the download.
+  sed -i -E '/(t1|t1cid|pfr|t42|winfnt|pcf|bdf)_driver_class|ft_(raster1|sdf|bitmap_sdf)_renderer_class/d' \
+    "$s/include/freetype/config/ftmodule.h"
   "${EMCMAKE[@]}" -S "$s" -B "$b" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   cmake --build "$b" -j "$JOBS"
@@ -189,11 +193,16 @@ build_freetype() {
 }
 
 build_harfbuzz() {
-  # One amalgamated source; without threads (the page has one) and without the glue
-  # to other libraries (the engine hands HarfBuzz the font's bytes itself).
+  # One amalgamated source; without threads (the page has one), without the glue to
+  # other libraries (the engine hands HarfBuzz the font's bytes itself) and without
+  # the parts of its API that shaping does not use (drawing, colour and bitmap
+  # glyphs, math, names, files, debugging output).
   local s
   s="$(srcdir harfbuzz)"
-  compile_lib harfbuzz "-std=c++17 -fno-exceptions -fno-rtti -DHB_NO_MT -I$s/src" "$s/src/harfbuzz.cc"
+  compile_lib harfbuzz "-std=c++17 -fno-exceptions -fno-rtti -DHB_NO_MT -DHB_NDEBUG -DHB_NO_BUFFER_SERIALIZE \
+    -DHB_NO_BUFFER_VERIFY -DHB_NO_BUFFER_MESSAGE -DHB_NO_BITMAP -DHB_NO_COLOR -DHB_NO_DRAW -DHB_NO_PAINT -DHB_NO_MATH \
+    -DHB_NO_META -DHB_NO_NAME -DHB_NO_OPEN -DHB_NO_MMAP -DHB_NO_GETENV -DHB_NO_SETLOCALE -DHB_NO_STYLE \
+    -DHB_NO_OT_FONT_GLYPH_NAMES -DHB_NO_FACE_COLLECT_UNICODES -DHB_NO_ERRNO -I$s/src" "$s/src/harfbuzz.cc"
   mkdir -p "$PREFIX/include/harfbuzz"
   cp "$s"/src/hb.h "$s"/src/hb-*.h "$PREFIX/include/harfbuzz/"
 }
