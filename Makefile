@@ -16,7 +16,8 @@ LAUNCHER = $(if $(CCACHE),-DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMP
 DEPS_PKGS := cmake ninja-build g++ pkg-config \
   libsdl2-dev libsdl2-mixer-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev sqlite3 \
   libstb-dev libglm-dev libcpp-httplib-dev libcli11-dev libspdlog-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  libfreetype-dev libharfbuzz-dev fonts-noto-core fonts-noto-cjk python3-fonttools \
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libssl-dev zlib1g-dev ccache
 
 # The sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer, g++) and the

@@ -4,8 +4,6 @@
 set(BUSLINE_WEB_DEPS "${CMAKE_SOURCE_DIR}/build-web/deps" CACHE PATH "Sysroot of the web build's libraries (web/deps/build.sh)")
 # The native build's asset folder (authored and generated assets): packed whole into busline.data.
 set(BUSLINE_WEB_ASSETS "${CMAKE_SOURCE_DIR}/build/assets" CACHE PATH "Asset folder to pack (the native build's)")
-# The fonts the desktop reads from the system (fonts-dejavu-core) travel with the assets.
-set(BUSLINE_WEB_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 if(NOT EXISTS "${BUSLINE_WEB_DEPS}/.complete")
   message(FATAL_ERROR "No web library sysroot at ${BUSLINE_WEB_DEPS}: run web/deps/build.sh ${BUSLINE_WEB_DEPS} (make web does)")
 endif()
@@ -35,6 +33,8 @@ busline_web_library(PkgConfig::SDL2_MIXER INCLUDES "${web_inc}/SDL2" LIBS SDL2_m
 busline_web_library(PkgConfig::BULLET INCLUDES "${web_inc}/bullet" LIBS BulletDynamics BulletCollision LinearMath)
 busline_web_library(PkgConfig::SQLITE3 LIBS sqlite3)
 busline_web_library(PkgConfig::ZLIB LIBS z)
+busline_web_library(PkgConfig::FREETYPE INCLUDES "${web_inc}/freetype2" LIBS freetype)
+busline_web_library(PkgConfig::HARFBUZZ INCLUDES "${web_inc}/harfbuzz" LIBS harfbuzz)
 # The HMAC of the analytics upload: mbedtls's message digests stand in for libcrypto.
 busline_web_library(PkgConfig::LIBCRYPTO LIBS mbedcrypto)
 busline_web_library(PkgConfig::GLESV2 LINK_OPTIONS -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
@@ -70,10 +70,8 @@ function(busline_web_executable target)
   add_custom_command(OUTPUT "${stamp}"
     COMMAND ${CMAKE_COMMAND} -E rm -rf "${stage}"
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${BUSLINE_WEB_ASSETS}" "${stage}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${stage}/Fonts"
-    COMMAND ${CMAKE_COMMAND} -E copy ${BUSLINE_WEB_FONTS} "${stage}/Fonts/"
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-    DEPENDS ${asset_files} ${BUSLINE_WEB_FONTS}
+    DEPENDS ${asset_files}
     COMMENT "Staging the assets for busline.data"
     VERBATIM)
   add_custom_target(busline_web_assets DEPENDS "${stamp}")

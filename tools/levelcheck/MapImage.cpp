@@ -9,7 +9,7 @@
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
-#include "engine/ui/Font.h"
+#include "engine/text/Font.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ float SegmentDistance(float px, float py, PixelPoint a, PixelPoint b) {
     return std::hypot(px - (a.X + t * dx), py - (a.Y + t * dy));
 }
 
-// The DejaVu cuts the engine's text uses, read once; stb_truetype reads the system
-// font files directly, which are trusted here (a tool, not the game's content).
+// The Latin face of the game's fonts (the build's fonts/NotoSans-*.ttf), read once;
+// stb_truetype reads the files directly, which are trusted here (a tool, not the
+// game's content, and only Latin captions).
 struct FaceFile {
     std::vector<unsigned char> Data;
     stbtt_fontinfo Info{};

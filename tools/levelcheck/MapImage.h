@@ -43,7 +43,7 @@ public:
     void Line(PixelPoint a, PixelPoint b, float width, Rgba c);
     // Round joins and caps; a translucent stroke is blended once where its parts overlap.
     void Polyline(const std::vector<PixelPoint>& points, float width, Rgba c);
-    // Text from the baseline at (x, y) in DejaVu Sans; returns the advance in pixels.
+    // Text from the baseline at (x, y) in the game's Noto Sans; returns the advance in pixels.
     // Nothing is drawn when the font cannot be read.
     float Text(float x, float y, std::string_view text, float pixelSize, Rgba c, bool bold = false);
     static float TextWidth(std::string_view text, float pixelSize, bool bold = false);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links (SDL2, SDL2_mixer, Bullet, SQLite, zlib,
-# mbedtls) with emscripten, from Debian's source packages at pinned versions, into a
+# mbedtls, FreeType, HarfBuzz) with emscripten, from Debian's source packages at pinned versions, into a
 # sysroot outside the checkout. Emscripten's own "ports" would download from the
 # internet; Debian's sources come through apt like every other package we use.
 #
@@ -26,6 +26,8 @@ PKGS=(
   "sqlite3=3.40.1-2+deb12u2"
   "zlib=1:1.2.13.dfsg-1+deb12u1"
   "mbedtls=2.28.3-1"
+  "freetype=2.12.1+dfsg-5+deb12u4"
+  "harfbuzz=6.0.0+dfsg-3"
 )
 
 # Header-only libraries come from the host's Debian packages (make deps installs
@@ -171,6 +173,40 @@ EOF
     "$s"/library/md.c "$s"/library/sha256.c "$s"/library/platform.c "$s"/library/platform_util.c
 }
 
+build_freetype() {
+  # The rasteriser only: no compressed fonts, no PNG glyphs, no shaping of its own.
+  local s b
+  s="$(srcdir freetype)"
+  b="$WORK/b/freetype"
+  # Without this its gzip module compiles FreeType's own copy of zlib, which clashes
+  # with the zlib the game links.
+  sed -i 's|^#define FT_CONFIG_OPTION_USE_ZLIB|/* #undef FT_CONFIG_OPTION_USE_ZLIB */|' \
+    "$s/include/freetype/config/ftoption.h"
+  # The game's fonts are TrueType and CFF outlines drawn anti-aliased: the drivers of
+  # older formats and the other renderers are left out of the download.
+  sed -i -E '/(t1|t1cid|pfr|t42|winfnt|pcf|bdf)_driver_class|ft_(raster1|sdf|bitmap_sdf)_renderer_class/d' \
+    "$s/include/freetype/config/ftmodule.h"
+  "${EMCMAKE[@]}" -S "$s" -B "$b" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+  cmake --build "$b" -j "$JOBS"
+  cmake --install "$b"
+}
+
+build_harfbuzz() {
+  # One amalgamated source; without threads (the page has one), without the glue to
+  # other libraries (the engine hands HarfBuzz the font's bytes itself) and without
+  # the parts of its API that shaping does not use (drawing, colour and bitmap
+  # glyphs, math, names, files, debugging output).
+  local s
+  s="$(srcdir harfbuzz)"
+  compile_lib harfbuzz "-std=c++17 -fno-exceptions -fno-rtti -DHB_NO_MT -DHB_NDEBUG -DHB_NO_BUFFER_SERIALIZE \
+    -DHB_NO_BUFFER_VERIFY -DHB_NO_BUFFER_MESSAGE -DHB_NO_BITMAP -DHB_NO_COLOR -DHB_NO_DRAW -DHB_NO_PAINT -DHB_NO_MATH \
+    -DHB_NO_META -DHB_NO_NAME -DHB_NO_OPEN -DHB_NO_MMAP -DHB_NO_GETENV -DHB_NO_SETLOCALE -DHB_NO_STYLE \
+    -DHB_NO_OT_FONT_GLYPH_NAMES -DHB_NO_FACE_COLLECT_UNICODES -DHB_NO_ERRNO -I$s/src" "$s/src/harfbuzz.cc"
+  mkdir -p "$PREFIX/include/harfbuzz"
+  cp "$s"/src/hb.h "$s"/src/hb-*.h "$PREFIX/include/harfbuzz/"
+}
+
 build_headers() {
   local d
   for d in "${HEADER_DIRS[@]}"; do cp -r "/usr/include/$d" "$PREFIX/include/"; done
@@ -205,6 +241,8 @@ run() {
 pids=()
 run sdl2 build_sdl2 & pids+=($!)
 run bullet build_bullet & pids+=($!)
+run freetype build_freetype & pids+=($!)
+run harfbuzz build_harfbuzz & pids+=($!)
 (run headers build_headers && run zlib build_zlib && run sqlite build_sqlite && run mbedtls build_mbedtls) & pids+=($!)
 failed=0
 for p in "${pids[@]}"; do wait "$p" || failed=1; done

@@ -57,9 +57,14 @@ def image(color, sprite=None, raycast=False, radius=None, **kw):
     return c
 
 
-def text(s, size, color="#FFFFFF", bold=True, align=4):
-    return {"type": "Text", "text": s, "fontSize": size, "fontStyle": 1 if bold else 0, "alignment": align,
-            "color": color, "raycastTarget": False}
+def text(s, size, color="#FFFFFF", bold=True, align=4, fit=True):
+    # One-line captions shrink to their rect's width: a translation longer than the
+    # English never runs out of its button.
+    t = {"type": "Text", "text": s, "fontSize": size, "fontStyle": 1 if bold else 0, "alignment": align,
+         "color": color, "raycastTarget": False}
+    if fit:
+        t["shrinkToFit"] = True
+    return t
 
 
 def button(actions, disabled_alpha=0.45):

@@ -4,7 +4,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/scene/Resources.h"
-#include "engine/ui/Font.h"
+#include "engine/text/Font.h"
+#include "engine/text/GlyphAtlas.h"
 
 namespace bl {
 
@@ -12,12 +13,13 @@ Text::Text() = default;
 Text::~Text() = default;
 
 Font* Text::GetFont() {
-    const std::string& want = FontPath.empty() ? Font::DefaultPath(Style == FontStyle::Bold) : FontPath;
-    if (!m_fontResolved || want != m_fontKey) {
-        m_fontKey = want;
+    if (!m_fontResolved || FontPath != m_fontKey || Style != m_fontStyle) {
+        m_fontKey = FontPath;
+        m_fontStyle = Style;
         m_font = nullptr;
+        const bool bold = Style == FontStyle::Bold;
         if (FontPath.empty()) {
-            m_font = Font::Load(want);
+            m_font = Font::Default(bold);
         } else {
             // A font named by content is a resource like any other: under the asset
             // folder, never a path that climbs out of it.
@@ -25,7 +27,7 @@ Font* Text::GetFont() {
             if (file.empty())
                 Resources::ReportMissing("Font", FontPath, "no such font under the asset folder");
             else
-                m_font = Font::Load(file.string());
+                m_font = Font::Load(file.string(), bold);
         }
         m_fontResolved = true;
         m_laidOut = false;
@@ -38,7 +40,7 @@ bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
     return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
            o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize &&
            o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize &&
-           o.Ellipsis == s.Ellipsis;
+           o.Ellipsis == s.Ellipsis && o.ShrinkToFit == s.ShrinkToFit;
 }
 
 const TextLayoutResult* Text::Layout() {
@@ -55,6 +57,7 @@ const TextLayoutResult* Text::Layout() {
     s.MinSize = MinSize;
     s.MaxSize = MaxSize;
     s.Ellipsis = Ellipsis;
+    s.ShrinkToFit = ShrinkToFit;
     if (!LayoutIsCurrent(s)) {
         m_layouter.Build(*font, Content, s, m_layout);
         m_laidText = Content;
@@ -75,19 +78,20 @@ void Text::Populate(UiDrawContext& ctx) {
     const Vec3 scale = rt->LossyScale();
     const float pxScale = std::max(1e-6f, (std::abs(scale.x) + std::abs(scale.y)) * 0.5f);
     const int px = Font::ClampPixelSize(int(std::lround(layout->FontSize * pxScale)));
-    const GlyphAtlas& atlas = m_font->AtlasFor(px);
+    const float em = float(px) * Font::EmPerSize;
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
     // Atlas pixels to canvas units.
-    const float k = layout->FontSize / float(atlas.PixelSize);
+    const float k = layout->FontSize / float(px);
     const Mat4& m = rt->LocalToWorldMatrix();
     for (const LaidGlyph& g : layout->Glyphs) {
-        const BakedGlyph& b = atlas.Get(g.Codepoint);
-        if (b.X1 <= b.X0) continue;
+        const AtlasGlyph& b = atlas.Get(m_font->Face(g.Face), g.Glyph, px, em);
+        if (b.Empty()) continue;
         const float x0 = r.X + g.Pen.x + b.X0 * k, x1 = r.X + g.Pen.x + b.X1 * k;
         const float yTop = r.Y + g.Pen.y - b.Y0 * k, yBottom = r.Y + g.Pen.y - b.Y1 * k;
         const Vec2 corners[4] = {
             ctx.ToPixels(m * Vec4(x0, yTop, 0, 1)), ctx.ToPixels(m * Vec4(x1, yTop, 0, 1)),
             ctx.ToPixels(m * Vec4(x1, yBottom, 0, 1)), ctx.ToPixels(m * Vec4(x0, yBottom, 0, 1))};
-        ctx.Batch->DrawQuad(corners, atlas.Atlas.get(), color, b.Uv);
+        ctx.Batch->DrawQuad(corners, atlas.PageTexture(b.Page), color, atlas.Uv(b));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A text label in a rect, drawn with DejaVu Sans (or a font file of choice). The
-// layout is redone only when the string, the settings or the rect change.
+// A text label in a rect, drawn with the game's fonts (Noto Sans and its fallbacks for
+// other scripts, engine/text/Font.h) or a font file of choice at the head of that
+// chain. The layout is redone only when the string, the settings or the rect change.
 #include <memory>
 #include <string>
 
@@ -23,7 +24,7 @@ public:
     std::string Content;
     float FontSize = 32; // canvas units
     FontStyle Style = FontStyle::Normal;
-    std::string FontPath; // empty = DejaVu Sans in the chosen style; else a font under the assets
+    std::string FontPath; // empty = the game's font in the chosen style; else a font under the assets
                           // ("fonts/Title" = fonts/Title.ttf)
     TextAnchor Alignment = TextAnchor::UpperLeft;
     bool Wrap = true;
@@ -34,6 +35,10 @@ public:
     // An unwrapped line longer than the rect ends in "..." inside it (a caption that
     // must not run under its neighbour).
     bool Ellipsis = false;
+    // A caption too big for its rect at FontSize is drawn at the largest smaller size
+    // that fits, down to MinSize (a translation longer than the English never overflows
+    // its button).
+    bool ShrinkToFit = false;
 
     void SetText(std::string_view text) { Content.assign(text.data(), text.size()); }
 
@@ -52,6 +57,7 @@ private:
 
     std::shared_ptr<Font> m_font;
     std::string m_fontKey;
+    FontStyle m_fontStyle = FontStyle::Normal;
     bool m_fontResolved = false;
     TextLayout m_layouter;
     TextLayoutResult m_layout;

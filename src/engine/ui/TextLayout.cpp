@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ui/Font.h"
+#include "engine/text/Font.h"
 
 namespace bl {
 
@@ -35,28 +35,131 @@ void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
 void TextLayout::Build(const Font& font, std::string_view utf8, const TextLayoutSettings& s,
                        TextLayoutResult& out) {
     DecodeUtf8(utf8, m_codepoints);
-    if (!s.BestFit) {
-        BuildAtSize(font, s.FontSize, s, out);
+    m_shaper.Shape(font, m_codepoints, m_shaped);
+    FindBreaks(m_codepoints, m_shaped.ClusterStart, m_breaks);
+    out.MissingGlyphs = m_shaped.MissingGlyphs;
+    if (s.BestFit) {
+        // Largest whole size that fits, by bisection (fit is monotonic in the size).
+        int lo = std::max(1, s.MinSize), hi = std::max(lo, s.MaxSize);
+        auto fits = [&](int size) {
+            BuildAtSize(font, float(size), s, out);
+            return Fits(out, s);
+        };
+        if (fits(hi)) return;
+        int best = lo;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid)) {
+                best = mid;
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        BuildAtSize(font, float(best), s, out);
         return;
     }
-    // Largest whole size that fits, by bisection (fit is monotonic in the size).
-    int lo = std::max(1, s.MinSize), hi = std::max(lo, s.MaxSize);
-    auto fits = [&](int size) {
-        BuildAtSize(font, float(size), s, out);
-        return out.Height <= s.RectSize.y + 0.01f && out.Width <= s.RectSize.x + 0.01f;
+    BuildAtSize(font, s.FontSize, s, out);
+    // An unwrapped caption shrinks to the rect's width (its one line may stand taller
+    // than the rect, as designed); a wrapped one until its lines fit the rect.
+    auto fits = [&] { return s.Wrap ? Fits(out, s) : out.Width <= s.RectSize.x + 0.01f; };
+    if (!s.ShrinkToFit || fits()) return;
+    // An unwrapped text scales with its size, so the size that fits is known at once;
+    // wrapped text reflows (a smaller size may need fewer lines), so its size is
+    // searched, to a twentieth of a unit.
+    const float floor = std::min(float(std::max(1, s.MinSize)), s.FontSize);
+    float lo = floor, hi = s.FontSize;
+    if (!s.Wrap && out.Width > 0) {
+        hi = std::max(floor, std::min(hi, s.FontSize * s.RectSize.x / out.Width));
+        BuildAtSize(font, hi, s, out);
+        if (fits() || hi <= floor) return;
+    }
+    for (int step = 0; step < 16 && hi - lo > 0.05f; ++step) {
+        const float mid = (lo + hi) * 0.5f;
+        BuildAtSize(font, mid, s, out);
+        (fits() ? lo : hi) = mid;
+    }
+    BuildAtSize(font, lo, s, out);
+}
+
+bool TextLayout::Fits(const TextLayoutResult& r, const TextLayoutSettings& s) const {
+    return r.Height <= s.RectSize.y + 0.01f && r.Width <= s.RectSize.x + 0.01f;
+}
+
+void TextLayout::EmitLine(const Font& font, size_t b, size_t e, float size, const TextLayoutSettings& s,
+                          TextLayoutResult& out) {
+    const auto& cps = m_codepoints;
+    const auto& adv = m_shaped.ClusterAdvance;
+    auto trimEnd = [&](size_t from, size_t to) {
+        while (to > from && (IsBreakingSpace(cps[to - 1]) || cps[to - 1] == '\r'))
+            --to;
+        return to;
     };
-    if (fits(hi)) return;
-    int best = lo;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fits(mid)) {
-            best = mid;
-            lo = mid;
-        } else {
-            hi = mid - 1;
+    auto widthOf = [&](size_t from, size_t to) {
+        float w = 0;
+        for (size_t i = from; i < to; ++i)
+            w += adv[i];
+        return w * size;
+    };
+    LaidLine line;
+    line.FirstGlyph = int(out.Glyphs.size());
+    size_t te = trimEnd(b, e);
+    line.Width = widthOf(b, te);
+    const int lineIndex = int(out.Lines.size());
+    const bool rtl = b < cps.size() && m_shaped.ParagraphLevel[b] % 2;
+
+    // Too long for an unwrapped line: as many clusters as leave room for the ellipsis
+    // (three full stops of the first face), which then closes the line inside the rect
+    // at its end: the right for a left-to-right paragraph, the left for the other.
+    const uint32_t dot = font.Face(0).GlyphFor('.');
+    const float dotAdvance = float(font.Face(0).Advance(dot)) * font.UnitScale(0) * size;
+    float ellipsis = 0;
+    if (s.Ellipsis && line.Width > s.RectSize.x + 0.01f) {
+        ellipsis = 3 * dotAdvance;
+        const float room = s.RectSize.x - ellipsis;
+        while (te > b && widthOf(b, te) > room) {
+            --te;
+            while (te > b && !m_shaped.ClusterStart[te])
+                --te;
+        }
+        te = trimEnd(b, te);
+        line.Width = widthOf(b, te) + ellipsis;
+    }
+
+    // The line's pieces of runs, in visual order by their levels.
+    m_pieces.clear();
+    m_pieceLevels.clear();
+    for (uint32_t r = 0; r < m_shaped.Runs.size(); ++r) {
+        const ShapedRun& run = m_shaped.Runs[r];
+        if (run.End <= b || run.Begin >= te) continue;
+        m_pieces.push_back(
+            {r, uint32_t(std::max<size_t>(run.Begin, b)), uint32_t(std::min<size_t>(run.End, te))});
+        m_pieceLevels.push_back(run.Level);
+    }
+    m_order.resize(m_pieces.size());
+    Bidi::Reorder(m_pieceLevels.data(), m_pieces.size(), m_order.data());
+
+    float x = rtl ? ellipsis : 0.f;
+    auto dots = [&](float at) {
+        for (int d = 0; d < 3; ++d)
+            out.Glyphs.push_back({'.', Vec2(at + float(d) * dotAdvance, 0), lineIndex, dot, 0});
+    };
+    if (rtl && ellipsis > 0) dots(0);
+    for (int v : m_order) {
+        const Piece& p = m_pieces[size_t(v)];
+        const ShapedRun& run = m_shaped.Runs[p.Run];
+        for (uint32_t g = run.FirstGlyph; g < run.FirstGlyph + run.GlyphCount; ++g) {
+            const ShapedGlyph& sg = m_shaped.Glyphs[g];
+            if (sg.Cluster < p.Begin || sg.Cluster >= p.End) continue;
+            const uint32_t cp = cps[sg.Cluster];
+            if (!IsBreakingSpace(cp))
+                out.Glyphs.push_back({cp, Vec2(x + sg.X * size, sg.Y * size), lineIndex, sg.Glyph, sg.Face});
+            x += sg.Advance * size;
         }
     }
-    BuildAtSize(font, float(best), s, out);
+    if (!rtl && ellipsis > 0) dots(line.Width - ellipsis);
+    line.GlyphCount = int(out.Glyphs.size()) - line.FirstGlyph;
+    out.Lines.push_back(line);
 }
 
 void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSettings& s,
@@ -66,100 +169,52 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
     out.FontSize = size;
     const float maxWidth = s.RectSize.x;
     const auto& cps = m_codepoints;
-
-    // Pass 1: lines as [begin, end) ranges of codepoints with their widths.
-    struct Range {
-        size_t begin, end;
-    };
-    size_t lineBegin = 0;
+    const auto& adv = m_shaped.ClusterAdvance;
     auto widthOf = [&](size_t b, size_t e) {
         float w = 0;
-        for (size_t i = b; i < e; ++i) {
-            w += font.Advance(cps[i], size);
-            if (i + 1 < e) w += font.Kerning(cps[i], cps[i + 1], size);
-        }
-        return w;
-    };
-    auto trimEnd = [&](size_t b, size_t e) {
-        while (e > b && cps[e - 1] == ' ')
-            --e;
-        return e;
-    };
-    // Three full stops: the font's baked glyphs are Latin-1, which has no ellipsis.
-    const float dotAdvance = font.Advance('.', size);
-    const float ellipsisWidth = 3 * dotAdvance;
-    auto emitLine = [&](size_t b, size_t e) {
-        LaidLine line;
-        line.FirstGlyph = int(out.Glyphs.size());
-        size_t te = trimEnd(b, e);
-        line.Width = widthOf(b, te);
-        // Too long for an unwrapped line: as many letters as leave room for the
-        // ellipsis, which then closes the line inside the rect.
-        bool cut = false;
-        if (s.Ellipsis && line.Width > maxWidth + 0.01f) {
-            const float room = maxWidth - ellipsisWidth;
-            while (te > b && widthOf(b, te) > room)
-                --te;
-            te = trimEnd(b, te);
-            line.Width = widthOf(b, te) + ellipsisWidth;
-            cut = true;
-        }
-        float x = 0;
-        for (size_t i = b; i < te; ++i) {
-            if (cps[i] != ' ') out.Glyphs.push_back({cps[i], Vec2(x, 0), int(out.Lines.size())});
-            x += font.Advance(cps[i], size);
-            if (i + 1 < te) x += font.Kerning(cps[i], cps[i + 1], size);
-        }
-        if (cut)
-            for (int d = 3; d > 0; --d)
-                out.Glyphs.push_back(
-                    {'.', Vec2(line.Width - float(d) * dotAdvance, 0), int(out.Lines.size())});
-        line.GlyphCount = int(out.Glyphs.size()) - line.FirstGlyph;
-        out.Lines.push_back(line);
+        for (size_t i = b; i < e; ++i)
+            w += adv[i];
+        return w * size;
     };
 
+    // Pass 1: lines, greedily, breaking at the last opportunity of the best kind.
+    size_t lineBegin = 0;
     float penX = 0;
-    size_t lastSpace = SIZE_MAX; // index of the last space in the current line
-    size_t lastJoint = SIZE_MAX; // index of the last '/', '-' or '_' in the current line
+    size_t lastWord = SIZE_MAX, lastJoint = SIZE_MAX; // break positions in the current line
     for (size_t i = 0; i < cps.size(); ++i) {
         const uint32_t c = cps[i];
         if (c == '\n') {
-            emitLine(lineBegin, i);
+            EmitLine(font, lineBegin, i, size, s, out);
             lineBegin = i + 1;
             penX = 0;
-            lastSpace = lastJoint = SIZE_MAX;
+            lastWord = lastJoint = SIZE_MAX;
             continue;
         }
-        if (c == '\r') continue;
-        const float adv = font.Advance(c, size) + (i > lineBegin ? font.Kerning(cps[i - 1], c, size) : 0.f);
-        if (s.Wrap && c != ' ' && penX + adv > maxWidth + 0.01f && i > lineBegin) {
-            if (lastSpace != SIZE_MAX && lastSpace >= lineBegin) {
-                // Break at the last space; the word moves down whole.
-                emitLine(lineBegin, lastSpace);
-                lineBegin = lastSpace + 1;
-                while (lineBegin < i && cps[lineBegin] == ' ')
-                    ++lineBegin;
-            } else if (lastJoint != SIZE_MAX && lastJoint >= lineBegin) {
-                // A word longer than the line (a path, a file name): after its last
-                // slash, hyphen or underscore, so its parts stay whole.
-                emitLine(lineBegin, lastJoint + 1);
-                lineBegin = lastJoint + 1;
-            } else {
-                emitLine(lineBegin, i);
-                lineBegin = i;
+        if (!m_shaped.ClusterStart[i]) continue; // its advance is its cluster's
+        const float a = adv[i] * size;
+        if (i > lineBegin) {
+            if (m_breaks[i] == BreakKind::Word) lastWord = i;
+            if (m_breaks[i] == BreakKind::Joint) lastJoint = i;
+        }
+        if (s.Wrap && !IsBreakingSpace(c) && penX + a > maxWidth + 0.01f && i > lineBegin) {
+            size_t at = i;
+            if (lastWord != SIZE_MAX)
+                at = lastWord; // the word moves down whole
+            else if (lastJoint != SIZE_MAX)
+                at = lastJoint; // a path or file name: after its last separator that fits
+            EmitLine(font, lineBegin, at, size, s, out);
+            lineBegin = at;
+            lastWord = lastJoint = SIZE_MAX;
+            for (size_t k = lineBegin + 1; k <= i; ++k) {
+                if (m_breaks[k] == BreakKind::Word) lastWord = k;
+                if (m_breaks[k] == BreakKind::Joint) lastJoint = k;
             }
-            lastSpace = lastJoint = SIZE_MAX;
-            penX = widthOf(lineBegin, i);
-            if (lineBegin < i) penX += font.Kerning(cps[i - 1], c, size);
-            penX += font.Advance(c, size);
+            penX = widthOf(lineBegin, i) + a;
             continue;
         }
-        if (c == ' ') lastSpace = i;
-        if (c == '/' || c == '-' || c == '_') lastJoint = i;
-        penX += adv;
+        penX += a;
     }
-    emitLine(lineBegin, cps.size());
-
+    EmitLine(font, lineBegin, cps.size(), size, s, out);
     // Pass 2: alignment.
     const float lineHeight = font.LineHeight(size) * s.LineSpacing;
     const float ascent = font.Ascent(size);
@@ -181,7 +236,7 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
         l.Baseline = top - ascent - float(i) * lineHeight;
         for (int g = l.FirstGlyph; g < l.FirstGlyph + l.GlyphCount; ++g) {
             out.Glyphs[size_t(g)].Pen.x += l.X;
-            out.Glyphs[size_t(g)].Pen.y = l.Baseline;
+            out.Glyphs[size_t(g)].Pen.y += l.Baseline;
         }
     }
 }

@@ -112,7 +112,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
             .Field("bestFit", &Text::BestFit)
             .Field("minSize", &Text::MinSize)
             .Field("maxSize", &Text::MaxSize)
-            .Field("ellipsis", &Text::Ellipsis);
+            .Field("ellipsis", &Text::Ellipsis)
+            .Field("shrinkToFit", &Text::ShrinkToFit);
     });
     r.Register<Button>("Button", [](FieldSet<Button>& f) {
         f.Field("interactable", As<Button>(&Button::Interactable))

@@ -10,7 +10,7 @@
 #include "UiTestScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
-#include "engine/ui/Font.h"
+#include "engine/text/Font.h"
 #include "engine/ui/TextLayout.h"
 
 namespace bl::test {
@@ -20,7 +20,7 @@ class TextLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         font = Font::Default();
-        ASSERT_TRUE(font) << "DejaVu Sans is needed: " << Font::DefaultPath(false);
+        ASSERT_TRUE(font) << "the game's fonts are needed: " << Font::DefaultPath(false);
     }
     std::string LineText(const TextLayoutResult& r, int line) const {
         // Spaces have no glyphs; rebuild words by gaps wider than a letter's advance.

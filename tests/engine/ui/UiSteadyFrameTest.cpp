@@ -62,5 +62,46 @@ TEST_F(UiSteadyFrameTest, WarmFramesAllocateNothing) {
     (void)warmClicks;
 }
 
+// A counter, a timer: captions that change every frame, in any script, among glyphs
+// already in the atlas, lay out and draw without the heap.
+TEST_F(UiSteadyFrameTest, ACaptionChangingEveryFrameAllocatesNothing) {
+    const char* formats[] = {"Coins: {}", "المستوى {}", "स्तर {}", "レベル{}", "Уровень {}", "ด่าน {}"};
+    std::vector<Text*> labels;
+    for (int i = 0; i < 6; ++i) {
+        auto* t = AddRect("counter" + std::to_string(i), {960, 980 - 150.f * float(i)}, {900, 120})
+                      ->gameObject()
+                      ->AddComponent<Text>();
+        t->FontSize = 48;
+        t->Style = i % 2 ? FontStyle::Bold : FontStyle::Normal;
+        t->Alignment = TextAnchor::MiddleCenter;
+        t->ShrinkToFit = true;
+        labels.push_back(t);
+    }
+    std::string caption;
+    caption.reserve(64);
+    auto frames = [&](int n, int from) {
+        for (int f = from; f < from + n; ++f) {
+            for (size_t i = 0; i < labels.size(); ++i) {
+                caption = formats[i];
+                const size_t at = caption.find("{}");
+                caption.replace(at, 2, std::to_string((f * 7919 + int(i) * 31) % 100000));
+                labels[i]->Content.assign(caption);
+            }
+            Frame();
+        }
+    };
+    frames(60, 0); // warm: every digit seen, buffers grown
+    AllocationCounter allocs;
+    frames(120, 60);
+    EXPECT_EQ(allocs.Stop(), 0);
+    EXPECT_GE(ui->LastGraphicsDrawn(), 6) << "the frames drew the captions (and so laid them out)";
+    for (Text* t : labels) {
+        const TextLayoutResult* r = t->Layout();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->MissingGlyphs, 0) << t->Content;
+        EXPECT_GT(r->Glyphs.size(), 3u);
+    }
+}
+
 } // namespace
 } // namespace bl::test

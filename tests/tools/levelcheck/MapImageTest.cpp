@@ -78,7 +78,7 @@ TEST(MapImageTest, StrokesHaveTheirWidthAndATranslucentOneBlendsOnce) {
 TEST(MapImageTest, TextThumbnailsAndPngs) {
     MapImage text(120, 30, kBlack);
     const float advance = text.Text(4, 22, "Level 3", 18, kWhite);
-    ASSERT_GT(advance, 20) << "the DejaVu font should be installed";
+    ASSERT_GT(advance, 20) << "the game's fonts should be built (fonts/NotoSans-Regular.ttf)";
     EXPECT_FLOAT_EQ(advance, MapImage::TextWidth("Level 3", 18));
     int inside = 0, outside = 0;
     for (int y = 0; y < 30; ++y)

@@ -1,41 +1,11 @@
-#include "engine/ui/Font.h"
+#include "engine/text/FontCheck.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-
-#include <stb/stb_rect_pack.h>
-#include <stb/stb_truetype.h>
-
-#include "engine/core/Log.h"
-#include "engine/core/Paths.h"
+#include <string>
 
 namespace bl {
-
-struct FontInfoHolder {
-    stbtt_fontinfo info;
-};
-
-struct AtlasPage {
-    TexturePtr texture;
-    stbtt_pack_context pack{};
-    bool open = false;
-    ~AtlasPage() {
-        if (open) stbtt_PackEnd(&pack);
-    }
-};
-
 namespace {
-
-// ---- structure check ------------------------------------------------------
-// stb_truetype trusts every offset in the file; a truncated or damaged font reads
-// out of bounds and crashes. Before it sees a font, every table it reads is
-// checked to lie inside the file and the tables it indexes (loca, glyf, hmtx,
-// cmap, kern) to be consistent, including each glyph outline.
 
 struct FontBytes {
     const unsigned char* data;
@@ -99,7 +69,9 @@ bool CheckComposite(const FontBytes& f, std::size_t at, std::size_t len, std::ui
     }
 }
 
-bool CheckFont(const std::vector<unsigned char>& bytes, std::string& why, bool& useGpos) {
+} // namespace
+
+bool CheckFontStructure(const std::vector<unsigned char>& bytes, std::string& why) {
     const FontBytes f{bytes.data(), bytes.size()};
     auto fail = [&](const char* what) {
         why = what;
@@ -121,7 +93,10 @@ bool CheckFont(const std::vector<unsigned char>& bytes, std::string& why, bool& 
     for (std::size_t i = 0; i < numTables; ++i) {
         const std::size_t rec = base + 12 + 16 * i;
         TableRef t{f.U32(rec + 8), f.U32(rec + 12), true};
-        if (!f.Has(t.offset, t.length)) return fail("a table lies past the end of the file (truncated?)");
+        // Tables are padded to four bytes (fontTools and every font tool write them so): a
+        // file that ends inside the last table's padding has lost its end.
+        if (!f.Has(t.offset, (t.length + 3) & ~std::size_t(3)))
+            return fail("a table lies past the end of the file (truncated?)");
         tables[std::string(reinterpret_cast<const char*>(f.data + rec), 4)] = t;
     }
     auto table = [&](const char* tag) { return tables.count(tag) ? tables[tag] : TableRef{}; };
@@ -153,7 +128,7 @@ bool CheckFont(const std::vector<unsigned char>& bytes, std::string& why, bool& 
             length = f.U32(at + 4);
             if (length < 16 + 12 * std::size_t(f.U32(at + 12))) return fail("cmap groups past the subtable");
         } else
-            continue; // formats stb_truetype never reads
+            continue; // formats no reader here uses
         if (off + length > cmap.length) return fail("cmap subtable past the table");
         if (format == 4 && (length < 14 || length < 16 + 8 * std::size_t(f.U16(at + 6) / 2)))
             return fail("cmap segments past the subtable");
@@ -163,7 +138,7 @@ bool CheckFont(const std::vector<unsigned char>& bytes, std::string& why, bool& 
     }
 
     // Outlines: loca in order and inside glyf, every glyph parsable, composites
-    // without cycles (stb_truetype follows them recursively).
+    // without cycles (rasterisers follow them recursively).
     if (glyf.present) {
         if (!loca.present) return fail("glyf without loca");
         const bool longOffsets = f.U16(head.offset + 50) != 0;
@@ -217,176 +192,7 @@ bool CheckFont(const std::vector<unsigned char>& bytes, std::string& why, bool& 
         if (kern.length < 18 || kern.length < 18 + 6 * std::size_t(f.U16(kern.offset + 10)))
             return fail("kern pairs past the table");
     }
-    // stb_truetype walks the positioning table's lookups without any bounds; its
-    // pair kerning is only trusted from fonts we ship with the system.
-    useGpos = false;
     return true;
-}
-
-std::map<std::string, std::shared_ptr<Font>>& Cache() {
-    static std::map<std::string, std::shared_ptr<Font>> cache; // null entries = reported failures
-    return cache;
-}
-
-// Every font's glyph pages, oldest first; new sizes go into the newest.
-std::vector<std::shared_ptr<AtlasPage>>& SharedPages() {
-    static std::vector<std::shared_ptr<AtlasPage>> pages;
-    return pages;
-}
-} // namespace
-
-const BakedGlyph& GlyphAtlas::Get(uint32_t codepoint) const {
-    return Glyphs[Font::Drawable(codepoint)];
-}
-
-Font::~Font() = default;
-
-const std::string& Font::DefaultPath(bool bold) {
-#ifdef __EMSCRIPTEN__
-    // A page sees no system fonts: the web build packs the same two files with the assets.
-    static const std::string regular = (Paths::AssetRoot() / "Fonts/DejaVuSans.ttf").string();
-    static const std::string boldPath = (Paths::AssetRoot() / "Fonts/DejaVuSans-Bold.ttf").string();
-#else
-    static const std::string regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static const std::string boldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-#endif
-    return bold ? boldPath : regular;
-}
-
-std::shared_ptr<Font> Font::Default(bool bold) {
-    return Load(DefaultPath(bold));
-}
-
-void Font::ClearCache() {
-    Cache().clear();
-    SharedPages().clear(); // fonts still held keep the pages they use
-}
-
-std::shared_ptr<Font> Font::Load(const std::string& path) {
-    auto& cache = Cache();
-    if (auto it = cache.find(path); it != cache.end()) return it->second;
-    std::shared_ptr<Font> font(new Font());
-    font->m_path = path;
-    // Read at its size: a growing vector would keep up to twice the file for the
-    // font's whole life (stb_truetype reads it at every glyph and metric). A
-    // directory or missing file has no size and reads as empty.
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (!ec && size > 0 && in) {
-        font->m_data.resize(size_t(size));
-        if (!in.read(reinterpret_cast<char*>(font->m_data.data()), std::streamsize(size)))
-            font->m_data.clear();
-    }
-    font->m_info = std::make_unique<FontInfoHolder>();
-    std::string why = "cannot read the file";
-    bool useGpos = true;
-    const bool ok = !font->m_data.empty() && CheckFont(font->m_data, why, useGpos) &&
-                    stbtt_InitFont(&font->m_info->info, font->m_data.data(),
-                                   stbtt_GetFontOffsetForIndex(font->m_data.data(), 0)) != 0;
-    if (!ok) {
-        Log::Errorf("Font missing or unreadable: {} ({}; texts using it are not drawn)", path, why);
-        cache[path] = nullptr;
-        return nullptr;
-    }
-    if (!useGpos && path != DefaultPath(false) && path != DefaultPath(true)) font->m_info->info.gpos = 0;
-    stbtt_GetFontVMetrics(&font->m_info->info, &font->m_ascent, &font->m_descent, &font->m_lineGap);
-    for (uint32_t c = 0; c < 256; ++c) {
-        int adv = 0, lsb = 0;
-        stbtt_GetCodepointHMetrics(&font->m_info->info, int(Drawable(c)), &adv, &lsb);
-        font->m_advance[c] = float(adv);
-    }
-    cache[path] = font;
-    return font;
-}
-
-float Font::Scale(float size) const {
-    return size / float(std::max(1, m_ascent - m_descent));
-}
-float Font::Ascent(float size) const {
-    return float(m_ascent) * Scale(size);
-}
-float Font::Descent(float size) const {
-    return float(m_descent) * Scale(size);
-}
-float Font::LineHeight(float size) const {
-    return float(m_ascent - m_descent + m_lineGap) * Scale(size);
-}
-
-float Font::Advance(uint32_t codepoint, float size) const {
-    return m_advance[Drawable(codepoint)] * Scale(size);
-}
-
-float Font::Kerning(uint32_t a, uint32_t b, float size) const {
-    return float(stbtt_GetCodepointKernAdvance(&m_info->info, int(Drawable(a)), int(Drawable(b)))) *
-           Scale(size);
-}
-
-int Font::ClampPixelSize(int px) {
-    return std::clamp(px, 6, 96);
-}
-
-const GlyphAtlas& Font::AtlasFor(int pixelSize) {
-    pixelSize = ClampPixelSize(pixelSize);
-    auto& slot = m_atlases[pixelSize];
-    if (slot) return *slot;
-    slot = std::make_unique<GlyphAtlas>();
-    GlyphAtlas& atlas = *slot;
-    atlas.PixelSize = pixelSize;
-    stbtt_packedchar chars[256] = {};
-    stbtt_pack_range ranges[2] = {};
-    // A positive size is the ascent-to-descent height, the same sizing as Scale().
-    for (auto& r : ranges)
-        r.font_size = float(pixelSize);
-    ranges[0].first_unicode_codepoint_in_range = 32;
-    ranges[0].num_chars = 95;
-    ranges[0].chardata_for_range = chars + 32;
-    ranges[1].first_unicode_codepoint_in_range = 160;
-    ranges[1].num_chars = 96;
-    ranges[1].chardata_for_range = chars + 160;
-    std::vector<std::shared_ptr<AtlasPage>>& pages = SharedPages();
-    std::shared_ptr<AtlasPage> page;
-    // The newest page first; a fresh one when this size does not fit there any more
-    // (the largest size fits an empty page).
-    for (int attempt = 0; attempt < 2 && !page; ++attempt) {
-        if (attempt == 1 || pages.empty()) {
-            auto fresh = std::make_shared<AtlasPage>();
-            fresh->texture = Texture::FromPixels(PageSize, PageSize, TextureFormat::R8, nullptr);
-            fresh->texture->Name = "glyph page " + std::to_string(pages.size());
-            fresh->texture->SetWrap(TextureWrap::Clamp);
-            fresh->open = stbtt_PackBegin(&fresh->pack, fresh->texture->Pixels().data(), PageSize, PageSize,
-                                          0, 1, nullptr) != 0;
-            if (!fresh->open) break;
-            stbtt_PackSetOversampling(&fresh->pack, 1, 1);
-            pages.push_back(std::move(fresh));
-        }
-        const std::shared_ptr<AtlasPage>& candidate = pages.back();
-        std::fill(std::begin(chars), std::end(chars), stbtt_packedchar{});
-        if (stbtt_PackFontRanges(&candidate->pack, m_data.data(), 0, ranges, 2)) page = candidate;
-    }
-    if (!page) {
-        Log::Errorf("Font {}: glyphs of {} px do not fit an atlas page", m_path, pixelSize);
-        if (!pages.empty()) page = pages.back();
-    }
-    if (page && std::find(m_pages.begin(), m_pages.end(), page) == m_pages.end()) m_pages.push_back(page);
-    if (page) page->texture->MarkChanged();
-    atlas.Atlas = page ? page->texture : Texture::White();
-    const int side = PageSize;
-    const float inv = 1.f / float(side);
-    for (int c = 0; c < 256; ++c) {
-        const stbtt_packedchar& pc = chars[c];
-        BakedGlyph& g = atlas.Glyphs[c];
-        g.X0 = pc.xoff;
-        g.Y0 = pc.yoff;
-        g.X1 = pc.xoff2;
-        g.Y1 = pc.yoff2;
-        g.Uv = Vec4(float(pc.x0) * inv, float(pc.y0) * inv, float(pc.x1) * inv, float(pc.y1) * inv);
-    }
-    for (int c = 0; c < 32; ++c)
-        atlas.Glyphs[c] = atlas.Glyphs['?'];
-    for (int c = 127; c < 160; ++c)
-        atlas.Glyphs[c] = atlas.Glyphs['?'];
-    return atlas;
 }
 
 } // namespace bl
