@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -152,7 +153,7 @@ void GameScreen::Hide() {
 }
 
 void GameScreen::SetLevel(int lv) {
-    if (LevelText) LevelText->SetText("LEVEL " + std::to_string(lv));
+    if (LevelText) LevelText->SetText(bl::Localization::Format("LEVEL {0}", lv));
 }
 
 void GameScreen::StartEngine() {
