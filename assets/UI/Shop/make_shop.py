@@ -193,8 +193,8 @@ def layout():
         ],
         "children": [
             obj("Safe", [rt(stretch=True), {"type": "SafeArea"}], [
-                # Wide enough for "TIENDA DE AUTOBUSES", clear of the wallet.
-                obj("Title", [rt([620, 70], [40, -24], amin=[0, 1], amax=[0, 1], pivot=[0, 1]),
+                # Clear of the wallet on a 4:3 screen: a longer title shrinks instead.
+                obj("Title", [rt([420, 70], [40, -24], amin=[0, 1], amax=[0, 1], pivot=[0, 1]),
                               text("BUS SHOP", 46, align=3, **one_line(28, 46))]),
                 obj("Wallet", [rt([440, 120], [-110, 0], amin=[1, 1], amax=[1, 1], pivot=[1, 1])],
                     [{"template": "UI/CoinUI", "name": "CoinUI"}]),
