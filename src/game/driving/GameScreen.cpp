@@ -45,6 +45,8 @@ template <class C> void SetObjectActive(const bl::Ref<C>& c, bool active) {
 
 void GameScreen::Awake() {
     SetLevel(1);
+    // The HUD stays up under the settings screen, where the language is changed.
+    m_languageChanged = bl::Localization::OnChanged([this] { SetLevel(m_level); });
     if (DamageFx) DamageFx->Play("Crash", 0, 1);
 }
 
@@ -153,6 +155,7 @@ void GameScreen::Hide() {
 }
 
 void GameScreen::SetLevel(int lv) {
+    m_level = lv;
     if (LevelText) LevelText->SetText(bl::Localization::Format("LEVEL {0}", lv));
 }
 

@@ -44,9 +44,13 @@ void CoinUI::Start() {
     m_listener = coins.onChanged.Add([self = bl::Ref<CoinUI>(this), token](int value) {
         if (self) self->SetNum(value);
     });
+    m_languageChanged = bl::Localization::OnChanged([this] {
+        if (m_coins) SetNum(m_coins->Value());
+    });
 }
 
 void CoinUI::OnDestroy() {
     if (m_coins && !m_subscription.expired()) m_coins->onChanged.Remove(m_listener);
     m_coins = nullptr;
+    m_languageChanged.Disconnect();
 }

@@ -1,5 +1,6 @@
 #include "game/screens/CoinUI.h"
 #include "RewardsFixture.h"
+#include "engine/i18n/Localization.h"
 
 namespace screens_test {
 namespace {
@@ -33,6 +34,9 @@ TEST_F(CoinUITest, FollowsTheBalanceUntilDestroyed) {
     EXPECT_EQ(wallet->CoinNum->Content, "40");
     GGame::Game::User().Coins.SetValue(1234);
     EXPECT_EQ(wallet->CoinNum->Content, "1,234");
+    bl::Localization::SetLanguage("de");
+    EXPECT_EQ(wallet->CoinNum->Content, "1.234") << "regrouped in the new language";
+    bl::Localization::SetLanguage("en");
     const size_t listeners = GGame::Game::User().Coins.onChanged.Count();
     bl::GameObject::Destroy(go);
     Frame();
