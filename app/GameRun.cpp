@@ -127,13 +127,6 @@ bool GameRun::Start() {
         std::cerr << "busline: unknown --device '" << o.device << "' (desktop, phone, phone-notch, tablet)\n";
         return fail(64);
     }
-    if (!OpenProfile(o)) return fail(1);
-    s.engine = std::make_unique<bl::Engine>();
-    bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl,
-                              o.seed ? std::optional(RunSession::AnalyticsIdSeed(*o.seed)) : std::nullopt});
-    s.services.emplace(); // every way out joins the service threads before the engine goes
-    RegisterAllComponents();
-    RegisterBuiltScenes();
     if (!o.systemLanguages.empty()) bl::Localization::SetSystemLanguages(o.systemLanguages);
     if (!o.language.empty() && !bl::Localization::Find(o.language)) {
         std::string tags;
@@ -142,6 +135,13 @@ bool GameRun::Start() {
         std::cerr << "busline: unknown --language '" << o.language << "' (" << tags << ")\n";
         return fail(64);
     }
+    if (!OpenProfile(o)) return fail(1);
+    s.engine = std::make_unique<bl::Engine>();
+    bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl,
+                              o.seed ? std::optional(RunSession::AnalyticsIdSeed(*o.seed)) : std::nullopt});
+    s.services.emplace(); // every way out joins the service threads before the engine goes
+    RegisterAllComponents();
+    RegisterBuiltScenes();
     GameLanguage::SetOverride(o.language);
     GameLanguage::Apply();
 
