@@ -117,8 +117,9 @@ TEST_F(StringTablesTest, EverySceneCaptionIsAKey) {
                     ++captions;
                     EXPECT_NE(english.Find(key), nullptr)
                         << file << ": caption \"" << key << "\" is not in en.json";
-                    if (const std::string* en = english.Find(key); en && j.contains("key"))
+                    if (const std::string* en = english.Find(key); en && j.contains("key")) {
                         EXPECT_EQ(*en, text) << file << ": the scene's English differs from en.json";
+                    }
                 }
             }
             for (const auto& [k, v] : j.items())
