@@ -20,6 +20,8 @@ struct AppOptions {
     std::string remoteConfig;
     std::string analyticsUrl;
     std::string assets;
+    std::string language;        // show the game in this language (--language TAG)
+    std::string systemLanguages; // the system's preferred languages (the page: navigator.languages)
     // Seed of every random generator (--seed). None: a run that must repeat gets
     // RunSession::DefaultSeed, a window run stays random.
     std::optional<std::uint64_t> seed;

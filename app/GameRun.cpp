@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/EventPump.h"
@@ -32,6 +33,7 @@
 #include "game/ads/Logger.h"
 #include "game/analytics/ABTest.h"
 #include "game/autopilot/Autopilot.h"
+#include "game/core/GameLanguage.h"
 #include "game/core/GamePlay.h"
 #include "game/screens/UIManager.h"
 #include "services/adsdk/UiAdPresenter.h"
@@ -125,6 +127,14 @@ bool GameRun::Start() {
         std::cerr << "busline: unknown --device '" << o.device << "' (desktop, phone, phone-notch, tablet)\n";
         return fail(64);
     }
+    if (!o.systemLanguages.empty()) bl::Localization::SetSystemLanguages(o.systemLanguages);
+    if (!o.language.empty() && !bl::Localization::Find(o.language)) {
+        std::string tags;
+        for (const std::string& tag : bl::Localization::Tags())
+            tags += (tags.empty() ? "" : ", ") + tag;
+        std::cerr << "busline: unknown --language '" << o.language << "' (" << tags << ")\n";
+        return fail(64);
+    }
     if (!OpenProfile(o)) return fail(1);
     s.engine = std::make_unique<bl::Engine>();
     bl::svc::Services::Start({ProfilePath(o), o.remoteConfig, o.analyticsUrl,
@@ -132,6 +142,8 @@ bool GameRun::Start() {
     s.services.emplace(); // every way out joins the service threads before the engine goes
     RegisterAllComponents();
     RegisterBuiltScenes();
+    GameLanguage::SetOverride(o.language);
+    GameLanguage::Apply();
 
     // Window, renderer, input pump and sound device; headless runs use the null
     // twins, so logic, physics, layout and visibility run exactly the same.

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
 #include "engine/render/IRenderer.h"
 #include "game/core/GamePlay.h"
@@ -72,7 +73,8 @@ std::filesystem::path ScreenshotShortcut::Take(const std::filesystem::path& fold
                                                const std::tm& local) {
     auto fail = [](const std::string& why) {
         bl::Log::Warnf("Screenshot not saved: {}", why);
-        ToastMessage::Instance().showToastOnUiThread("Screenshot not saved: " + why);
+        ToastMessage::Instance().showToastOnUiThread(
+            bl::Localization::Format("Screenshot not saved: {0}", why));
         return std::filesystem::path();
     };
     std::error_code ec;
@@ -86,6 +88,7 @@ std::filesystem::path ScreenshotShortcut::Take(const std::filesystem::path& fold
         if (!std::filesystem::exists(path, ec)) break;
     }
     if (!bl::SaveScreenshot(m_renderer, path)) return fail("cannot write " + path.string());
-    ToastMessage::Instance().showToastOnUiThread("Screenshot saved: " + path.string());
+    ToastMessage::Instance().showToastOnUiThread(
+        bl::Localization::Format("Screenshot saved: {0}", path.string()));
     return path;
 }

@@ -115,6 +115,12 @@ int main(int argc, char** argv) {
     cli.add_option("--analytics-url", o.analyticsUrl,
                    "Collector URL; when set, analytics events are uploaded");
     cli.add_option("--assets", o.assets, "Asset folder (default: the build's assets)");
+    cli.add_option("--language", o.language,
+                   "Show the game in this language: en, tr, ru, es, pt-BR, de, fr, ar, hi, id, ja, ko, "
+                   "zh-Hans, or qps (pseudo-language); the profile's setting is not changed");
+    cli.add_option("--system-languages", o.systemLanguages,
+                   "The system's preferred languages, most wanted first (\"de-DE,en\"); default: "
+                   "LANGUAGE, LC_ALL, LC_MESSAGES, LANG");
     std::uint64_t seed = 0;
     auto* seedOption =
         cli.add_option("--seed", seed,
@@ -143,7 +149,8 @@ int main(int argc, char** argv) {
     auto* adsSim = cli.add_subcommand(
         "ads-sim", "Run ad requests through the mediation against the sandbox networks on a simulated clock");
     AdsSimOptions sim;
-    adsSim->add_option("--remote-config", sim.RemoteConfig, "Remote configuration source: an http:// URL or a JSON file");
+    adsSim->add_option("--remote-config", sim.RemoteConfig,
+                       "Remote configuration source: an http:// URL or a JSON file");
     adsSim->add_option("--country", sim.Country, "Two-letter country code (default: the desktop's locale)");
     adsSim->add_option("--requests", sim.Requests, "Requests per ad kind (default 1000)")
         ->check(WholeNumber<int>(1, std::numeric_limits<int>::max()));

@@ -35,6 +35,19 @@ if (typeof Module['preRun'] === 'function') Module['preRun'] = [Module['preRun']
   }
 })();
 
+// The page's language for the game's captions: the browser's preferred languages,
+// most wanted first, as the desktop's LANGUAGE/LANG give them (--system-languages).
+// The settings screen's choice and --language in Module.arguments still win.
+(function () {
+  if (typeof navigator === 'undefined') return;
+  var list = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+  var tags = [];
+  for (var i = 0; i < list.length && tags.length < 8; ++i)
+    if (typeof list[i] === 'string' && /^[A-Za-z0-9-]{1,35}$/.test(list[i])) tags.push(list[i]);
+  var args = (Module['arguments'] = Module['arguments'] || []);
+  if (tags.length && args.indexOf('--system-languages') < 0) args.push('--system-languages', tags.join(','));
+})();
+
 // Saving /persist: at most one FS.syncfs at a time, coalescing the commits that
 // arrive meanwhile into one more. `stats` is for the page and the benchmarks.
 Module['buslinePersist'] = (function () {

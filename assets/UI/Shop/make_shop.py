@@ -57,14 +57,20 @@ def image(color, sprite=None, raycast=False, radius=None, **kw):
     return c
 
 
-def text(s, size, color="#FFFFFF", bold=True, align=4, fit=True):
+def text(s, size, color="#FFFFFF", bold=True, align=4, fit=True, **kw):
     # One-line captions shrink to their rect's width: a translation longer than the
     # English never runs out of its button.
     t = {"type": "Text", "text": s, "fontSize": size, "fontStyle": 1 if bold else 0, "alignment": align,
          "color": color, "raycastTarget": False}
     if fit:
         t["shrinkToFit"] = True
+    t.update(kw)
     return t
+
+
+def one_line(smallest, size):
+    """A caption kept on one line that shrinks to its box when a translation is longer."""
+    return {"wrap": False, "bestFit": True, "minSize": smallest, "maxSize": size}
 
 
 def button(actions, disabled_alpha=0.45):
@@ -134,9 +140,10 @@ def buy_button(page):
         # A tap on a locked slot points here.
         {"type": "Animation", "clip": "UI/Shop/Anim/Nudge", "playAutomatically": False},
     ], [
-        obj("Label", [rt([150, BUY_SIZE[1]], [-68, 0]), text("RANDOM", 30)]),
+        obj("Label", [rt([150, BUY_SIZE[1]], [-68, 0]), text("RANDOM", 30, **one_line(18, 30))]),
         obj("Coin", [rt([42, 42], [32, 0]), image("#FFFFFF", sprite="UI/Rewards/coin", preserveAspect=True)]),
-        obj("Cost", [rt([92, BUY_SIZE[1]], [102, 0]), text(str(cost), 34)]),
+        # "1 000" with a French group separator is a character wider than "1000".
+        obj("Cost", [rt([92, BUY_SIZE[1]], [102, 0]), text(str(cost), 34, **one_line(20, 34))]),
     ])
 
 
@@ -190,8 +197,9 @@ def layout():
         ],
         "children": [
             obj("Safe", [rt(stretch=True), {"type": "SafeArea"}], [
+                # Clear of the wallet on a 4:3 screen: a longer title shrinks instead.
                 obj("Title", [rt([420, 70], [40, -24], amin=[0, 1], amax=[0, 1], pivot=[0, 1]),
-                              text("BUS SHOP", 46, align=3)]),
+                              text("BUS SHOP", 46, align=3, **one_line(28, 46))]),
                 obj("Wallet", [rt([440, 120], [-110, 0], amin=[1, 1], amax=[1, 1], pivot=[1, 1])],
                     [{"template": "UI/CoinUI", "name": "CoinUI"}]),
                 obj("BtnClose", [rt([76, 76], [-24, -22], amin=[1, 1], amax=[1, 1], pivot=[1, 1]),

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/i18n/Localization.h"
 #include "engine/scene/Resources.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
@@ -11,6 +12,34 @@ namespace bl {
 
 Text::Text() = default;
 Text::~Text() = default;
+
+namespace {
+
+// Captions with no letter at all (numbers, "+300", "0%", "1 / 1") read the same in
+// every language. Any byte above ASCII counts as a letter: a caption in another
+// script is a caption.
+bool HasLetter(std::string_view s) {
+    for (unsigned char c : s)
+        if (c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return false;
+}
+
+} // namespace
+
+void Text::Awake() {
+    EnsureRectTransform(*gameObject());
+    if (Key.empty() && Translate && !m_setByCode && HasLetter(Content)) Key = Content;
+    Localize();
+}
+
+void Text::Localize() {
+    if (Key.empty() || !Translate) return;
+    const std::uint32_t revision = Localization::Revision();
+    const std::string_view caption = Localization::Text(Key);
+    if (revision == m_localizedRevision && caption == Content) return;
+    Content.assign(caption.data(), caption.size());
+    m_localizedRevision = revision;
+}
 
 Font* Text::GetFont() {
     if (!m_fontResolved || FontPath != m_fontKey || Style != m_fontStyle) {

@@ -2,6 +2,7 @@
 // A text label in a rect, drawn with the game's fonts (Noto Sans and its fallbacks for
 // other scripts, engine/text/Font.h) or a font file of choice at the head of that
 // chain. The layout is redone only when the string, the settings or the rect change.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,29 @@ public:
     // its button).
     bool ShrinkToFit = false;
 
-    void SetText(std::string_view text) { Content.assign(text.data(), text.size()); }
+    // The caption's key in the string tables; empty in the scene file means "text"
+    // is the key (its English caption). A caption without a letter ("+300", "1 / 1")
+    // and one marked "translate": false (a player's name, the game's name) keep
+    // their text in every language.
+    std::string Key;
+    bool Translate = true;
+
+    // Text set by code is shown as given: code looks its captions up itself
+    // (Localization::Text / Format), so a language change does not overwrite it.
+    void SetText(std::string_view text) {
+        Content.assign(text.data(), text.size());
+        Key.clear();
+        m_setByCode = true;
+    }
+    // A caption from the string tables for text built by code: shown in the current
+    // language and kept in it when the language changes.
+    void SetCaptionKey(std::string_view key) {
+        Key.assign(key.data(), key.size());
+        Localize();
+    }
+    // Content from Key in the current language (the scene loader, templates and a
+    // language change call it; a text without a key is left alone).
+    void Localize();
 
     // The layout for the current settings (rebuilt when something changed); null
     // when the font cannot be loaded.
@@ -50,7 +73,7 @@ public:
     void Populate(UiDrawContext& ctx) override;
 
 protected:
-    void Awake() override { EnsureRectTransform(*gameObject()); }
+    void Awake() override;
 
 private:
     bool LayoutIsCurrent(const TextLayoutSettings& s) const;
@@ -64,6 +87,8 @@ private:
     std::string m_laidText;
     TextLayoutSettings m_laidSettings;
     bool m_laidOut = false;
+    bool m_setByCode = false;
+    std::uint32_t m_localizedRevision = 0;
 };
 
 } // namespace bl

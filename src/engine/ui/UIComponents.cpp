@@ -1,4 +1,5 @@
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/TextLocalizer.h"
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/AspectGuard.h"
@@ -68,6 +69,7 @@ bool FieldCodec<UiAction>::Read(UiAction& out, const Json& j, LoadContext& ctx, 
 }
 
 void RegisterUIComponents(ComponentRegistry& r) {
+    TextLocalizer::Install();
     r.Register<RectTransform>("RectTransform",
                               [](FieldSet<RectTransform>& f) { RectTransform::DescribeFields(f); });
     r.Register<Canvas>("Canvas", [](FieldSet<Canvas>& f) {
@@ -103,6 +105,8 @@ void RegisterUIComponents(ComponentRegistry& r) {
         f.Field("color", As<Text>(&Text::Colour))
             .Field("raycastTarget", As<Text>(&Text::RaycastTarget))
             .Field("text", &Text::Content)
+            .Field("key", &Text::Key)
+            .Field("translate", &Text::Translate)
             .Field("fontSize", &Text::FontSize)
             .Field("fontStyle", &Text::Style)
             .Field("font", &Text::FontPath)

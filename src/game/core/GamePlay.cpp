@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/input/Input.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/physics/Rigidbody.h"
@@ -303,7 +304,7 @@ bool GamePlay::FailLoad(std::string message) {
     m_loadError = std::move(message);
     bl::Log::Error("level " + std::to_string(m_currentLevel) + " cannot be loaded: " + m_loadError);
     const std::string shown =
-        "Level " + std::to_string(m_currentLevel) + " cannot be loaded.\n" + m_loadError;
+        bl::Localization::Format("Level {0} cannot be loaded.", m_currentLevel) + "\n" + m_loadError;
     UIManager* ui = UIManager::Instance();
     if (ui && HallOnLoadFailure) {
         // Nothing to play: back to the hall, which the player can leave again. Once

@@ -34,6 +34,8 @@ inline constexpr IntKey PlayCount{"PlayCount", 0};
 inline constexpr BoolKey IsNeedTutorials{"IsNeedTutorials", true};
 inline constexpr BoolKey VibratorEnable{"VibratorEnable", true};
 inline constexpr BoolKey SoundEnable{"SoundEnable", true};
+// A language tag of assets/strings ("de", "pt-BR"); "" follows the system.
+inline constexpr StringKey Language{"Language", ""};
 inline constexpr IntKey Score{"Score", 0};
 inline constexpr IntKey BestScore{"BestScore", 0};
 inline constexpr IntKey LastSkinRewardLevel{"LastSkinRewardLevel", 0};

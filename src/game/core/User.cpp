@@ -12,9 +12,9 @@ User::User()
     : Keys(K::Keys), Coins(K::Coins), Points(K::Points), SkinRewardToPlayed(K::SkinRewardToPlayed),
       ChestSkinPassed(K::ChestSkinPassed), Name(K::UserName), PlayCount(K::PlayCount),
       IsNeedTutorials(K::IsNeedTutorials), VibratorEnable(K::VibratorEnable), SoundEnable(K::SoundEnable),
-      Score(K::Score), BestScore(K::BestScore), LastSkinRewardLevel(K::LastSkinRewardLevel),
-      LevelPlayNew(K::LevelPlayNew), LevelFailNew(K::LevelFailNew), CarSkin(K::CarSkin),
-      CoinsInFlight(K::CoinsInFlight) {
+      Language(K::Language), Score(K::Score), BestScore(K::BestScore),
+      LastSkinRewardLevel(K::LastSkinRewardLevel), LevelPlayNew(K::LevelPlayNew),
+      LevelFailNew(K::LevelFailNew), CarSkin(K::CarSkin), CoinsInFlight(K::CoinsInFlight) {
     Init();
     SettleCoinsInFlight();
 }
@@ -34,6 +34,7 @@ void User::Init() {
     IsNeedTutorials.Init();
     VibratorEnable.Init();
     SoundEnable.Init();
+    Language.Init();
     SetLevelNum(bl::PersistentStore::Current().GetInt(K::LevelNum.Name, K::LevelNum.Default));
     LevelPlayNew.Init();
     LevelFailNew.Init();

@@ -46,6 +46,7 @@ public:
     BoolAttrValue IsNeedTutorials;
     BoolAttrValue VibratorEnable;
     BoolAttrValue SoundEnable;
+    StringAttrValue Language;
     IntAttrValue Score;
     IntAttrValue BestScore;
     IntAttrValue LastSkinRewardLevel;

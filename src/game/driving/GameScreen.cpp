@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/minimap/MiniMap.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
@@ -44,6 +45,8 @@ template <class C> void SetObjectActive(const bl::Ref<C>& c, bool active) {
 
 void GameScreen::Awake() {
     SetLevel(1);
+    // The HUD stays up under the settings screen, where the language is changed.
+    m_languageChanged = bl::Localization::OnChanged([this] { SetLevel(m_level); });
     if (DamageFx) DamageFx->Play("Crash", 0, 1);
 }
 
@@ -152,7 +155,8 @@ void GameScreen::Hide() {
 }
 
 void GameScreen::SetLevel(int lv) {
-    if (LevelText) LevelText->SetText("LEVEL " + std::to_string(lv));
+    m_level = lv;
+    if (LevelText) LevelText->SetText(bl::Localization::Format("LEVEL {0}", lv));
 }
 
 void GameScreen::StartEngine() {

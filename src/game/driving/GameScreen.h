@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
 
@@ -95,6 +96,8 @@ private:
     bl::TaskHandle m_StartEngineCo;
     bl::Tween m_startEngineFade;
     int m_shownSpeed = -1; // what SpeedText shows, so it is rewritten only on change
+    int m_level = 1;       // what LevelText shows, written again in a new language
+    bl::Connection m_languageChanged;
     // The skip video and the reset's interstitial asked for and not yet answered:
     // one request of each at a time, whatever the player taps meanwhile.
     bool m_skipVideoRequested = false;

@@ -1,6 +1,7 @@
 #include "game/screens/CarSkinItemUI.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/i18n/Localization.h"
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -35,7 +36,7 @@ void CarSkinItemUI::ShowPrice(int coins) {
     if (!PriceTag) return;
     const bool shown = !IsUnlocked() && coins > 0;
     if (PriceTag->ActiveSelf() != shown) PriceTag->SetActive(shown);
-    if (shown && PriceText) PriceText->SetText(std::to_string(coins));
+    if (shown && PriceText) PriceText->SetText(bl::Localization::Number(coins));
 }
 
 void CarSkinItemUI::SetSelect(bool selected) {

@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Math.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Text.h"
 #include "game/ads/Ads.h"
 #include "game/analytics/GAWrapper.h"
@@ -46,9 +47,9 @@ void CoinReward::OnDestroy() {
 void CoinReward::Start() {
     GamePlay* game = GamePlay::Instance();
     const int level = game ? game->CurrentLevel() : 1;
-    if (LevelText) LevelText->SetText(fmt::format("Level {0}", level));
+    if (LevelText) LevelText->SetText(bl::Localization::Format("Level {0}", level));
     m_coin = BaseAmount(game ? game->CoinCollected : 0);
-    if (CoinText) CoinText->SetText(fmt::format("+{0}", m_coin));
+    if (CoinText) CoinText->SetText("+" + bl::Localization::Number(m_coin));
     if (TouchMask) TouchMask->SetActive(false);
     if (CoinFly && CoinUI) CoinFly->CoinUi = CoinUI->gameObject();
     if (CoinFly) m_flyEnd = CoinFly->ConnectCoinFlyEnd([this] { CoinFlyEnd(); });

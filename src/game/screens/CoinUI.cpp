@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animation.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/Game.h"
@@ -10,13 +11,14 @@
 #include "game/framework/PylonEngineExtension.h"
 
 float CoinUI::NumWidth(int num) {
-    const int length = static_cast<int>(std::to_string(num).size());
+    // Group separators widen the box like digits do.
+    const int length = static_cast<int>(bl::Localization::Number(num).size());
     return 160.f + 20.f * static_cast<float>(std::max(0, length - 1));
 }
 
 void CoinUI::SetNum(int num) {
     if (!CoinNum) return;
-    CoinNum->SetText(std::to_string(num));
+    CoinNum->SetText(bl::Localization::Number(num));
     if (auto* rt = dynamic_cast<bl::RectTransform*>(CoinNum->gameObject()->transform()))
         rt->SetSizeDelta({NumWidth(num), rt->SizeDelta().y});
 }
@@ -42,9 +44,13 @@ void CoinUI::Start() {
     m_listener = coins.onChanged.Add([self = bl::Ref<CoinUI>(this), token](int value) {
         if (self) self->SetNum(value);
     });
+    m_languageChanged = bl::Localization::OnChanged([this] {
+        if (m_coins) SetNum(m_coins->Value());
+    });
 }
 
 void CoinUI::OnDestroy() {
     if (m_coins && !m_subscription.expired()) m_coins->onChanged.Remove(m_listener);
     m_coins = nullptr;
+    m_languageChanged.Disconnect();
 }

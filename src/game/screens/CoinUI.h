@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 
 class IntAttrValue;
 namespace bl {
@@ -42,4 +43,6 @@ private:
     // Owned by the subscription itself: it expires when the balance (and its
     // listener list) is gone, so a display outliving the profile never touches it.
     std::weak_ptr<int> m_subscription;
+    // A new language may group digits differently ("1,234", "1.234").
+    bl::Connection m_languageChanged;
 };

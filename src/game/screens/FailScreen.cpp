@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -56,7 +57,7 @@ void FailScreen::ShowReason() {
     // key) is said as what it did.
     const GamePlay* game = GamePlay::Instance();
     const bool fell = game && game->Bus && game->Bus->IsFallDead;
-    Reason->SetText(fell ? FallText : OutOfHeartsText);
+    Reason->SetText(bl::Localization::Text(fell ? FallText : OutOfHeartsText));
 }
 
 void FailScreen::StartCountdown() {
@@ -137,7 +138,8 @@ void FailScreen::OnVideoAnswer(bool isReqSucc, bool isRewarded) {
     if (!isReqSucc) {
         // No network could show a video: say so and keep the screen, so the player
         // can try again once one is ready, or say no.
-        if (!NoVideoText.empty()) ToastMessage::Instance().showToastOnUiThread(NoVideoText);
+        if (!NoVideoText.empty())
+            ToastMessage::Instance().showToastOnUiThread(bl::Localization::Text(NoVideoText));
         ShowNoThank();
         if (VideoButton) VideoButton->UpdateVideoButton(true);
         return;

@@ -6,6 +6,7 @@
 #include <spdlog/fmt/fmt.h>
 
 #include "engine/core/Math.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/core/GamePlay.h"
@@ -38,11 +39,12 @@ void ProgressUI::RefreshResultUI(bool succ) {
     SetProgresss(progress);
     if (succ) {
         Show(CleardText, true);
-        if (CleardText) CleardText->SetText(fmt::format("Level {0} cleared!", level));
+        if (CleardText) CleardText->SetText(bl::Localization::Format("Level {0} cleared!", level));
         Show(CompletedText, false);
     } else {
         Show(CleardText, false);
         Show(CompletedText, true);
-        if (CompletedText) CompletedText->SetText(fmt::format("{0}% completed", int(progress * 100)));
+        if (CompletedText)
+            CompletedText->SetText(bl::Localization::Format("{0}% completed", int(progress * 100)));
     }
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Text.h"
 #include "game/core/Game.h"
 #include "game/core/GamePlay.h"
@@ -9,9 +10,10 @@
 
 void ResultScoreUI::Refresh() {
     GamePlay* game = GamePlay::Instance();
-    if (ScoreText) ScoreText->SetText(std::to_string(game ? game->Score() : 0));
+    if (ScoreText) ScoreText->SetText(bl::Localization::Number(game ? game->Score() : 0));
     if (BestScoreText)
-        BestScoreText->SetText("Best score: " + std::to_string(GGame::Game::User().BestScore.Value()));
+        BestScoreText->SetText(
+            bl::Localization::Format("Best score: {0}", GGame::Game::User().BestScore.Value()));
     const bool record = game && game->IsNewRecord;
     if (BestScoreText) BestScoreText->gameObject()->SetActive(!record);
     if (NewRecord) NewRecord->SetActive(record);

@@ -59,7 +59,8 @@ void RegisterFields(bl::ComponentRegistry& r) {
             .Field("VibratorOffSprite", &SettingScreen::VibratorOffSprite)
             .Field("SoundImage", &SettingScreen::SoundImage)
             .Field("SoundOnSprite", &SettingScreen::SoundOnSprite)
-            .Field("SoundOffSprite", &SettingScreen::SoundOffSprite);
+            .Field("SoundOffSprite", &SettingScreen::SoundOffSprite)
+            .Field("LanguageText", &SettingScreen::LanguageText);
     });
     r.Register<SoundButton>("SoundButton", [](bl::FieldSet<SoundButton>& f) {
         f.Field("img", &SoundButton::img)
@@ -98,6 +99,8 @@ void RegisterActions() {
     UiActions::Register<SettingScreen>("SettingScreen", "OnClickVibratorButton",
                                        &SettingScreen::OnClickVibratorButton);
     UiActions::Register<SettingScreen>("SettingScreen", "OnClickClose", &SettingScreen::OnClickClose);
+    UiActions::Register<SettingScreen>("SettingScreen", "OnClickLanguageButton",
+                                       &SettingScreen::OnClickLanguageButton);
     UiActions::Register<SkipButton>("SkipButton", "OnClickSkip", &SkipButton::OnClickSkip);
     UiActions::Register<SkipButton>("SkipButton", "Hide", &SkipButton::Hide);
     UiActions::Register<SuccScreen>("SuccScreen", "ClickCollect", &SuccScreen::ClickCollect);

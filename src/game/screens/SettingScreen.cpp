@@ -3,10 +3,13 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "game/analytics/GAWrapper.h"
 #include "game/core/Game.h"
+#include "game/core/GameLanguage.h"
 #include "game/core/GamePlay.h"
 #include "game/core/User.h"
 #include "game/driving/AudioManager.h"
@@ -39,6 +42,7 @@ void SettingScreen::OnEnable() {
 void SettingScreen::Refresh() {
     UpdateVibratorButton();
     UpdateSoundButton();
+    UpdateLanguageButton();
     User& user = GGame::Game::User();
     // At the end of the state: the switch shows where it stands, without sliding.
     if (VibratorAnim) VibratorAnim->Play(StateFor(user.VibratorEnable.Value()), 0, 1);
@@ -88,4 +92,22 @@ void SettingScreen::OnClickVibratorButton() {
 void SettingScreen::OnClickClose() {
     PlayButtonSound();
     bl::GameObject::Destroy(gameObject());
+}
+
+void SettingScreen::UpdateLanguageButton() {
+    if (!LanguageText) return;
+    const std::string chosen = GameLanguage::Chosen();
+    const bl::LanguageInfo* language = chosen.empty() ? nullptr : bl::Localization::Find(chosen);
+    // A language is named in itself, so a player who cannot read the current one
+    // still finds theirs; "System" is a caption like any other.
+    if (language)
+        LanguageText->SetText(language->Name);
+    else
+        LanguageText->SetCaptionKey("language.system");
+}
+
+void SettingScreen::OnClickLanguageButton() {
+    PlayButtonSound();
+    GameLanguage::Choose(GameLanguage::NextChoice(GameLanguage::Chosen()));
+    UpdateLanguageButton();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The settings screen (under the screen manager's Top layer): the sound and the
-// vibration switches, each with an "On"/"Off" animator and a picture.
+// vibration switches, each with an "On"/"Off" animator and a picture, and the
+// language button, which steps through "System" and every language by its own name.
 #include <memory>
 
 #include "engine/core/Behaviour.h"
@@ -9,6 +10,7 @@
 namespace bl {
 class Animator;
 class Image;
+class Text;
 class Texture;
 } // namespace bl
 
@@ -24,6 +26,7 @@ public:
     bl::Ref<bl::Image> SoundImage;
     std::shared_ptr<bl::Texture> SoundOnSprite;
     std::shared_ptr<bl::Texture> SoundOffSprite;
+    bl::Ref<bl::Text> LanguageText;
 
     void UpdateVibratorButton();
     void UpdateSoundButton();
@@ -32,6 +35,8 @@ public:
     void OnClickSoundButton();
     void OnClickVibratorButton();
     void OnClickClose();
+    void OnClickLanguageButton();
+    void UpdateLanguageButton();
 
 protected:
     void Start() override;

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/i18n/Localization.h"
 #include "engine/scene/SceneFormat.h"
 #include "engine/store/PersistentStore.h"
 #include "engine/tween/Tween.h"
@@ -171,7 +172,7 @@ void ShopScreen::RefreshBuyBtn() {
     }
     if (unavailable) unavailable->SetActive(!affordable);
     if (p < int(BtnBuyCostTexts.size()) && BtnBuyCostTexts[p])
-        BtnBuyCostTexts[p]->SetText(std::to_string(price));
+        BtnBuyCostTexts[p]->SetText(bl::Localization::Number(price));
     m_currBuyCost = price;
     RefreshSlotPrices();
 }
@@ -189,7 +190,7 @@ void ShopScreen::ExplainLocked() {
     PlaySound("Button_01");
     const int price = m_currPage == 0 ? PriceFor(Page1Costs, Page1BuyCount.Value())
                                       : PriceFor(Page2Costs, Page2BuyCount.Value());
-    ToastMessage::Instance().showToastOnUiThread(fmt::format(HowToUnlockText, price));
+    ToastMessage::Instance().showToastOnUiThread(bl::Localization::Format(HowToUnlockText, price));
     if (m_currPage < int(BtnBuys.size()) && BtnBuys[m_currPage])
         if (auto* nudge = BtnBuys[m_currPage]->gameObject()->GetComponent<bl::Animation>()) nudge->Play();
 }
@@ -231,7 +232,7 @@ void ShopScreen::OnClick1000Buy() {
 
 void ShopScreen::OnClickBuyUnavailable() {
     PlaySound("Button_01");
-    ToastMessage::Instance().showToastOnUiThread(NotEnoughCoinsText);
+    ToastMessage::Instance().showToastOnUiThread(bl::Localization::Text(NotEnoughCoinsText));
 }
 
 void ShopScreen::Buy(int page) {
@@ -240,7 +241,7 @@ void ShopScreen::Buy(int page) {
     if (user.Coins.Value() < m_currBuyCost) {
         // The button is not interactable then; a call that gets here anyway says so
         // and changes nothing.
-        ToastMessage::Instance().showToastOnUiThread(NotEnoughCoinsText);
+        ToastMessage::Instance().showToastOnUiThread(bl::Localization::Text(NotEnoughCoinsText));
         return;
     }
     std::vector<bl::Ref<CarSkinItemUI>> candidates;
@@ -342,7 +343,7 @@ void ShopScreen::SayWhenItDrives() {
     // Back to the bus on the road: nothing changes, nothing to say.
     const GamePlay* game = GamePlay::Instance();
     if (game && GGame::Game::User().CarSkin.Value() == game->DrivenBusSkin()) return;
-    ToastMessage::Instance().showToastOnUiThread(TakesEffectText);
+    ToastMessage::Instance().showToastOnUiThread(bl::Localization::Text(TakesEffectText));
 }
 
 void ShopScreen::FinishRoll() {

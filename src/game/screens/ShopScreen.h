@@ -49,7 +49,7 @@ public:
     // bus of a level is made when the level loads.
     std::string TakesEffectText = "You drive this bus from the next level.";
     // Said when a locked slot is tapped; {} is the page's price.
-    static constexpr const char* HowToUnlockText = "RANDOM unlocks one of the locked buses for {} coins";
+    static constexpr const char* HowToUnlockText = "RANDOM unlocks one of the locked buses for {0} coins";
 
     bl::Ref<bl::Transform> Camera;  // showroom camera; only its local x is animated
     bl::Ref<bl::Transform> CarRoot; // parent of the showroom model

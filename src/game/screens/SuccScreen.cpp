@@ -2,6 +2,7 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include "engine/i18n/Localization.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Image.h"
@@ -13,7 +14,7 @@
 void SuccScreen::Start() {
     if (LevelText)
         if (GamePlay* game = GamePlay::Instance())
-            LevelText->SetText(fmt::format("LEVEL {0}", game->CurrentLevel()));
+            LevelText->SetText(bl::Localization::Format("LEVEL {0}", game->CurrentLevel()));
     if (Emoji && !EmojiSprites.empty()) Emoji->Sprite = RandomTools::PickRandomOne(EmojiSprites);
 }
 

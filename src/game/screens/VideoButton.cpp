@@ -4,6 +4,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Time.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/ads/Ads.h"
@@ -46,10 +47,11 @@ void VideoButton::Apply(bool enable) {
 void VideoButton::OnPointerClick(const bl::PointerEventData&) {
     // The button itself ignores a tap while it is dead; a live one is the screen's.
     if (m_enable) return;
-    if (!NotReadyText.empty()) ToastMessage::Instance().showToastOnUiThread(NotReadyText);
+    if (!NotReadyText.empty())
+        ToastMessage::Instance().showToastOnUiThread(bl::Localization::Text(NotReadyText));
     bl::InvokeAll(OnClickNotReady);
 }
 
 void VideoButton::SetNum(int num) {
-    if (NumText) NumText->SetText("+" + std::to_string(num));
+    if (NumText) NumText->SetText("+" + bl::Localization::Number(num));
 }

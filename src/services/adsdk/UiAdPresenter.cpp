@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -179,10 +180,12 @@ void UiAdPresenter::Build() {
     const Vec2 topLeft{0, 1};
     RectTransform* badge = MakeRect("Badge", card, topLeft, topLeft, topLeft, {48, 28}, {28, -28});
     AddImage(badge, kBadge, ImageShape::RoundedRectangle, 6);
-    AddText(Stretch("Text", badge), "Ad", 17, kInk, TextAnchor::MiddleCenter, FontStyle::Bold);
+    AddText(Stretch("Text", badge), "Ad", 17, kInk, TextAnchor::MiddleCenter, FontStyle::Bold)
+        ->SetCaptionKey("Ad");
 
     RectTransform* title = MakeRect("Title", card, topLeft, topLeft, topLeft, {420, 40}, {90, -22});
     m_title = AddText(title, "Advertisement", 28, kInk, TextAnchor::MiddleLeft, FontStyle::Bold);
+    m_title->SetCaptionKey("Advertisement");
 
     RectTransform* network = MakeRect("Network", card, topLeft, topLeft, topLeft, {584, 26}, {28, -70});
     m_network = AddText(network, "", 17, kMuted, TextAnchor::MiddleLeft);
@@ -224,7 +227,8 @@ void UiAdPresenter::Build() {
     auto* ctaImg = AddImage(cta, Color(0.13f, 0.66f, 0.30f, 1), ImageShape::RoundedRectangle);
     ctaImg->Corners = CornerStyle::Rounded;
     m_cta = MakeButton(ctaImg);
-    AddText(Stretch("Text", cta), "Install", 22, kWhite, TextAnchor::MiddleCenter, FontStyle::Bold);
+    AddText(Stretch("Text", cta), "Install", 22, kWhite, TextAnchor::MiddleCenter, FontStyle::Bold)
+        ->SetCaptionKey("Install");
 
     // The close button sits on the card's top-right corner: a dark disc with a
     // light rim, readable over the card and over the backdrop alike.
@@ -313,6 +317,7 @@ void UiAdPresenter::BuildBanner(AdId id, BannerEntry& entry) {
     AddImage(badge, kBadge, ImageShape::RoundedRectangle, 4);
     entry.BadgeText =
         AddText(Stretch("Text", badge), "Ad", 12, kInk, TextAnchor::MiddleCenter, FontStyle::Bold);
+    entry.BadgeText->SetCaptionKey("Ad");
     entry.Badge = badge;
 
     RectTransform* label = Stretch("Label", strip);
@@ -330,6 +335,7 @@ void UiAdPresenter::BuildBanner(AdId id, BannerEntry& entry) {
     ctaImg->Corners = CornerStyle::Rounded;
     entry.CtaText =
         AddText(Stretch("Text", cta), "Open", 14, kWhite, TextAnchor::MiddleCenter, FontStyle::Bold);
+    entry.CtaText->SetCaptionKey("Open");
     entry.CtaRect = cta;
 
     entry.Object = strip->gameObject();
@@ -393,9 +399,10 @@ void UiAdPresenter::Refresh() {
         if (seconds != m_shownSeconds && m_countdown) {
             m_shownSeconds = seconds;
             if (rewarded && m_times.RewardAfter > 0)
-                m_countdown->SetText(seconds > 0 ? "Reward in " + std::to_string(seconds) : "Reward granted");
+                m_countdown->SetText(seconds > 0 ? Localization::Format("Reward in {0}", seconds)
+                                                 : std::string(Localization::Text("Reward granted")));
             else
-                m_countdown->SetText(seconds > 0 ? "Close in " + std::to_string(seconds) : "");
+                m_countdown->SetText(seconds > 0 ? Localization::Format("Close in {0}", seconds) : "");
         }
     }
 

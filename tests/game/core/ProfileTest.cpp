@@ -58,7 +58,8 @@ TEST_F(ProfileTest, FreshInstallHoldsDefaultsAndStoresEveryKey) {
         EXPECT_EQ(Store().GetInt(key, INT_MIN), value) << key;
     EXPECT_TRUE(Store().Has("UserName"));
     EXPECT_EQ(Store().GetString("UserName", "absent"), "");
-    EXPECT_EQ(Store().Size(), ints.size() + 1);
+    EXPECT_EQ(Store().GetString("Language", "absent"), "") << "follows the system's language";
+    EXPECT_EQ(Store().Size(), ints.size() + 2);
 }
 
 TEST_F(ProfileTest, StoredProfileLoadsAndInitRereadsTheStore) {

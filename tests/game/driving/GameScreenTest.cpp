@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdBase.h"
@@ -298,6 +299,10 @@ TEST_F(HudTest, LabelsAndTheViewIcon) {
     auto* level = hud->LevelText.Get();
     EXPECT_EQ(level->Content, "LEVEL 1");
     hud->SetLevel(12);
+    EXPECT_EQ(level->Content, "LEVEL 12");
+    bl::Localization::SetLanguage("ru"); // from the settings screen over the HUD
+    EXPECT_EQ(level->Content, "УРОВЕНЬ 12");
+    bl::Localization::SetLanguage("en");
     EXPECT_EQ(level->Content, "LEVEL 12");
     hud->SpeedText->SetText("99");
     Frames(1);

@@ -1,5 +1,6 @@
 #include "game/screens/CoinUI.h"
 #include "RewardsFixture.h"
+#include "engine/i18n/Localization.h"
 
 namespace screens_test {
 namespace {
@@ -7,7 +8,8 @@ namespace {
 class CoinUITest : public RewardsFixture {};
 
 TEST_F(CoinUITest, NumberWidthGrowsWithTheDigits) {
-    const std::vector<std::pair<int, float>> cases = {{0, 160}, {9, 160}, {10, 180}, {999, 200}, {1000, 220}};
+    // A group separator takes room like a digit: "1,000" is five wide.
+    const std::vector<std::pair<int, float>> cases = {{0, 160}, {9, 160}, {10, 180}, {999, 200}, {1000, 240}};
     for (auto [num, width] : cases)
         EXPECT_EQ(CoinUI::NumWidth(num), width) << num;
 
@@ -16,8 +18,8 @@ TEST_F(CoinUITest, NumberWidthGrowsWithTheDigits) {
     ASSERT_TRUE(wallet && wallet->CoinNum && wallet->Icon);
     wallet->SetNum(1000);
     auto* rt = dynamic_cast<bl::RectTransform*>(wallet->CoinNum->gameObject()->transform());
-    EXPECT_EQ(wallet->CoinNum->Content, "1000");
-    EXPECT_EQ(rt->SizeDelta().x, 220);
+    EXPECT_EQ(wallet->CoinNum->Content, "1,000");
+    EXPECT_EQ(rt->SizeDelta().x, 240);
     const float height = rt->SizeDelta().y;
     wallet->SetNum(9);
     EXPECT_EQ(rt->SizeDelta().x, 160);
@@ -31,7 +33,10 @@ TEST_F(CoinUITest, FollowsTheBalanceUntilDestroyed) {
     Frame();
     EXPECT_EQ(wallet->CoinNum->Content, "40");
     GGame::Game::User().Coins.SetValue(1234);
-    EXPECT_EQ(wallet->CoinNum->Content, "1234");
+    EXPECT_EQ(wallet->CoinNum->Content, "1,234");
+    bl::Localization::SetLanguage("de");
+    EXPECT_EQ(wallet->CoinNum->Content, "1.234") << "regrouped in the new language";
+    bl::Localization::SetLanguage("en");
     const size_t listeners = GGame::Game::User().Coins.onChanged.Count();
     bl::GameObject::Destroy(go);
     Frame();

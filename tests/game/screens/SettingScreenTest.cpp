@@ -2,8 +2,11 @@
 #include "RewardsFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/i18n/Localization.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/core/GameLanguage.h"
 #include "game/screens/SoundButton.h"
 #include "game/screens/ToastMessage.h"
 #include "game/screens/VibratorButton.h"
@@ -16,6 +19,8 @@ class SettingScreenTest : public RewardsFixture {
 protected:
     void TearDown() override {
         bl::AudioSystem::SetMasterVolume(1);
+        bl::Localization::SetSystemLanguages("");
+        bl::Localization::SetLanguage(bl::Localization::kEnglish);
         RewardsFixture::TearDown();
     }
     SettingScreen* Open() {
@@ -60,6 +65,43 @@ TEST_F(SettingScreenTest, SwitchesPersistAndShowTheirState) {
     EXPECT_FLOAT_EQ(s->SoundAnim->NormalizedTime(), 1);
     Frame();
     EXPECT_FLOAT_EQ(knobX("Sound"), -30);
+}
+
+TEST_F(SettingScreenTest, LanguageButtonChangesTheCaptionsAtOnce) {
+    bl::Localization::SetSystemLanguages("fr-FR");
+    GameLanguage::Apply();
+    SettingScreen* s = Open();
+    ASSERT_TRUE(s && s->LanguageText);
+    auto text = [&](const char* path) {
+        return Child(s->gameObject(), std::string("Safe/Panel/") + path)->GetComponent<bl::Text>()->Content;
+    };
+    EXPECT_EQ(text("Ribbon/Title"), "PARAMÈTRES") << "the system's language";
+    EXPECT_EQ(s->LanguageText->Content, "Système");
+
+    // System, English, العربية, Deutsch: languages by tag, each named in itself.
+    for (int i = 0; i < 3; ++i)
+        Tap(Child(s->gameObject(), "Safe/Panel/Language/Button"));
+    EXPECT_EQ(GameLanguage::Chosen(), "de");
+    EXPECT_EQ(text("Ribbon/Title"), "EINSTELLUNGEN");
+    EXPECT_EQ(text("Sound/Label"), "Ton");
+    EXPECT_EQ(text("Language/Label"), "Sprache");
+    EXPECT_EQ(s->LanguageText->Content, "Deutsch");
+
+    GGame::Game::Reset(); // a restart reads the choice from the store
+    EXPECT_EQ(GGame::Game::User().Language.Value(), "de");
+    bl::Localization::SetLanguage("en");
+    GameLanguage::Apply();
+    EXPECT_EQ(text("Ribbon/Title"), "EINSTELLUNGEN");
+
+    // Round the cycle (the pseudo-language is not offered) back to the system's.
+    int taps = 0;
+    do {
+        Tap(Child(s->gameObject(), "Safe/Panel/Language/Button"));
+        ASSERT_NE(GameLanguage::Chosen(), "qps");
+    } while (!GameLanguage::Chosen().empty() && ++taps < 20);
+    EXPECT_EQ(GameLanguage::Chosen(), "");
+    EXPECT_EQ(text("Ribbon/Title"), "PARAMÈTRES");
+    EXPECT_EQ(s->LanguageText->Content, "Système");
 }
 
 TEST_F(SettingScreenTest, SoundToggleOnlyFlipsAFullOrSilentVolume) {

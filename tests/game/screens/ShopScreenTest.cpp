@@ -13,6 +13,7 @@
 #include "ShopFixture.h"
 #include "engine/anim/Animation.h"
 #include "engine/core/Paths.h"
+#include "engine/i18n/Localization.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/Button.h"
@@ -68,14 +69,15 @@ TEST_F(ShopScreenTest, PricesGrowWithThePagesPurchasesAndHoldAtTheNinthEntry) {
         shop->Page2BuyCount.SetValue(c.count);
         shop->SetPage(0);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page1Costs[c.index]) << "page 1, count " << c.count;
+        // Prices are written in the language's digit grouping ("1,000" in English).
         EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy1/Cost"),
-                  std::to_string(shop->Page1Costs[c.index]));
+                  bl::Localization::Number(shop->Page1Costs[c.index]));
         shop->OnClickNextPage();
         Frames(20);
         EXPECT_EQ(shop->CurrentPage(), 1);
         EXPECT_EQ(shop->CurrentBuyCost(), shop->Page2Costs[c.index]) << "page 2, count " << c.count;
         EXPECT_EQ(TextOf(shop->gameObject(), "Safe/Body/BtnBuy2/Cost"),
-                  std::to_string(shop->Page2Costs[c.index]));
+                  bl::Localization::Number(shop->Page2Costs[c.index]));
         EXPECT_FALSE(Shown(shop->gameObject(), "Safe/Body/BtnBuy1"));
         shop->OnClickLastPage();
         Frames(20);
@@ -274,7 +276,7 @@ TEST_F(ShopScreenTest, LockedSlotsShowTheirPagesPriceAndATapOnOneSaysHowItIsWon)
             SCOPED_TRACE(::testing::Message() << "page " << page << " slot " << slot);
             ASSERT_TRUE(tagOf(page, slot)->ActiveSelf());
             EXPECT_EQ(Slot(shop, page, slot)->PriceText->Content,
-                      std::to_string(page == 0 ? shop->Page1Costs[0] : shop->Page2Costs[0]));
+                      bl::Localization::Number(page == 0 ? shop->Page1Costs[0] : shop->Page2Costs[0]));
         }
 
     GameObject* buy = Child(shop->gameObject(), "Safe/Body/BtnBuy1");
