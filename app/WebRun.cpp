@@ -10,6 +10,7 @@
 #include "App.h"
 #include "GameRun.h"
 #include "engine/core/Engine.h"
+#include "engine/i18n/Localization.h"
 #include "engine/platform/WebPlatform.h"
 #include "engine/render/GlesRenderer.h"
 #include "engine/render/RenderSystem.h"
@@ -95,10 +96,13 @@ EMSCRIPTEN_KEEPALIVE const char* busline_status() {
         coins = GGame::Game::User().Coins.Value();
         if (game->Bus && game->Bus->Vehicle) speed = game->Bus->Vehicle->SpeedKmh();
     }
-    char buf[160];
+    // The language is the tag of one of the shipped tables (en, pt-BR, zh-Hans): nothing
+    // in it needs escaping.
+    char buf[200];
     std::snprintf(buf, sizeof buf,
-                  "{\"level\":%d,\"gameState\":\"%s\",\"hearts\":%d,\"coins\":%d,\"speedKmh\":%.2f}", level,
-                  state, hearts, coins, speed);
+                  "{\"level\":%d,\"gameState\":\"%s\",\"hearts\":%d,\"coins\":%d,\"speedKmh\":%.2f,"
+                  "\"language\":\"%s\"}",
+                  level, state, hearts, coins, speed, bl::Localization::Language().c_str());
     json = buf;
     return json.c_str();
 }

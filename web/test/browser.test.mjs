@@ -105,6 +105,30 @@ test('URL parameters become the command line, numbers only', { timeout: 60_000 }
   }
 });
 
+test('the captions follow the browser\'s preferred languages; one the game lacks gives English', { timeout: 2 * BOOT_MS + 60_000 }, async () => {
+  const cases = [
+    [['ja-JP', 'en-US'], 'ja'],
+    [['pt-BR', 'pt'], 'pt-BR'],
+    [['xx-YY'], 'en'],
+  ];
+  for (const [languages, expected] of cases) {
+    const game = await OpenGame(chrome.browser, server.url, '', (page) =>
+      page.evaluateOnNewDocument((list) => {
+        Object.defineProperty(navigator, 'languages', { get: () => list });
+        Object.defineProperty(navigator, 'language', { get: () => list[0] });
+      }, languages));
+    try {
+      const status = await WaitForStatus(game.page, Playing, BOOT_MS, 'the game to run a level');
+      assert.deepEqual(await game.page.evaluate(() => window.busline.arguments.slice(-2)),
+        ['--system-languages', languages.join(',')], 'the page hands its languages to the game');
+      assert.equal(status.language, expected, `captions for ${languages.join(',')}`);
+      AssertClean(game);
+    } finally {
+      await game.page.close();
+    }
+  }
+});
+
 test('a phone held upright is asked to turn; in landscape the game shows', { timeout: 60_000 }, async () => {
   const page = await chrome.browser.newPage();
   try {
