@@ -130,8 +130,17 @@ Vec3 Transform::LossyScale() const {
 Vec3 Transform::TransformPoint(const Vec3& p) const {
     return Vec3(LocalToWorldMatrix() * Vec4(p, 1.0f));
 }
+const Mat4& Transform::WorldToLocalMatrix() const {
+    // Every world change takes a new version, so an inverse taken at this version
+    // is still the inverse of the current matrix.
+    if (m_inverseVersion != m_version) {
+        m_inverse = glm::inverse(LocalToWorldMatrix());
+        m_inverseVersion = m_version;
+    }
+    return m_inverse;
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    return Vec3(glm::inverse(LocalToWorldMatrix()) * Vec4(p, 1.0f));
+    return Vec3(WorldToLocalMatrix() * Vec4(p, 1.0f));
 }
 Vec3 Transform::TransformVector(const Vec3& v) const {
     return Vec3(LocalToWorldMatrix() * Vec4(v, 0.0f));

@@ -41,7 +41,9 @@ public:
     // Inline while clean: the render and physics steps read thousands of unmoved
     // transforms per frame.
     const Mat4& LocalToWorldMatrix() const { return m_worldDirty ? UpdateWorld() : m_world; }
-    Mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+    // Kept until this transform moves: children placed in world space (walkers on
+    // a path under a still parent) ask for it every frame.
+    const Mat4& WorldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
@@ -110,6 +112,8 @@ private:
     std::vector<Transform*> m_children;
     std::size_t m_rootSlot = 0; // place in the scene's root list while a root
     mutable Mat4 m_world{1.0f};
+    mutable Mat4 m_inverse{1.0f};
+    mutable uint64_t m_inverseVersion = 0; // never a version: no inverse yet
     mutable bool m_worldDirty = true;
     bool m_watched = false;
     uint64_t m_version = NextVersion();

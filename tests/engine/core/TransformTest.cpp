@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -30,6 +33,50 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     ExpectNear(c->transform()->Position(), {12, 0, 0});
     ExpectNear(c->transform()->Forward(), {1, 0, 0});
     ExpectNear(p->transform()->InverseTransformPoint(c->transform()->Position()), {0, 0, 1});
+}
+
+// The parent's inverse is kept between moves: every way the parent's world pose can
+// change must hand the next world-space placement a fresh one.
+TEST_F(TransformTest, PlacingInWorldSpaceFollowsEveryMoveOfTheParent) {
+    auto* g = GameObject::Create("G");
+    auto* other = GameObject::Create("Other");
+    other->transform()->SetPosition({-3, 0, 7});
+    auto* p = GameObject::Create("P", g->transform());
+    p->transform()->SetLocalPosition({4, 0, 0});
+    auto* c = GameObject::Create("C", p->transform());
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"parent moved",
+         [&] {
+             p->transform()->SetLocalPosition({4, 1, -2});
+         }},
+        {"parent turned",
+         [&] {
+             p->transform()->SetLocalEulerAngles({0, 30, 10});
+         }},
+        {"parent scaled",
+         [&] {
+             p->transform()->SetLocalScale({2, 1, 0.5f});
+         }},
+        {"grandparent moved",
+         [&] {
+             g->transform()->SetPositionAndRotation({1, 2, 3}, EulerToQuat({0, -60, 0}));
+         }},
+        {"parent reparented, local values kept",
+         [&] { p->transform()->SetParent(other->transform(), false); }},
+    };
+    const Vec3 wanted{6, 1, 2};
+    c->transform()->SetPosition(wanted);
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        move();
+        // The child went along, so the old inverse no longer places it at `wanted`.
+        EXPECT_GT(glm::length(c->transform()->Position() - wanted), 0.1f);
+        c->transform()->SetPosition(wanted);
+        ExpectNear(c->transform()->Position(), wanted);
+        const Mat4 inverse = glm::inverse(p->transform()->LocalToWorldMatrix());
+        EXPECT_EQ(p->transform()->WorldToLocalMatrix(), inverse);
+        EXPECT_EQ(p->transform()->InverseTransformPoint(wanted), Vec3(inverse * Vec4(wanted, 1.0f)));
+    }
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
