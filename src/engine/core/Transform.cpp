@@ -171,6 +171,28 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
     SetRotation(glm::quatLookAtLH(dir, up));
 }
 
+void Transform::SetPositionFacing(const Vec3& position, const Vec3& direction, const Vec3& worldUp) {
+    const Vec3 local = m_parent ? m_parent->InverseTransformPoint(position) : position;
+    const bool moved = local != m_localPosition;
+    if (moved) {
+        m_localPosition = local;
+        m_worldDirty = true; // this matrix now; the subtree is marked once, below
+    }
+    bool turned = false;
+    const Vec3 at = Position();
+    Vec3 dir = (at + direction) - at;
+    if (glm::dot(dir, dir) >= 1e-12f) {
+        dir = glm::normalize(dir);
+        Vec3 up = worldUp;
+        if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+        const Quat world = glm::quatLookAtLH(dir, up);
+        const Quat n = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+        turned = n != m_localRotation;
+        if (turned) m_localRotation = n;
+    }
+    if (moved || turned) MarkDirty();
+}
+
 Transform* Transform::Root() const {
     const Transform* t = this;
     while (t->m_parent)

@@ -53,6 +53,9 @@ public:
     void Translate(const Vec3& delta, bool worldSpace = false);
     void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
     void LookAt(const Vec3& worldTarget, const Vec3& worldUp = kUp);
+    // SetPosition(position) then LookAt(Position() + direction), to the last bit, with
+    // the subtree told of the move once (walkers on a path move and turn every frame).
+    void SetPositionFacing(const Vec3& position, const Vec3& direction, const Vec3& worldUp = kUp);
 
     // Hierarchy. SetParent keeps the world pose by default, like designers expect
     // when dragging an object under another; pass false to keep the local values.

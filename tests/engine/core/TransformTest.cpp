@@ -79,6 +79,57 @@ TEST_F(TransformTest, PlacingInWorldSpaceFollowsEveryMoveOfTheParent) {
     }
 }
 
+// SetPositionFacing stands for SetPosition then LookAt(Position() + direction): the
+// same local values to the bit, under a turned and scaled parent or none, and the
+// children follow whether it only moves, only turns or does neither.
+TEST_F(TransformTest, SetPositionFacingIsSetPositionThenLookAt) {
+    auto* parent = GameObject::Create("Parent");
+    parent->transform()->SetPositionAndRotation({3, 1, -2}, EulerToQuat({0, 35, 5}));
+    parent->transform()->SetLocalScale({1.5f, 1, 0.75f});
+    const struct {
+        const char* what;
+        bool underParent;
+        Vec3 position, direction;
+    } cases[] = {
+        {"walking, under a parent", true, {10.3f, 0.2f, -4.7f}, {0.6f, 0, 0.8f}},
+        {"walking, at the root", false, {-7.1f, 0, 2.9f}, {-0.3f, 0.1f, 0.95f}},
+        {"turning on the spot", true, {1, 0, 1}, {1, 0, 0}},
+        {"facing straight up", true, {2, 0, 2}, {0, 1, 0}},
+        {"no direction: only moves", true, {4, 0, 4}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform* under = c.underParent ? parent->transform() : nullptr;
+        auto* a = GameObject::Create("A", under);
+        auto* b = GameObject::Create("B", under);
+        auto* childOfB = GameObject::Create("Limb", b->transform());
+        childOfB->transform()->SetLocalPosition({0, 1, 0.5f});
+        for (Transform* t : {a->transform(), b->transform()})
+            t->SetPositionAndRotation({1, 0, 1}, EulerToQuat({0, 10, 0}));
+        const Vec3 limbBefore = childOfB->transform()->Position();
+        const uint64_t versionBefore = childOfB->transform()->Version();
+
+        a->transform()->SetPosition(c.position);
+        a->transform()->LookAt(a->transform()->Position() + c.direction);
+        b->transform()->SetPositionFacing(c.position, c.direction);
+
+        EXPECT_EQ(b->transform()->LocalPosition(), a->transform()->LocalPosition());
+        EXPECT_EQ(b->transform()->LocalRotation(), a->transform()->LocalRotation());
+        EXPECT_EQ(b->transform()->LocalToWorldMatrix(), a->transform()->LocalToWorldMatrix());
+        EXPECT_NE(childOfB->transform()->Version(), versionBefore);
+        ExpectNear(childOfB->transform()->Position(), b->transform()->TransformPoint({0, 1, 0.5f}));
+        if (c.position != Vec3(1, 0, 1)) {
+            EXPECT_NE(childOfB->transform()->Position(), limbBefore);
+        }
+    }
+    // The pose it already has is no move.
+    auto* still = GameObject::Create("Still", parent->transform());
+    still->transform()->SetPositionFacing({5, 0, 5}, {0, 0, 1});
+    const uint64_t version = still->transform()->Version();
+    still->transform()->SetPositionFacing({5, 0, 5}, {0, 0, 1});
+    EXPECT_EQ(still->transform()->Version(), version);
+}
+
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
     auto* p = GameObject::Create("P");
     p->transform()->SetPosition({5, 1, 0});
