@@ -169,8 +169,17 @@ VirtualCamera* CameraSystem::Live() const {
 }
 
 void CameraSystem::LateFrame() {
-    for (size_t i = 0; i < m_cameras.size(); ++i)
-        m_cameras[i]->UpdateState(m_dt);
+    // An idle camera on a dolly is left where it last stood: its pose follows from its
+    // path, its place on it and its look-at target alone (no damping carried from frame
+    // to frame), so it is worked out in the frame it goes live, before the brains read
+    // it. A path riding on a moving object is rebuilt for every evaluation, and that
+    // rebuild was most of the cameras' work. Other cameras carry state or are cheap.
+    const VirtualCamera* live = Live();
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        VirtualCamera* c = m_cameras[i];
+        if (c != live && c->body == CameraBody::TrackedDolly && c->path) continue;
+        c->UpdateState(m_dt);
+    }
     for (size_t i = 0; i < m_brains.size(); ++i)
         m_brains[i]->UpdateBrain(m_dt, m_unscaledDt);
 }

@@ -47,7 +47,9 @@ public:
     float fieldOfView = 60;
     float orthographicSize = 5;
 
-    // The pose computed this frame (valid after the camera system's update).
+    // The pose computed this frame (valid after the camera system's update). An idle
+    // dolly camera is not updated: its pose and its object's transform stay as they
+    // were when it was last live.
     const CameraPose& State() const { return m_state; }
     // Recomputes the pose now (the camera system calls it once per frame).
     void UpdateState(float deltaTime);

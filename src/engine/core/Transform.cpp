@@ -130,8 +130,17 @@ Vec3 Transform::LossyScale() const {
 Vec3 Transform::TransformPoint(const Vec3& p) const {
     return Vec3(LocalToWorldMatrix() * Vec4(p, 1.0f));
 }
+const Mat4& Transform::WorldToLocalMatrix() const {
+    // Every world change takes a new version, so an inverse taken at this version
+    // is still the inverse of the current matrix.
+    if (m_inverseVersion != m_version) {
+        m_inverse = glm::inverse(LocalToWorldMatrix());
+        m_inverseVersion = m_version;
+    }
+    return m_inverse;
+}
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
-    return Vec3(glm::inverse(LocalToWorldMatrix()) * Vec4(p, 1.0f));
+    return Vec3(WorldToLocalMatrix() * Vec4(p, 1.0f));
 }
 Vec3 Transform::TransformVector(const Vec3& v) const {
     return Vec3(LocalToWorldMatrix() * Vec4(v, 0.0f));
@@ -160,6 +169,28 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
     if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
     // quatLookAtLH points +Z at dir with a right-handed result in our +Z-forward frame.
     SetRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::SetPositionFacing(const Vec3& position, const Vec3& direction, const Vec3& worldUp) {
+    const Vec3 local = m_parent ? m_parent->InverseTransformPoint(position) : position;
+    const bool moved = local != m_localPosition;
+    if (moved) {
+        m_localPosition = local;
+        m_worldDirty = true; // this matrix now; the subtree is marked once, below
+    }
+    bool turned = false;
+    const Vec3 at = Position();
+    Vec3 dir = (at + direction) - at;
+    if (glm::dot(dir, dir) >= 1e-12f) {
+        dir = glm::normalize(dir);
+        Vec3 up = worldUp;
+        if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = Vec3(0, 0, 1);
+        const Quat world = glm::quatLookAtLH(dir, up);
+        const Quat n = glm::normalize(m_parent ? glm::inverse(m_parent->Rotation()) * world : world);
+        turned = n != m_localRotation;
+        if (turned) m_localRotation = n;
+    }
+    if (moved || turned) MarkDirty();
 }
 
 Transform* Transform::Root() const {

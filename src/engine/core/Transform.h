@@ -41,7 +41,9 @@ public:
     // Inline while clean: the render and physics steps read thousands of unmoved
     // transforms per frame.
     const Mat4& LocalToWorldMatrix() const { return m_worldDirty ? UpdateWorld() : m_world; }
-    Mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+    // Kept until this transform moves: children placed in world space (walkers on
+    // a path under a still parent) ask for it every frame.
+    const Mat4& WorldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
@@ -51,6 +53,9 @@ public:
     void Translate(const Vec3& delta, bool worldSpace = false);
     void Rotate(const Vec3& eulerDegrees, bool worldSpace = false);
     void LookAt(const Vec3& worldTarget, const Vec3& worldUp = kUp);
+    // SetPosition(position) then LookAt(Position() + direction), to the last bit, with
+    // the subtree told of the move once (walkers on a path move and turn every frame).
+    void SetPositionFacing(const Vec3& position, const Vec3& direction, const Vec3& worldUp = kUp);
 
     // Hierarchy. SetParent keeps the world pose by default, like designers expect
     // when dragging an object under another; pass false to keep the local values.
@@ -110,6 +115,8 @@ private:
     std::vector<Transform*> m_children;
     std::size_t m_rootSlot = 0; // place in the scene's root list while a root
     mutable Mat4 m_world{1.0f};
+    mutable Mat4 m_inverse{1.0f};
+    mutable uint64_t m_inverseVersion = 0; // never a version: no inverse yet
     mutable bool m_worldDirty = true;
     bool m_watched = false;
     uint64_t m_version = NextVersion();

@@ -30,6 +30,16 @@ MeshPtr PrimitiveMesh(std::string_view primitive, const Vec3& size) {
     else if (primitive == "Quad")
         m = MeshBuilder::Quad(size.x, size.y);
     if (m) cache[key] = m;
+    // A renderer read from a file gets its primitive before its size (fields in name
+    // order, copies in the order they are declared), so each one builds the unit-size
+    // mesh first and drops it at once: keeping that one mesh per primitive alive saves
+    // a build per renderer at load (a sphere is 400 vertices).
+    // Never destroyed: a mesh released after the GPU queue's own static is gone would
+    // reach for it.
+    if (m && size == Vec3(1.0f)) {
+        static auto* unitMeshes = new std::map<std::string, MeshPtr, std::less<>>;
+        (*unitMeshes)[std::string(primitive)] = m;
+    }
     return m;
 }
 

@@ -42,8 +42,7 @@ void PathFollower::Apply() {
     }
     Vec3 position, tangent;
     spline->EvaluateAtDistance(m_distance, position, tangent);
-    self->SetPosition(position);
-    self->LookAt(self->Position() + tangent * (speed < 0 ? -1.0f : 1.0f));
+    self->SetPositionFacing(position, tangent * (speed < 0 ? -1.0f : 1.0f));
 }
 
 } // namespace bl

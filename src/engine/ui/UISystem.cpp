@@ -116,13 +116,19 @@ uint8_t UISystem::RoleOf(Component& c) {
     // A HUD walk meets the same few component types again and again; dynamic_cast
     // answers each by walking (and string-comparing) the type's bases.
     const std::type_info* type = &typeid(c);
+    TypeRole& slot = m_roleSlots[(reinterpret_cast<std::uintptr_t>(type) >> 4) % kRoleSlots];
+    if (slot.Type == type) return slot.Role;
     for (const TypeRole& r : m_roles)
-        if (r.Type == type) return r.Role;
+        if (r.Type == type) {
+            slot = r;
+            return r.Role;
+        }
     uint8_t role = 0;
     if (dynamic_cast<CanvasGroup*>(&c)) role |= kRoleGroup;
     if (dynamic_cast<Graphic*>(&c)) role |= kRoleGraphic;
     if (dynamic_cast<Mask*>(&c)) role |= kRoleMask;
     m_roles.push_back({type, role});
+    slot = m_roles.back();
     return role;
 }
 

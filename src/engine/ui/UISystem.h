@@ -5,6 +5,7 @@
 // drawer, to add every canvas's graphics on top of the scene (ascending canvas
 // sorting order, then hierarchy order), honouring CanvasGroup alpha and Mask clips.
 // The graphic list and batch memory are reused, so a steady frame allocates nothing.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -102,6 +103,10 @@ private:
     std::vector<Graphic*> m_fading;
     std::vector<Graphic*> m_fadeScratch;
     std::vector<TypeRole> m_roles;
+    // The last type seen in each slot (by its type_info's address): most lookups end
+    // here instead of scanning every type met so far.
+    static constexpr std::size_t kRoleSlots = 64;
+    std::array<TypeRole, kRoleSlots> m_roleSlots{};
     int m_overrideW = 0, m_overrideH = 0;
     int m_lastDrawCalls = 0;
     int m_lastGraphics = 0;

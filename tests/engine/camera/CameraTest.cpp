@@ -195,6 +195,36 @@ TEST_F(CameraTest, DollySitsAtStartMiddleAndEndOfItsPath) {
     EXPECT_NEAR(cam->State().position.x, 30.0f, 0.05f);
 }
 
+// An idle dolly camera is brought up to date only when it goes live: in that frame
+// the view is where its path has moved to, not where it stood when last updated.
+TEST_F(CameraTest, AnIdleDollyGoingLiveShowsItsPathWhereItIsNow) {
+    MakeCam("A", {0, 0, 0}, 10);
+    auto* pathGo = GameObject::Create("Path");
+    auto* path = pathGo->AddComponent<SmoothPath>();
+    path->waypoints = {{{0, 0, 0}, 0}, {{5, 1, 0}, 0}, {{10, 0, 5}, 0}};
+    auto* dolly = MakeCam("Dolly", {0, 0, 0}, 1);
+    dolly->body = CameraBody::TrackedDolly;
+    dolly->path = path;
+    dolly->pathPosition = 0.25f;
+    auto* brain = GameObject::Create("Main Camera")->AddComponent<CameraBrain>();
+    brain->defaultBlend = 0;
+    engine.Run(3, kDt);
+    for (int i = 1; i <= 30; ++i) {
+        pathGo->transform()->SetPosition({i * 0.5f, 0, -i * 0.25f});
+        engine.Step(kDt);
+    }
+    EXPECT_NEAR(brain->transform()->Position().x, 0, 1e-4) << "A is live";
+    pathGo->transform()->SetPosition({20, 3, -10});
+    dolly->pathPosition = 0.75f;
+    dolly->SetPriority(20);
+    engine.Step(kDt);
+    ASSERT_EQ(brain->ActiveCamera(), dolly);
+    const Vec3 now = path->EvaluatePosition(0.75f);
+    EXPECT_EQ(dolly->State().position, now);
+    EXPECT_EQ(brain->transform()->Position(), now);
+    EXPECT_NEAR(glm::length(dolly->transform()->Position() - now), 0, 1e-4f);
+}
+
 TEST_F(CameraTest, FollowBodyTrailsItsTarget) {
     auto* target = GameObject::Create("Bus");
     auto* cam = MakeCam("Follow", {0, 0, 0}, 10);

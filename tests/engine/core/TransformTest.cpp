@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -30,6 +33,101 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
     ExpectNear(c->transform()->Position(), {12, 0, 0});
     ExpectNear(c->transform()->Forward(), {1, 0, 0});
     ExpectNear(p->transform()->InverseTransformPoint(c->transform()->Position()), {0, 0, 1});
+}
+
+// The parent's inverse is kept between moves: every way the parent's world pose can
+// change must hand the next world-space placement a fresh one.
+TEST_F(TransformTest, PlacingInWorldSpaceFollowsEveryMoveOfTheParent) {
+    auto* g = GameObject::Create("G");
+    auto* other = GameObject::Create("Other");
+    other->transform()->SetPosition({-3, 0, 7});
+    auto* p = GameObject::Create("P", g->transform());
+    p->transform()->SetLocalPosition({4, 0, 0});
+    auto* c = GameObject::Create("C", p->transform());
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        {"parent moved",
+         [&] {
+             p->transform()->SetLocalPosition({4, 1, -2});
+         }},
+        {"parent turned",
+         [&] {
+             p->transform()->SetLocalEulerAngles({0, 30, 10});
+         }},
+        {"parent scaled",
+         [&] {
+             p->transform()->SetLocalScale({2, 1, 0.5f});
+         }},
+        {"grandparent moved",
+         [&] {
+             g->transform()->SetPositionAndRotation({1, 2, 3}, EulerToQuat({0, -60, 0}));
+         }},
+        {"parent reparented, local values kept",
+         [&] { p->transform()->SetParent(other->transform(), false); }},
+    };
+    const Vec3 wanted{6, 1, 2};
+    c->transform()->SetPosition(wanted);
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        move();
+        // The child went along, so the old inverse no longer places it at `wanted`.
+        EXPECT_GT(glm::length(c->transform()->Position() - wanted), 0.1f);
+        c->transform()->SetPosition(wanted);
+        ExpectNear(c->transform()->Position(), wanted);
+        const Mat4 inverse = glm::inverse(p->transform()->LocalToWorldMatrix());
+        EXPECT_EQ(p->transform()->WorldToLocalMatrix(), inverse);
+        EXPECT_EQ(p->transform()->InverseTransformPoint(wanted), Vec3(inverse * Vec4(wanted, 1.0f)));
+    }
+}
+
+// SetPositionFacing stands for SetPosition then LookAt(Position() + direction): the
+// same local values to the bit, under a turned and scaled parent or none, and the
+// children follow whether it only moves, only turns or does neither.
+TEST_F(TransformTest, SetPositionFacingIsSetPositionThenLookAt) {
+    auto* parent = GameObject::Create("Parent");
+    parent->transform()->SetPositionAndRotation({3, 1, -2}, EulerToQuat({0, 35, 5}));
+    parent->transform()->SetLocalScale({1.5f, 1, 0.75f});
+    const struct {
+        const char* what;
+        bool underParent;
+        Vec3 position, direction;
+    } cases[] = {
+        {"walking, under a parent", true, {10.3f, 0.2f, -4.7f}, {0.6f, 0, 0.8f}},
+        {"walking, at the root", false, {-7.1f, 0, 2.9f}, {-0.3f, 0.1f, 0.95f}},
+        {"turning on the spot", true, {1, 0, 1}, {1, 0, 0}},
+        {"facing straight up", true, {2, 0, 2}, {0, 1, 0}},
+        {"no direction: only moves", true, {4, 0, 4}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform* under = c.underParent ? parent->transform() : nullptr;
+        auto* a = GameObject::Create("A", under);
+        auto* b = GameObject::Create("B", under);
+        auto* childOfB = GameObject::Create("Limb", b->transform());
+        childOfB->transform()->SetLocalPosition({0, 1, 0.5f});
+        for (Transform* t : {a->transform(), b->transform()})
+            t->SetPositionAndRotation({1, 0, 1}, EulerToQuat({0, 10, 0}));
+        const Vec3 limbBefore = childOfB->transform()->Position();
+        const uint64_t versionBefore = childOfB->transform()->Version();
+
+        a->transform()->SetPosition(c.position);
+        a->transform()->LookAt(a->transform()->Position() + c.direction);
+        b->transform()->SetPositionFacing(c.position, c.direction);
+
+        EXPECT_EQ(b->transform()->LocalPosition(), a->transform()->LocalPosition());
+        EXPECT_EQ(b->transform()->LocalRotation(), a->transform()->LocalRotation());
+        EXPECT_EQ(b->transform()->LocalToWorldMatrix(), a->transform()->LocalToWorldMatrix());
+        EXPECT_NE(childOfB->transform()->Version(), versionBefore);
+        ExpectNear(childOfB->transform()->Position(), b->transform()->TransformPoint({0, 1, 0.5f}));
+        if (c.position != Vec3(1, 0, 1)) {
+            EXPECT_NE(childOfB->transform()->Position(), limbBefore);
+        }
+    }
+    // The pose it already has is no move.
+    auto* still = GameObject::Create("Still", parent->transform());
+    still->transform()->SetPositionFacing({5, 0, 5}, {0, 0, 1});
+    const uint64_t version = still->transform()->Version();
+    still->transform()->SetPositionFacing({5, 0, 5}, {0, 0, 1});
+    EXPECT_EQ(still->transform()->Version(), version);
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {

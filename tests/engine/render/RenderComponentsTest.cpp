@@ -378,6 +378,25 @@ TEST_F(RenderComponentsTest, PropertyBlocksArePerRendererAndMaterialIsShared) {
     EXPECT_EQ(render->CurrentRenderer().Stats().DrawCalls, 2);
 }
 
+// Every renderer read from a file passes through its primitive's unit size before its
+// own size is set; that mesh stays made, other sizes live only while in use.
+TEST_F(RenderComponentsTest, APrimitivesUnitMeshOutlivesItsRenderers) {
+    std::weak_ptr<Mesh> unit, sized;
+    {
+        auto* r = GameObject::Create("Capsule")->AddComponent<MeshRenderer>();
+        r->SetPrimitive("Capsule");
+        unit = r->Mesh();
+        r->SetSize(Vec3(2, 3, 2));
+        sized = r->Mesh();
+        EXPECT_EQ(sized.lock(), PrimitiveMesh("Capsule", Vec3(2, 3, 2)));
+        GameObject::Destroy(r->gameObject());
+    }
+    engine.Run(1);
+    EXPECT_TRUE(sized.expired());
+    ASSERT_FALSE(unit.expired());
+    EXPECT_EQ(unit.lock(), PrimitiveMesh("Capsule", Vec3(1)));
+}
+
 TEST_F(RenderComponentsTest, CameraMainScreenPointsAndRays) {
     GameObject* a = MakeCamera(Vec3(0, 2, 0));
     GameObject* b = MakeCamera(Vec3(0, 50, 0));
