@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -94,6 +95,17 @@ const TextLayoutResult* Text::Layout() {
         m_laidOut = true;
     }
     return &m_layout;
+}
+
+TextOverflow Text::Overflow() {
+    TextOverflow o;
+    const TextLayoutResult* layout = Layout();
+    if (!layout) return o;
+    const Vec2 size = rectTransform()->Rect().Size();
+    o.Width = std::max(0.0f, layout->Width - size.x);
+    if (layout->Lines.size() > 1) o.Height = std::max(0.0f, layout->Height - size.y);
+    o.MissingGlyphs = layout->MissingGlyphs;
+    return o;
 }
 
 void Text::Populate(UiDrawContext& ctx) {

@@ -302,5 +302,39 @@ TEST_F(TextComponentTest, DrawsOneQuadPerVisibleGlyphFromOneAtlas) {
     }
 }
 
+TEST_F(TextComponentTest, OverflowMeasuresTheLayoutAgainstItsRect) {
+    // Widths are in canvas units at FontSize 30; "WWWWWWWWWW" is far wider than 60.
+    struct Case {
+        const char* text;
+        Vec2 rect;
+        bool wrap, shrink;
+        bool wide, tall; // runs past the width, past the height
+        int missing;
+    } cases[] = {
+        {"OK", {400, 60}, false, false, false, false, 0},
+        {"WWWWWWWWWW", {60, 60}, false, false, true, false, 0},
+        {"WWWWWWWWWW", {60, 60}, false, true, false, false, 0},          // shrunk into it
+        {"WWWWWWWWWW", {400, 10}, false, false, false, false, 0},        // one line may stand taller
+        {"WORD WORD WORD WORD", {120, 40}, true, false, false, true, 0}, // wrapped lines below the rect
+        {"WORD WORD WORD WORD", {120, 40}, true, true, false, false, 0},
+        {"A\xEE\x80\x80" "B", {400, 60}, false, false, false, false, 1}, // a private-use char no font has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RectTransform* rt = AddRect("label", {500, 500}, c.rect);
+        auto* text = rt->gameObject()->AddComponent<Text>();
+        text->FontSize = 30;
+        text->MinSize = 4;
+        text->Wrap = c.wrap;
+        text->ShrinkToFit = c.shrink;
+        text->SetText(c.text);
+        const TextOverflow o = text->Overflow();
+        EXPECT_EQ(o.Width > 0.5f, c.wide) << o.Width;
+        EXPECT_EQ(o.Height > 0.5f, c.tall) << o.Height;
+        EXPECT_EQ(o.MissingGlyphs, c.missing);
+        EXPECT_EQ(o.Fits(0.5f), !c.wide && !c.tall && c.missing == 0);
+    }
+}
+
 } // namespace
 } // namespace bl::test
