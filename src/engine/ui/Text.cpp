@@ -67,10 +67,11 @@ Font* Text::GetFont() {
 
 bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
     const auto& o = m_laidSettings;
-    return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
-           o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize &&
-           o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize &&
-           o.Ellipsis == s.Ellipsis && o.ShrinkToFit == s.ShrinkToFit;
+    return m_laidOut && m_laidHintRevision == Font::LanguageHintRevision() && m_laidText == Content &&
+           o.FontSize == s.FontSize && o.Alignment == s.Alignment && o.Wrap == s.Wrap &&
+           o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize && o.BestFit == s.BestFit &&
+           o.MinSize == s.MinSize && o.MaxSize == s.MaxSize && o.Ellipsis == s.Ellipsis &&
+           o.ShrinkToFit == s.ShrinkToFit;
 }
 
 const TextLayoutResult* Text::Layout() {
@@ -92,6 +93,7 @@ const TextLayoutResult* Text::Layout() {
         m_layouter.Build(*font, Content, s, m_layout);
         m_laidText = Content;
         m_laidSettings = s;
+        m_laidHintRevision = Font::LanguageHintRevision();
         m_laidOut = true;
     }
     return &m_layout;

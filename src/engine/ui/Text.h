@@ -101,6 +101,7 @@ private:
     std::string m_laidText;
     TextLayoutSettings m_laidSettings;
     bool m_laidOut = false;
+    std::uint32_t m_laidHintRevision = 0; // a new language hint may pick other faces
     bool m_setByCode = false;
     std::uint32_t m_localizedRevision = 0;
 };
