@@ -14,6 +14,12 @@ the text renderer takes each character from the first face that has it; only the
 few characters a run of that script needs between its letters (spaces, digits,
 common punctuation) stay, so a run is not split to fetch a space.
 
+Han characters are drawn differently in Japan, Korea and China, so the CJK collection
+gives three faces: the Japanese and the Korean one keep only what their own string
+table (strings/ja.json, strings/ko.json) writes, and are asked first while that
+language is shown; the Simplified Chinese one keeps every CJK character and serves
+all other languages.
+
 Usage: subset_fonts.py OUT_DIR JSON_DIR_OR_FILE...
 """
 import json
@@ -26,18 +32,23 @@ from fontTools.ttLib import TTFont
 NOTO = "/usr/share/fonts/truetype/noto"
 NOTO_CJK = "/usr/share/fonts/opentype/noto"
 
-# (output name, source file, font number in a collection), in fallback order; the
-# runtime's chain (engine/text/Font.cpp) lists the same names.
+# (output name, source file, font number in a collection, language), in fallback
+# order; the runtime's chain (engine/text/Font.cpp) lists the same names. A face with a
+# language keeps the characters of that language's table only and takes nothing away
+# from the faces after it (they still serve every other language).
 def faces(weight):
     return [
-        ("NotoSans-" + weight + ".ttf", os.path.join(NOTO, "NotoSans-" + weight + ".ttf"), 0),
-        ("NotoSansArabic-" + weight + ".ttf", os.path.join(NOTO, "NotoSansArabic-" + weight + ".ttf"), 0),
-        ("NotoSansHebrew-" + weight + ".ttf", os.path.join(NOTO, "NotoSansHebrew-" + weight + ".ttf"), 0),
-        ("NotoSansDevanagari-" + weight + ".ttf", os.path.join(NOTO, "NotoSansDevanagari-" + weight + ".ttf"), 0),
-        ("NotoSansThai-" + weight + ".ttf", os.path.join(NOTO, "NotoSansThai-" + weight + ".ttf"), 0),
-        # Font number 2 of the collection is the Simplified Chinese face: its cmap maps
-        # every ideograph, kana and hangul syllable the other faces do.
-        ("NotoSansCJK-" + weight + ".otf", os.path.join(NOTO_CJK, "NotoSansCJK-" + weight + ".ttc"), 2),
+        ("NotoSans-" + weight + ".ttf", os.path.join(NOTO, "NotoSans-" + weight + ".ttf"), 0, None),
+        ("NotoSansArabic-" + weight + ".ttf", os.path.join(NOTO, "NotoSansArabic-" + weight + ".ttf"), 0, None),
+        ("NotoSansHebrew-" + weight + ".ttf", os.path.join(NOTO, "NotoSansHebrew-" + weight + ".ttf"), 0, None),
+        ("NotoSansDevanagari-" + weight + ".ttf", os.path.join(NOTO, "NotoSansDevanagari-" + weight + ".ttf"), 0,
+         None),
+        ("NotoSansThai-" + weight + ".ttf", os.path.join(NOTO, "NotoSansThai-" + weight + ".ttf"), 0, None),
+        # Font numbers 0, 1 and 2 of the collection: the Japanese, Korean and Simplified
+        # Chinese faces. Each one's cmap maps every ideograph, kana and hangul syllable.
+        ("NotoSansCJKjp-" + weight + ".otf", os.path.join(NOTO_CJK, "NotoSansCJK-" + weight + ".ttc"), 0, "ja"),
+        ("NotoSansCJKkr-" + weight + ".otf", os.path.join(NOTO_CJK, "NotoSansCJK-" + weight + ".ttc"), 1, "ko"),
+        ("NotoSansCJK-" + weight + ".otf", os.path.join(NOTO_CJK, "NotoSansCJK-" + weight + ".ttc"), 2, None),
     ]
 
 LATIN_REPERTOIRE = [(0x20, 0x24F), (0x370, 0x3FF), (0x400, 0x52F), (0x1E00, 0x1EFF), (0x2000, 0x206F),
@@ -48,6 +59,9 @@ EXTRA = ([(0x660, 0x66D), (0x6F0, 0x6F9), (0x966, 0x96F), (0xE50, 0xE59), (0x300
                            0x2019, 0x201C, 0x201D, 0x202F, 0x2009, 0x200C, 0x200D, 0x30FB, 0x30FC, 0x25CC)])
 # What every script face keeps for runs of its own script.
 RUN_COMMON = set(range(0x20, 0x40)) | {0xA0, 0x200C, 0x200D, 0x25CC}
+# ... and what a CJK face of one language keeps besides its table's characters: the
+# punctuation and full-width forms, whose shapes differ between the languages too.
+CJK_COMMON = set(range(0x3000, 0x3040)) | set(range(0xFF01, 0xFF5F)) | {0x30FB, 0x30FC}
 
 
 def ranges(rs):
@@ -85,6 +99,7 @@ def main():
         sys.exit(__doc__)
     out_dir, inputs = sys.argv[1], sys.argv[2:]
     used = ranges([(0x20, 0x7E), (0xA0, 0xFF)] + EXTRA)
+    by_language = {}  # "ja": the characters of strings/ja.json
     for path in json_files(inputs):
         try:
             with open(path, encoding="utf-8") as f:
@@ -93,17 +108,26 @@ def main():
             sys.exit("subset_fonts: %s: %s" % (path, e))
         texts = []
         strings_of(doc, texts)
-        for t in texts:
-            used.update(ord(c) for c in t if ord(c) >= 0x20)
+        chars = set(ord(c) for t in texts for c in t if ord(c) >= 0x20)
+        used |= chars
+        folder, name = os.path.split(path)
+        if os.path.basename(folder) == "strings" and name.endswith(".json"):
+            by_language.setdefault(name[:-5], set()).update(chars)
     os.makedirs(out_dir, exist_ok=True)
     total = 0
     for weight in ("Bold", "Regular"):
         covered = set()
-        for i, (name, src, number) in enumerate(faces(weight)):
+        for i, (name, src, number, language) in enumerate(faces(weight)):
             cmap = set(TTFont(src, fontNumber=number, lazy=True).getBestCmap().keys())
-            want = used | ranges(LATIN_REPERTOIRE) if i == 0 else (used - covered) | RUN_COMMON
+            if i == 0:
+                want = used | ranges(LATIN_REPERTOIRE)
+            elif language:
+                want = (by_language.get(language, set()) - covered) | RUN_COMMON | CJK_COMMON
+            else:
+                want = (used - covered) | RUN_COMMON
             want &= cmap
-            covered |= want
+            if not language:
+                covered |= want
             opts = subset.Options()
             opts.font_number = number
             opts.layout_features = ["*"]  # shaping needs every feature of the kept scripts

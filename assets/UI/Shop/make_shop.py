@@ -140,7 +140,8 @@ def buy_button(page):
         # A tap on a locked slot points here.
         {"type": "Animation", "clip": "UI/Shop/Anim/Nudge", "playAutomatically": False},
     ], [
-        obj("Label", [rt([150, BUY_SIZE[1]], [-68, 0]), text("RANDOM", 30, **one_line(18, 30))]),
+        # Its right end keeps a gap of 14 to the coin, so a long caption never touches it.
+        obj("Label", [rt([140, BUY_SIZE[1]], [-73, 0]), text("RANDOM", 30, **one_line(18, 30))]),
         obj("Coin", [rt([42, 42], [32, 0]), image("#FFFFFF", sprite="UI/Rewards/coin", preserveAspect=True)]),
         # "1 000" with a French group separator is a character wider than "1000".
         obj("Cost", [rt([92, BUY_SIZE[1]], [102, 0]), text(str(cost), 34, **one_line(20, 34))]),

@@ -9,6 +9,7 @@
 #include "engine/i18n/LocaleResolver.h"
 #include "engine/i18n/PseudoLocale.h"
 #include "engine/i18n/StringTable.h"
+#include "engine/text/Font.h"
 
 namespace bl {
 
@@ -140,6 +141,7 @@ void Localization::Reset() {
     s.English = s.Current = nullptr;
     s.Language = kEnglish;
     ++s.Revision;
+    Font::SetLanguageHint(s.Language);
 }
 
 const std::vector<LanguageInfo>& Localization::Languages() {
@@ -182,6 +184,7 @@ bool Localization::SetLanguage(std::string_view tag) {
         s.Language = chosen;
         s.Current = t;
         ++s.Revision;
+        Font::SetLanguageHint(s.Language); // before the listeners lay their captions out again
         s.Changed.Emit();
     }
     return known;

@@ -11,10 +11,25 @@ namespace bl {
 
 namespace {
 // The fallback chain after the Latin face; tools/fonts/subset_fonts.py writes the same
-// files in the same order (a face later in it keeps only what the earlier lack).
-constexpr const char* FallbackFaces[] = {"NotoSansArabic-{}.ttf", "NotoSansHebrew-{}.ttf",
-                                         "NotoSansDevanagari-{}.ttf", "NotoSansThai-{}.ttf",
-                                         "NotoSansCJK-{}.otf"};
+// files in the same order (a face later in it keeps only what the earlier lack; a face
+// with a language only its table's characters).
+struct FallbackFace {
+    const char* Pattern;
+    const char* Language;
+};
+constexpr FallbackFace FallbackFaces[] = {{"NotoSansArabic-{}.ttf", ""},     {"NotoSansHebrew-{}.ttf", ""},
+                                          {"NotoSansDevanagari-{}.ttf", ""}, {"NotoSansThai-{}.ttf", ""},
+                                          {"NotoSansCJKjp-{}.otf", "ja"},    {"NotoSansCJKkr-{}.otf", "ko"},
+                                          {"NotoSansCJK-{}.otf", ""}};
+
+struct Hint {
+    std::string Primary;
+    std::uint32_t Revision = 0;
+};
+Hint& LanguageHintState() {
+    static Hint h;
+    return h;
+}
 
 std::string FaceFile(const char* pattern, bool bold) {
     std::string name = pattern;
@@ -56,10 +71,14 @@ std::shared_ptr<Font> Font::Load(const std::string& path, bool boldFallback) {
     if (auto head = FaceAt(path)) {
         font.reset(new Font());
         font->m_faces.push_back(head);
+        font->m_languages.emplace_back();
         // A missing fallback face is reported and left out: its script then shows as
         // missing glyphs, the rest still draws.
-        for (const char* pattern : FallbackFaces)
-            if (auto face = FaceAt(FaceFile(pattern, boldFallback))) font->m_faces.push_back(face);
+        for (const FallbackFace& f : FallbackFaces)
+            if (auto face = FaceAt(FaceFile(f.Pattern, boldFallback))) {
+                font->m_faces.push_back(face);
+                font->m_languages.emplace_back(f.Language);
+            }
     }
     fonts[key] = font;
     return font;
@@ -76,9 +95,30 @@ void Font::ClearCache() {
 }
 
 int Font::FaceFor(uint32_t codepoint) const {
-    for (size_t i = 0; i < m_faces.size(); ++i)
+    const std::string& hint = LanguageHintState().Primary;
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        if (!m_languages[i].empty() && m_languages[i] != hint) continue;
         if (m_faces[i]->Has(codepoint)) return int(i);
+    }
     return -1;
+}
+
+void Font::SetLanguageHint(std::string_view tag) {
+    std::string primary(tag.substr(0, std::min(tag.find_first_of("-_"), tag.size())));
+    for (char& c : primary)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    Hint& h = LanguageHintState();
+    if (primary == h.Primary) return;
+    h.Primary = std::move(primary);
+    ++h.Revision;
+}
+
+const std::string& Font::LanguageHint() {
+    return LanguageHintState().Primary;
+}
+
+std::uint32_t Font::LanguageHintRevision() {
+    return LanguageHintState().Revision;
 }
 
 float Font::Advance(uint32_t codepoint, float size) const {

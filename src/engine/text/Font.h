@@ -5,11 +5,18 @@
 // The faces are the game's own, subset at build time into the asset folder's fonts/;
 // nothing is read from the system's fonts.
 //
+// Han characters take a different shape in Japanese, Korean and Chinese text, so the
+// chain holds a CJK face per language: one made for a language is asked only while the
+// language hint names it (Localization sets the hint with the language); the Simplified
+// Chinese face serves every other language and anything the hinted face lacks.
+//
 // Sizes: a font size is the height of the line box the layout reserves (ascent plus
 // descent), the measure the game's captions were designed in. Its glyphs are drawn at
 // an em of EmPerSize of it, which gives Noto Sans the cap height the captions had.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/text/FontFace.h"
@@ -33,8 +40,18 @@ public:
     const std::string& Path() const { return m_faces.front()->Path(); }
     int FaceCount() const { return int(m_faces.size()); }
     FontFace& Face(int i) const { return *m_faces[size_t(i)]; }
-    // The first face with a glyph for the character, -1 when none has one.
+    // The first face with a glyph for the character, -1 when none has one (a face made
+    // for another language than the hint's is passed over).
     int FaceFor(uint32_t codepoint) const;
+    // The language face `i` is made for ("ja"), "" when it serves every language.
+    const std::string& FaceLanguage(int i) const { return m_languages[size_t(i)]; }
+
+    // The language of the text being laid out, a tag ("ja", "zh-Hans", "pt-BR"); only its
+    // primary subtag counts. Empty or unknown: no language face is asked.
+    static void SetLanguageHint(std::string_view tag);
+    static const std::string& LanguageHint(); // the primary subtag, lower case
+    // Changes with every change of the hint: a layout made before may use other faces.
+    static std::uint32_t LanguageHintRevision();
 
     static constexpr float EmPerSize = 0.877f;
     float Ascent(float size) const { return 0.7974f * size; }
@@ -51,6 +68,7 @@ public:
 private:
     Font() = default;
     std::vector<std::shared_ptr<FontFace>> m_faces;
+    std::vector<std::string> m_languages; // per face
 };
 
 } // namespace bl

@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -66,10 +67,11 @@ Font* Text::GetFont() {
 
 bool Text::LayoutIsCurrent(const TextLayoutSettings& s) const {
     const auto& o = m_laidSettings;
-    return m_laidOut && m_laidText == Content && o.FontSize == s.FontSize && o.Alignment == s.Alignment &&
-           o.Wrap == s.Wrap && o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize &&
-           o.BestFit == s.BestFit && o.MinSize == s.MinSize && o.MaxSize == s.MaxSize &&
-           o.Ellipsis == s.Ellipsis && o.ShrinkToFit == s.ShrinkToFit;
+    return m_laidOut && m_laidHintRevision == Font::LanguageHintRevision() && m_laidText == Content &&
+           o.FontSize == s.FontSize && o.Alignment == s.Alignment && o.Wrap == s.Wrap &&
+           o.LineSpacing == s.LineSpacing && o.RectSize == s.RectSize && o.BestFit == s.BestFit &&
+           o.MinSize == s.MinSize && o.MaxSize == s.MaxSize && o.Ellipsis == s.Ellipsis &&
+           o.ShrinkToFit == s.ShrinkToFit;
 }
 
 const TextLayoutResult* Text::Layout() {
@@ -91,9 +93,21 @@ const TextLayoutResult* Text::Layout() {
         m_layouter.Build(*font, Content, s, m_layout);
         m_laidText = Content;
         m_laidSettings = s;
+        m_laidHintRevision = Font::LanguageHintRevision();
         m_laidOut = true;
     }
     return &m_layout;
+}
+
+TextOverflow Text::Overflow() {
+    TextOverflow o;
+    const TextLayoutResult* layout = Layout();
+    if (!layout) return o;
+    const Vec2 size = rectTransform()->Rect().Size();
+    o.Width = std::max(0.0f, layout->Width - size.x);
+    if (layout->Lines.size() > 1) o.Height = std::max(0.0f, layout->Height - size.y);
+    o.MissingGlyphs = layout->MissingGlyphs;
+    return o;
 }
 
 void Text::Populate(UiDrawContext& ctx) {

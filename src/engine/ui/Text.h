@@ -14,6 +14,16 @@ namespace bl {
 
 class Font;
 
+// How far a text's layout runs past its rect, in canvas units (0 = inside).
+struct TextOverflow {
+    float Width = 0;  // the widest line against the rect's width
+    float Height = 0; // a block of two or more lines against the rect's height
+    int MissingGlyphs = 0;
+    bool Fits(float tolerance) const {
+        return Width <= tolerance && Height <= tolerance && MissingGlyphs == 0;
+    }
+};
+
 enum class FontStyle : int { Normal = 0, Bold = 1 };
 
 class Text : public Graphic {
@@ -69,6 +79,10 @@ public:
     // when the font cannot be loaded.
     const TextLayoutResult* Layout();
     Font* GetFont();
+    // The current layout against the rect: what a caption checker asks ("does this
+    // translation fit its button?"). A single line may stand taller than its rect, as
+    // designed, so only a wrapped block's height counts. Nothing when there is no layout.
+    TextOverflow Overflow();
 
     void Populate(UiDrawContext& ctx) override;
 
@@ -87,6 +101,7 @@ private:
     std::string m_laidText;
     TextLayoutSettings m_laidSettings;
     bool m_laidOut = false;
+    std::uint32_t m_laidHintRevision = 0; // a new language hint may pick other faces
     bool m_setByCode = false;
     std::uint32_t m_localizedRevision = 0;
 };

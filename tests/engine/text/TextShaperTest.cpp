@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         font = Font::Default(true);
         ASSERT_TRUE(font) << "the game's fonts are needed: " << Font::DefaultPath(true);
-        ASSERT_EQ(font->FaceCount(), 6) << "every fallback face is built";
+        ASSERT_EQ(font->FaceCount(), 8) << "every fallback face is built";
     }
     const ShapedText& Shape(const std::string& s) {
         cps = U32(s);
@@ -140,6 +140,36 @@ TEST_F(TextShaperTest, EachCharacterComesFromTheFirstFaceThatHasIt) {
     // A character no face has is counted, not silently dropped.
     Shape("A\xF0\x9F\x9A\x8C"); // U+1F68C bus emoji: no face of ours draws it
     EXPECT_EQ(shaped.MissingGlyphs, 1);
+}
+
+TEST_F(TextShaperTest, HanAndHangulTakeTheFaceOfTheLanguageHint) {
+    // 画 is drawn differently in Japan and China; the Japanese face holds only what the
+    // Japanese table writes, so hangul under "ja" falls through to the Chinese face.
+    struct Case {
+        const char* hint;
+        const char* text;
+        const char* face; // file name part of the face expected
+    };
+    const Case cases[] = {{"ja", "画", "NotoSansCJKjp-"},     {"ja-JP", "画", "NotoSansCJKjp-"},
+                          {"zh-Hans", "画", "NotoSansCJK-"},  {"en", "画", "NotoSansCJK-"},
+                          {"ko", "画", "NotoSansCJK-"},       {"ko", "한", "NotoSansCJKkr-"},
+                          {"ja", "한", "NotoSansCJK-"},       {"ja", "A", "NotoSans-Bold"},
+                          {"ja", "タップ", "NotoSansCJKjp-"}, {"", "タップ", "NotoSansCJK-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hint) + " " + c.text);
+        const std::string before = Font::LanguageHint();
+        const uint32_t revision = Font::LanguageHintRevision();
+        Font::SetLanguageHint(c.hint);
+        // Layouts are redone when the hint's language changed, and only then.
+        EXPECT_EQ(Font::LanguageHintRevision() != revision, Font::LanguageHint() != before);
+        Shape(c.text);
+        ASSERT_EQ(shaped.Runs.size(), 1u);
+        EXPECT_NE(font->Face(shaped.Runs[0].Face).Path().find(c.face), std::string::npos)
+            << font->Face(shaped.Runs[0].Face).Path();
+        EXPECT_EQ(shaped.MissingGlyphs, 0);
+        EXPECT_EQ(font->FaceFor(cps[0]), shaped.Runs[0].Face);
+    }
+    Font::SetLanguageHint("en");
 }
 
 TEST(BidiTest, LevelsOfMixedParagraphs) {

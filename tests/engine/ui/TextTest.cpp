@@ -10,6 +10,7 @@
 #include "UiTestScene.h"
 #include "engine/core/Log.h"
 #include "engine/core/Paths.h"
+#include "engine/i18n/Localization.h"
 #include "engine/text/Font.h"
 #include "engine/ui/TextLayout.h"
 
@@ -300,6 +301,67 @@ TEST_F(TextComponentTest, DrawsOneQuadPerVisibleGlyphFromOneAtlas) {
         EXPECT_GE(v.Position.y, 1080 - 550 - 1);
         EXPECT_LE(v.Position.y, 1080 - 450 + 1);
     }
+}
+
+TEST_F(TextComponentTest, OverflowMeasuresTheLayoutAgainstItsRect) {
+    // Widths are in canvas units at FontSize 30; "WWWWWWWWWW" is far wider than 60.
+    struct Case {
+        const char* text;
+        Vec2 rect;
+        bool wrap, shrink;
+        bool wide, tall; // runs past the width, past the height
+        int missing;
+    } cases[] = {
+        {"OK", {400, 60}, false, false, false, false, 0},
+        {"WWWWWWWWWW", {60, 60}, false, false, true, false, 0},
+        {"WWWWWWWWWW", {60, 60}, false, true, false, false, 0},          // shrunk into it
+        {"WWWWWWWWWW", {400, 10}, false, false, false, false, 0},        // one line may stand taller
+        {"WORD WORD WORD WORD", {120, 40}, true, false, false, true, 0}, // wrapped lines below the rect
+        {"WORD WORD WORD WORD", {120, 40}, true, true, false, false, 0},
+        {"A\xEE\x80\x80"
+         "B",
+         {400, 60},
+         false,
+         false,
+         false,
+         false,
+         1}, // a private-use char no font has
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RectTransform* rt = AddRect("label", {500, 500}, c.rect);
+        auto* text = rt->gameObject()->AddComponent<Text>();
+        text->FontSize = 30;
+        text->MinSize = 4;
+        text->Wrap = c.wrap;
+        text->ShrinkToFit = c.shrink;
+        text->SetText(c.text);
+        const TextOverflow o = text->Overflow();
+        EXPECT_EQ(o.Width > 0.5f, c.wide) << o.Width;
+        EXPECT_EQ(o.Height > 0.5f, c.tall) << o.Height;
+        EXPECT_EQ(o.MissingGlyphs, c.missing);
+        EXPECT_EQ(o.Fits(0.5f), !c.wide && !c.tall && c.missing == 0);
+    }
+}
+
+TEST_F(TextComponentTest, ALanguageChangeRelaysTextInTheFacesOfTheNewLanguage) {
+    // A caption set by code keeps its characters across the change; its kanji still
+    // take the new language's shapes.
+    Localization::SetLanguage("ja");
+    RectTransform* rt = AddRect("label", {500, 500}, {400, 100});
+    auto* text = rt->gameObject()->AddComponent<Text>();
+    text->SetText("画面");
+    auto faceLanguage = [&] {
+        const TextLayoutResult* r = text->Layout();
+        return r && !r->Glyphs.empty() ? text->GetFont()->FaceLanguage(r->Glyphs[0].Face) : std::string("?");
+    };
+    EXPECT_EQ(faceLanguage(), "ja");
+    Localization::SetLanguage("zh-Hans");
+    EXPECT_EQ(text->Content, "画面");
+    EXPECT_EQ(faceLanguage(), "") << "the Simplified Chinese face, which serves every language";
+    Localization::SetLanguage("ja");
+    EXPECT_EQ(faceLanguage(), "ja");
+    Localization::SetLanguage(Localization::kEnglish);
 }
 
 } // namespace
