@@ -107,14 +107,9 @@ protected:
         svc::Settings::ReloadAll();
     }
     template <class F> bool StepUntil(F done, double seconds) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
-            engine.Step(1.0f / 60.0f);
-        return done();
+        return gametest::StepUntil(engine, done, seconds);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.Step(1.0f / 60.0f);
-    }
+    void Frames(int n) { gametest::StepFrames(engine, n); }
     // The banner strip the sandbox network draws, or null.
     RectTransform* BannerStrip() const {
         GameObject* root = presenter ? presenter->Root() : nullptr;

@@ -55,14 +55,9 @@ protected:
         gametest::EndGame(m_dir);
     }
     template <class F> bool StepUntil(F done, double seconds) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
-            engine.Step(1.0f / 60.0f);
-        return done();
+        return gametest::StepUntil(engine, done, seconds);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine.Step(1.0f / 60.0f);
-    }
+    void Frames(int n) { gametest::StepFrames(engine, n); }
     // The shipped screen template `path` under the popup layer, as UIManager opens them.
     GameObject* Open(const char* path) {
         auto t = Resources::Load<Template>(path);

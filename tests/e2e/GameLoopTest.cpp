@@ -66,9 +66,7 @@ protected:
     void TearDown() override { gametest::EndGame(m_dir); }
 
     template <class F> bool StepUntil(F done, double seconds) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
-            engine.Step(1.0f / 60.0f);
-        return done();
+        return gametest::StepUntil(engine, done, seconds);
     }
     static Vec2 PixelsOf(GameObject* go) {
         return UiScreenToPointer(static_cast<RectTransform*>(go->transform())->WorldBounds().Center());

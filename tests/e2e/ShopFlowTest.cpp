@@ -53,9 +53,7 @@ protected:
         gametest::EndGame(m_dir);
     }
     template <class F> bool StepUntil(F done, double seconds) {
-        for (int i = 0; i < int(seconds * 60) && !done(); ++i)
-            engine.Step(1.0f / 60.0f);
-        return done();
+        return gametest::StepUntil(engine, done, seconds);
     }
     void Tap(GameObject* go) {
         ASSERT_NE(go, nullptr);

@@ -77,4 +77,18 @@ inline bool Driving() {
            ui->GameScreen->EngineStarted();
 }
 
+// Steps `engine` at 60 Hz until `done` holds, for at most `seconds` of game time;
+// whether it held.
+template <class F> bool StepUntil(bl::Engine& engine, F done, double seconds) {
+    for (int i = 0; i < int(seconds * 60) && !done(); ++i)
+        engine.Step(1.0f / 60.0f);
+    return done();
+}
+
+// `n` frames of 1/60 s.
+inline void StepFrames(bl::Engine& engine, int n) {
+    for (int i = 0; i < n; ++i)
+        engine.Step(1.0f / 60.0f);
+}
+
 } // namespace gametest
