@@ -1,6 +1,7 @@
 #pragma once
 // Scripted behaviour: per-frame updates, tasks (coroutines), timed calls and the
 // physics/visibility notifications.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,9 +37,14 @@ protected:
     Behaviour() { m_isBehaviour = true; }
 
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void FixedUpdate() {}
+
+private:
+    // The defaults note that this behaviour has no phase of its own, and the engine
+    // stops calling them (most behaviours define one phase or none). They are private
+    // so that no override can call them and be taken for a behaviour without one.
+    virtual void Update() { m_noPhase |= NoUpdate; }
+    virtual void LateUpdate() { m_noPhase |= NoLateUpdate; }
+    virtual void FixedUpdate() { m_noPhase |= NoFixedUpdate; }
 
 public:
     // Notifications from physics and rendering; public so those modules can deliver.
@@ -58,7 +64,9 @@ public:
 private:
     friend class Engine;
     friend class BehaviourAccess;
+    enum : uint8_t { NoUpdate = 1, NoLateUpdate = 2, NoFixedUpdate = 4 };
     bool m_started = false;
+    uint8_t m_noPhase = 0; // the phases found to be the defaults (above)
     int m_updateSlot = -1; // index in the engine's update list while live
 };
 

@@ -65,10 +65,12 @@ Engine::~Engine() {
     // Scenes go before systems: components may still talk to their system while
     // they are disabled and destroyed.
     // RemoveScene erases from the list, so take them from the back one by one.
-    while (!m_scenes.empty()) RemoveScene(m_scenes.back().get());
+    while (!m_scenes.empty())
+        RemoveScene(m_scenes.back().get());
     if (m_persistent) {
         auto roots = m_persistent->GetRootGameObjects();
-        for (auto* go : roots) DestroyNow(go);
+        for (auto* go : roots)
+            DestroyNow(go);
         m_persistent.reset();
     }
     m_tasks->StopAll();
@@ -83,7 +85,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system, std::type_index key) {
     m_systemOrder.push_back(system.get());
@@ -115,7 +119,8 @@ Scene* Engine::CreateScene(const std::string& name) {
 void Engine::RemoveScene(Scene* scene) {
     if (!scene || scene == m_persistent.get()) return;
     auto roots = scene->GetRootGameObjects();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(*it);
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+        DestroyNow(*it);
     scene->m_loaded = false;
     auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [scene](auto& p) { return p.get() == scene; });
     if (it != m_scenes.end()) {
@@ -125,8 +130,12 @@ void Engine::RemoveScene(Scene* scene) {
     }
 }
 
-void Engine::AtNextFrameStart(std::function<void()> fn) { m_nextFrameStart.push_back(std::move(fn)); }
-void Engine::AtEndOfFrame(std::function<void()> fn) { m_endOfFrame.push_back(std::move(fn)); }
+void Engine::AtNextFrameStart(std::function<void()> fn) {
+    m_nextFrameStart.push_back(std::move(fn));
+}
+void Engine::AtEndOfFrame(std::function<void()> fn) {
+    m_endOfFrame.push_back(std::move(fn));
+}
 
 void Engine::RegisterLive(Behaviour* b) {
     b->m_updateSlot = static_cast<int>(m_live.size());
@@ -134,7 +143,8 @@ void Engine::RegisterLive(Behaviour* b) {
 }
 
 void Engine::UnregisterLive(Behaviour* b) {
-    if (b->m_updateSlot >= 0 && b->m_updateSlot < static_cast<int>(m_live.size()) && m_live[b->m_updateSlot] == b) {
+    if (b->m_updateSlot >= 0 && b->m_updateSlot < static_cast<int>(m_live.size()) &&
+        m_live[b->m_updateSlot] == b) {
         m_live[b->m_updateSlot] = nullptr;
         ++m_liveHoles;
     }
@@ -187,11 +197,13 @@ void Engine::RequestDestroy(Object* o, float delay) {
                 stack.pop_back();
                 if (!t->gameObject()->m_destroying) marked.push_back(t->gameObject());
                 t->gameObject()->m_destroying = true;
-                for (Transform* c : t->Children()) stack.push_back(c);
+                for (Transform* c : t->Children())
+                    stack.push_back(c);
             }
             // Told once the whole subtree is marked, so a system sees it all as going.
             for (GameObject* g : marked)
-                for (EngineSystem* s : m_systemOrder) s->OnObjectDestroying(*g);
+                for (EngineSystem* s : m_systemOrder)
+                    s->OnObjectDestroying(*g);
         } else if (!dynamic_cast<Transform*>(o)) {
             o->m_destroying = true;
         }
@@ -200,7 +212,8 @@ void Engine::RequestDestroy(Object* o, float delay) {
 }
 
 void Engine::NotifyDestroyed(GameObject& go) {
-    for (EngineSystem* s : m_systemOrder) s->OnObjectDestroyed(go);
+    for (EngineSystem* s : m_systemOrder)
+        s->OnObjectDestroyed(go);
 }
 
 void Engine::DestroyNow(GameObject* go) {
@@ -214,7 +227,8 @@ void Engine::DestroyNow(GameObject* go) {
         Transform* t = stack.back();
         stack.pop_back();
         order.push_back(t->gameObject());
-        for (Transform* c : t->Children()) stack.push_back(c);
+        for (Transform* c : t->Children())
+            stack.push_back(c);
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* g = *it;
@@ -224,7 +238,8 @@ void Engine::DestroyNow(GameObject* go) {
             if (!comps[i]) continue;
             if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) {
                 m_tasks->StopOwnedBy(b);
-                std::replace(m_pendingStart.begin(), m_pendingStart.end(), b, static_cast<Behaviour*>(nullptr));
+                std::replace(m_pendingStart.begin(), m_pendingStart.end(), b,
+                             static_cast<Behaviour*>(nullptr));
             }
             Lifecycle::CallOnDestroy(*comps[i]);
         }
@@ -298,7 +313,8 @@ void Engine::Step(float dt) {
 
     // 1. posted work, platform events, scene loads
     MainThread::Drain(c.frameCount);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->BeginFrame();
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->BeginFrame();
     RunHooks(m_nextFrameStart, m_nextFrameScratch);
 
     // 2. fixed steps
@@ -316,9 +332,11 @@ void Engine::Step(float dt) {
         const size_t n = m_live.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = m_live[i];
-            if (b && b->m_started) Guarded("FixedUpdate", b, [&] { BehaviourAccess::FixedUpdate(*b); });
+            if (b && b->m_started && !(b->m_noPhase & Behaviour::NoFixedUpdate))
+                Guarded("FixedUpdate", b, [&] { BehaviourAccess::FixedUpdate(*b); });
         }
-        for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(static_cast<float>(h));
+        for (size_t i = 0; i < systems.size(); ++i)
+            systems[i]->FixedStep(static_cast<float>(h));
         c.inFixedStep = false;
         c.fixedAccumulator -= h;
         ++steps;
@@ -332,7 +350,8 @@ void Engine::Step(float dt) {
         const size_t n = m_live.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = m_live[i];
-            if (b && b->m_started) Guarded("Update", b, [&] { BehaviourAccess::Update(*b); });
+            if (b && b->m_started && !(b->m_noPhase & Behaviour::NoUpdate))
+                Guarded("Update", b, [&] { BehaviourAccess::Update(*b); });
         }
     }
     CompactLive();
@@ -341,32 +360,38 @@ void Engine::Step(float dt) {
     m_tasks->RunFrame();
 
     // 5. tweens, animators
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Animate(c.deltaTime, dt);
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->Animate(c.deltaTime, dt);
 
     // 6. LateUpdate, camera brain
     {
         const size_t n = m_live.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = m_live[i];
-            if (b && b->m_started) Guarded("LateUpdate", b, [&] { BehaviourAccess::LateUpdate(*b); });
+            if (b && b->m_started && !(b->m_noPhase & Behaviour::NoLateUpdate))
+                Guarded("LateUpdate", b, [&] { BehaviourAccess::LateUpdate(*b); });
         }
     }
     CompactLive();
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->LateFrame();
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->LateFrame();
 
     // 7. render
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->Render();
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->Render();
 
     // 8. end of frame
     m_tasks->RunEndOfFrame();
     RunHooks(m_endOfFrame, m_endOfFrameScratch);
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->EndFrame();
+    for (size_t i = 0; i < systems.size(); ++i)
+        systems[i]->EndFrame();
     FlushDestroyed();
     g_current = prev ? prev : this;
 }
 
 void Engine::Run(int frames, float dt) {
-    for (int i = 0; i < frames; ++i) Step(dt);
+    for (int i = 0; i < frames; ++i)
+        Step(dt);
 }
 
 } // namespace bl

@@ -9,11 +9,14 @@
 namespace bl {
 namespace {
 
-uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+uint8_t ToByte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
 TexturePtr FromStbResult(stbi_uc* data, int w, int h, const std::string& what, std::string* error) {
     if (!data) {
-        if (error) *error = what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image");
+        if (error)
+            *error = what + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot decode image");
         return nullptr;
     }
     auto t = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
@@ -53,7 +56,8 @@ TexturePtr Texture::FromMemory(const uint8_t* bytes, size_t size, std::string* e
 TexturePtr Texture::FromColor(const Color& color, int size) {
     auto t = std::make_shared<Texture>(size, size, TextureFormat::RGBA8);
     for (int y = 0; y < t->Height(); ++y)
-        for (int x = 0; x < t->Width(); ++x) t->SetPixel(x, y, color);
+        for (int x = 0; x < t->Width(); ++x)
+            t->SetPixel(x, y, color);
     t->Name = "color";
     return t;
 }
@@ -68,7 +72,8 @@ TexturePtr Texture::Checker(int size, int cells, const Color& a, const Color& b)
     auto t = std::make_shared<Texture>(size, size, TextureFormat::RGBA8);
     const int cell = std::max(1, size / std::max(1, cells));
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) t->SetPixel(x, y, ((x / cell) + (y / cell)) % 2 ? b : a);
+        for (int x = 0; x < size; ++x)
+            t->SetPixel(x, y, ((x / cell) + (y / cell)) % 2 ? b : a);
     t->Name = "checker";
     return t;
 }
@@ -89,11 +94,15 @@ TexturePtr Texture::SoftDisc(int size) {
 }
 
 TexturePtr Texture::CreateRenderTarget(int width, int height, bool depthTexture) {
-    auto t = std::make_shared<Texture>(width, height, TextureFormat::RGBA8);
+    // It lives on the GPU only: no pixels in memory (a screen-sized buffer made and
+    // zero-filled for nothing, and kept, on every model view and map).
+    auto t = std::make_shared<Texture>(0, 0, TextureFormat::RGBA8);
+    t->m_width = std::max(1, width);
+    t->m_height = std::max(1, height);
+    std::vector<uint8_t>().swap(t->m_pixels);
     t->m_renderTarget = true;
     t->m_depthTexture = depthTexture;
     t->m_wrap = TextureWrap::Clamp;
-    t->m_pixels.clear(); // lives on the GPU only
     t->Name = "render-target";
     return t;
 }
@@ -158,7 +167,8 @@ Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty()) return Colors::Clear;
     const size_t i = (size_t(y) * size_t(m_width) + size_t(x)) * size_t(BytesPerPixel());
     if (m_format == TextureFormat::R8) return Color(m_pixels[i] / 255.f, 0, 0, 1);
-    return Color(m_pixels[i] / 255.f, m_pixels[i + 1] / 255.f, m_pixels[i + 2] / 255.f, m_pixels[i + 3] / 255.f);
+    return Color(m_pixels[i] / 255.f, m_pixels[i + 1] / 255.f, m_pixels[i + 2] / 255.f,
+                 m_pixels[i + 3] / 255.f);
 }
 
 } // namespace bl

@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/JsonReader.h"
 
 namespace bl {
 namespace SceneFormat {
@@ -345,7 +346,8 @@ void DiscardTree(GameObject* go) {
 
 void SetLayerInTree(GameObject& go, int layer) {
     go.layer = layer;
-    for (Transform* child : go.transform()->Children()) SetLayerInTree(*child->gameObject(), layer);
+    for (Transform* child : go.transform()->Children())
+        SetLayerInTree(*child->gameObject(), layer);
 }
 
 } // namespace
@@ -361,6 +363,13 @@ bool ParseFile(const std::string& file, json& out, LoadResult& result) {
 
 bool ParseText(const std::string& text, const std::string& file, json& out, LoadResult& result) {
     json doc;
+    // Nearly every file takes the quick reader; the library's parser reads the rest and
+    // says what is wrong with a broken one.
+    if (JsonReader::Read(text, doc)) {
+        out = std::move(doc);
+        return true;
+    }
+    doc = json();
     TrackingParser parser(doc);
     bool ok = false;
     try {
@@ -503,7 +512,8 @@ GameObject* Instantiate(const Template& t, Transform* parent, LoadResult* result
     return Instantiate(t, parent, InstantiateOptions{}, result);
 }
 
-GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options, LoadResult* result) {
+GameObject* Instantiate(const Template& t, Transform* parent, const InstantiateOptions& options,
+                        LoadResult* result) {
     LoadContext ctx(t.file);
     if (g_instantiating >= MaxTemplateNesting) {
         ctx.Error("", "templates instantiate each other more than " + std::to_string(MaxTemplateNesting) +

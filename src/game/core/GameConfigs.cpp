@@ -69,10 +69,10 @@ bool ReadVehicleConfig(const Json& doc, VehicleConfig& out, std::string& error) 
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string at = "/PlayerBuses/" + std::to_string(i);
         if (!list[i].is_string()) return error = at + ": expected a template path", false;
-        auto t = bl::Resources::Load<bl::Template>(list[i].get<std::string>());
-        if (!t)
-            return error = at + ": template '" + list[i].get<std::string>() + "' could not be loaded", false;
-        out.PlayerBuses.push_back(std::move(t));
+        const std::string path = list[i].get<std::string>();
+        if (bl::Resources::Resolve(path, {".json"}).empty())
+            return error = at + ": template '" + path + "' could not be loaded: no such file", false;
+        out.PlayerBuses.push_back(path);
     }
     return true;
 }
@@ -97,10 +97,15 @@ bool ReadCarConfig(const Json& doc, CarConfig& out, std::string& error) {
 
 } // namespace
 
+std::shared_ptr<bl::Template> VehicleConfig::Bus(int index) const {
+    if (index < 0 || index >= BusCount()) return nullptr;
+    // Resources keeps what it loaded, so a bus read once is not read again.
+    return bl::Resources::Load<bl::Template>(PlayerBuses[static_cast<size_t>(index)]);
+}
+
 std::shared_ptr<bl::Template> VehicleConfig::GetCurrentBusTemplate() const {
     if (PlayerBuses.empty()) return nullptr;
-    const int last = static_cast<int>(PlayerBuses.size()) - 1;
-    return PlayerBuses[std::clamp(GGame::Game::User().CarSkin.Value(), 0, last)];
+    return Bus(std::clamp(GGame::Game::User().CarSkin.Value(), 0, BusCount() - 1));
 }
 
 void RegisterGameConfigLoaders() {

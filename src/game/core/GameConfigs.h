@@ -3,15 +3,23 @@
 // through Resources (a field naming "Config/GameConfig" loads it; a missing or
 // malformed field is a load error naming the file and field).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Resources.h"
 
-// Bus templates, one per skin index.
+// Bus templates, one per skin index. Only the driven bus is needed for a level, so
+// each template is read when first asked for (the loaded asset checks that every
+// file is there; what is wrong inside one shows when it is read).
 struct VehicleConfig {
-    std::vector<std::shared_ptr<bl::Template>> PlayerBuses;
-    // The entry at User.CarSkin clamped to the list (never null for a loaded asset).
+    // Template paths ("cars/Bus_01"), one per skin index.
+    std::vector<std::string> PlayerBuses;
+    int BusCount() const { return static_cast<int>(PlayerBuses.size()); }
+    // The template of bus `index`, read on first use; null when out of the list or
+    // when the template cannot be loaded (Resources reports why).
+    std::shared_ptr<bl::Template> Bus(int index) const;
+    // The entry at User.CarSkin clamped to the list.
     std::shared_ptr<bl::Template> GetCurrentBusTemplate() const;
 };
 

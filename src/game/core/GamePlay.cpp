@@ -392,9 +392,8 @@ bl::Task GamePlay::LevelLoad(bool& loaded, bool keepWorld) {
         co_return;
     }
     auto busTemplate = VehicleConfig ? VehicleConfig->GetCurrentBusTemplate() : nullptr;
-    m_drivenBusSkin = busTemplate ? std::clamp(GGame::Game::User().CarSkin.Value(), 0,
-                                               static_cast<int>(VehicleConfig->PlayerBuses.size()) - 1)
-                                  : -1;
+    m_drivenBusSkin =
+        busTemplate ? std::clamp(GGame::Game::User().CarSkin.Value(), 0, VehicleConfig->BusCount() - 1) : -1;
     if (!busTemplate) {
         FailLoad("no bus template (GamePlay.VehicleConfig)");
         co_return;

@@ -54,7 +54,7 @@ bl::Task GamePlay::SuccessRoutine() {
     }
     // A level that rewards a locked bus offers it before the success screen, at the
     // cadence SkinReward::OnLevelWon keeps in the profile.
-    const int busCount = VehicleConfig ? static_cast<int>(VehicleConfig->PlayerBuses.size()) : 0;
+    const int busCount = VehicleConfig ? VehicleConfig->BusCount() : 0;
     if (!IsSkipping && bl::SceneManager::Exists("SkinReward") &&
         SkinReward::OnLevelWon(m_currentLevel, LevelData.RewardCarSkin, GGame::Game::User(),
                                GGame::Game::SkinManager(), busCount))

@@ -77,12 +77,12 @@ void SkinReward::ShowModel() {
         Icon->Sprite = skins.SkinList[static_cast<size_t>(m_skinId)].GetIconprite();
 
     GamePlay* game = GamePlay::Instance();
-    const auto* buses = game && game->VehicleConfig ? &game->VehicleConfig->PlayerBuses : nullptr;
-    if (!buses || m_skinId < 0 || m_skinId >= static_cast<int>(buses->size()) || !(*buses)[m_skinId]) {
+    const auto busTemplate = game && game->VehicleConfig ? game->VehicleConfig->Bus(m_skinId) : nullptr;
+    if (!busTemplate) {
         bl::Log::Warnf("SkinReward: no player bus {} to show", m_skinId);
         return;
     }
-    const bl::Template& bus = *(*buses)[static_cast<size_t>(m_skinId)];
+    const bl::Template& bus = *busTemplate;
     // A display-only copy: no rigid body, no vehicle simulation, on the UI layer.
     bl::GameObject* model = nullptr;
     if (ModelView) {

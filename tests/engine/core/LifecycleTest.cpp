@@ -49,6 +49,38 @@ TEST_F(LifecycleTest, FirstFrameRunsInDocumentedOrder) {
                                                  "a.OnDestroy"}));
 }
 
+class LateOnly : public Behaviour {
+public:
+    void LateUpdate() override { g_calls.push_back("late.LateUpdate"); }
+};
+class LateAndUpdate : public LateOnly {
+public:
+    void Update() override { g_calls.push_back("both.Update"); }
+};
+class FixedOnly : public Behaviour {
+public:
+    void FixedUpdate() override { g_calls.push_back("fixed.FixedUpdate"); }
+};
+class NoPhase : public Behaviour {};
+
+// The engine stops calling the phases a behaviour leaves at their defaults; every
+// phase a class or a base of it defines still runs in every frame, in order.
+TEST_F(LifecycleTest, PhasesLeftAtTheirDefaultsAreSkippedAndDefinedOnesKeepRunning) {
+    auto* go = GameObject::Create("A");
+    go->AddComponent<NoPhase>();
+    go->AddComponent<LateOnly>();
+    go->AddComponent<LateAndUpdate>();
+    go->AddComponent<FixedOnly>();
+    go->AddComponent<NoPhase>();
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        g_calls.clear();
+        engine.Step(1.0f / 60.0f);
+        EXPECT_EQ(g_calls, (std::vector<std::string>{"fixed.FixedUpdate", "both.Update", "late.LateUpdate",
+                                                     "late.LateUpdate"}));
+    }
+}
+
 TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivationOnly) {
     auto* go = GameObject::Create("A");
     go->SetActive(false);
@@ -71,8 +103,8 @@ TEST_F(LifecycleTest, HierarchyActivationEntersParentFirstAndExitsChildrenFirst)
     parent->SetActive(true);
     EXPECT_TRUE(child->ActiveInHierarchy());
     parent->SetActive(false);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable", "c.OnDisable",
-                                                 "p.OnDisable"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable",
+                                                 "c.OnDisable", "p.OnDisable"}));
     // A child switched off stays off when the parent comes back.
     g_calls.clear();
     child->SetActive(false);
@@ -145,8 +177,8 @@ TEST_F(LifecycleTest, DisabledComponentGetsAwakeButNoUpdates) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake"}));
     p->SetEnabled(true);
     engine.Step(1.0f / 60.0f);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update",
-                                                 "a.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "a.FixedUpdate",
+                                                 "a.Update", "a.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, RefReadsNoneAfterDestructionAtEndOfFrame) {
@@ -248,7 +280,8 @@ TEST(EngineShutdownTest, DestroysEveryObjectOfEveryScene) {
         g_calls.clear();
     }
     for (const char* tag : {"A", "B", "C", "k"})
-        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), std::string(tag) + ".OnDestroy"), g_calls.end()) << tag;
+        EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), std::string(tag) + ".OnDestroy"), g_calls.end())
+            << tag;
 }
 
 } // namespace

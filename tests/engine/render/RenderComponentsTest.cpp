@@ -426,6 +426,10 @@ TEST_F(RenderComponentsTest, CameraMainScreenPointsAndRays) {
     auto target = Texture::CreateRenderTarget(256, 128);
     cam->SetTargetTexture(target);
     EXPECT_EQ(cam->Aspect(), 2.f);
+    // A render target lives on the GPU: its size, and no pixel buffer in memory.
+    EXPECT_EQ(target->Width(), 256);
+    EXPECT_EQ(target->Height(), 128);
+    EXPECT_EQ(target->Pixels().capacity(), 0u);
 }
 
 TEST_F(RenderComponentsTest, ParticleSystemsStepWithGameTimeAndDrawAsBillboards) {

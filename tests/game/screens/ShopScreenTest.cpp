@@ -395,8 +395,9 @@ TEST_F(ShopScreenTest, TheShippedSkinTableModelsIconsAndPlayerBusesAgree) {
     std::set<int> ids;
     for (size_t i = 0; i < rows.size(); ++i) {
         ids.insert(rows[i].SkinId);
-        ASSERT_TRUE(config->PlayerBuses[i]) << i;
-        EXPECT_EQ(config->PlayerBuses[i]->path, rows[i].PrefabPath()) << "player bus " << i;
+        const auto busTemplate = config->Bus(int(i));
+        ASSERT_TRUE(busTemplate) << i;
+        EXPECT_EQ(busTemplate->path, rows[i].PrefabPath()) << "player bus " << i;
         EXPECT_TRUE(rows[i].GetIconprite()) << rows[i].Icon;
         bl::LoadResult result;
         GameObject* bus = bl::SceneFormat::Instantiate(*rows[i].GetPrefab(), nullptr, &result);
