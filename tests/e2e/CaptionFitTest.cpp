@@ -44,10 +44,8 @@ protected:
         m_dir = std::filesystem::temp_directory_path() / ("busline-captionfit-" + std::to_string(::getpid()));
         gametest::FreshGame(m_dir);
         gametest::AddGameSystems(engine);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
-        game = GamePlay::Instance();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        game = gametest::StartMain(engine);
+        ASSERT_NE(game, nullptr) << "the Main scene loads and its level gets ready";
         GGame::Game::User().Coins.SetValue(123456); // a long count in every grouping
     }
     void TearDown() override {

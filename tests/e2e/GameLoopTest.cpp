@@ -56,10 +56,8 @@ protected:
         m_dir = std::filesystem::temp_directory_path() / ("busline-loop-" + std::to_string(::getpid()));
         gametest::FreshGame(m_dir);
         gametest::AddGameSystems(engine);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
-        game = GamePlay::Instance();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        game = gametest::StartMain(engine);
+        ASSERT_NE(game, nullptr) << "the Main scene loads and its level gets ready";
         hud = UIManager::Instance()->GameScreen.Get();
         ASSERT_NE(hud, nullptr);
     }

@@ -52,10 +52,8 @@ protected:
         Device::SetScreenSize(gl.w, gl.h);
         engine.System<UISystem>().SetScreenSizeOverride(gl.w, gl.h);
         ASSERT_TRUE(Localization::SetLanguage(GetParam()));
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
-        game = GamePlay::Instance();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        game = gametest::StartMain(engine);
+        ASSERT_NE(game, nullptr) << "the Main scene loads and its level gets ready";
     }
     void TearDown() override {
         Localization::SetLanguage(Localization::kEnglish);

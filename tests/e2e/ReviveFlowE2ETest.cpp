@@ -70,10 +70,8 @@ protected:
         ads::Sandbox::SetClock([] { return Time::UnscaledTime(); });
         ads::InstallUiAdPresenter();
         gametest::AddGameSystems(engine);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
-        game = GamePlay::Instance();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        game = gametest::StartMain(engine);
+        ASSERT_NE(game, nullptr) << "the Main scene loads and its level gets ready";
         hud = UIManager::Instance()->GameScreen.Get();
         ASSERT_NE(hud, nullptr);
         wheel = hud->UISteeringWheel.Get();

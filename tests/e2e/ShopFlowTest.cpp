@@ -44,10 +44,8 @@ protected:
         gametest::FreshGame(m_dir);
         RandomTools::Reseed(11);
         gametest::AddGameSystems(engine);
-        ASSERT_TRUE(SceneManager::LoadSceneNow("Main").Ok());
-        game = GamePlay::Instance();
-        ASSERT_NE(game, nullptr);
-        ASSERT_TRUE(StepUntil([&] { return game->IsStageReady(); }, 10));
+        game = gametest::StartMain(engine);
+        ASSERT_NE(game, nullptr) << "the Main scene loads and its level gets ready";
     }
     void TearDown() override {
         gametest::EndGame(m_dir);

@@ -85,6 +85,15 @@ template <class F> bool StepUntil(bl::Engine& engine, F done, double seconds) {
     return done();
 }
 
+// Loads the "Main" scene and steps until its level is ready: the game, or null when
+// the scene does not load or the level is not ready within 10 s of game time.
+inline GamePlay* StartMain(bl::Engine& engine) {
+    if (!bl::SceneManager::LoadSceneNow("Main").Ok()) return nullptr;
+    GamePlay* game = GamePlay::Instance();
+    if (!game || !StepUntil(engine, [&] { return game->IsStageReady(); }, 10)) return nullptr;
+    return game;
+}
+
 // `n` frames of 1/60 s.
 inline void StepFrames(bl::Engine& engine, int n) {
     for (int i = 0; i < n; ++i)
