@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Charconv.h"
+
 namespace bl {
 
 namespace {
@@ -193,7 +195,7 @@ private:
         m_p = p;
         if (real) {
             double v = 0;
-            const auto r = std::from_chars(begin, p, v, std::chars_format::general);
+            const auto r = FromChars(begin, p, v); // the web's libc++ has no floating from_chars
             if (r.ec != std::errc() || r.ptr != p) return false;
             out = v;
         } else if (negative) {
