@@ -119,8 +119,10 @@ web: web-deps
 	done
 	@# The app icons are rendered by the native build (skinicons --app-icon).
 	@cp -r $(BUILD)/web-icons $(WEB_BUILD)/www.tmp/icons
+	@# The page's own captions in every language, from the game's string tables.
+	@python3 web/page_strings.py assets/strings web/index.html $(WEB_BUILD)/www.tmp/page-strings.js
 	@# The build id names the service worker's cache: a new build's files replace the old.
-	@id=$$(cat $(WEB_BUILD)/www.tmp/busline.* $(WEB_BUILD)/www.tmp/index.html 2>/dev/null | sha256sum | cut -c1-16); \
+	@id=$$(cat $(WEB_BUILD)/www.tmp/busline.* $(WEB_BUILD)/www.tmp/index.html $(WEB_BUILD)/www.tmp/page-strings.js 2>/dev/null | sha256sum | cut -c1-16); \
 	if [ -f $(WEB_BUILD)/www.tmp/sw.js ]; then sed -i "s/__BUILD_ID__/$$id/g" $(WEB_BUILD)/www.tmp/sw.js; fi; \
 	echo "$$id" > $(WEB_BUILD)/www.tmp/build-id.txt
 	@rm -rf $(WEB_BUILD)/www && mv $(WEB_BUILD)/www.tmp $(WEB_BUILD)/www

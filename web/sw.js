@@ -12,6 +12,7 @@ const CACHE = 'busline-' + BUILD_ID;
 // Everything the page loads to play, relative to this worker's folder.
 const FILES = [
   'index.html',
+  'page-strings.js',
   'busline.js',
   'busline.wasm',
   'busline.data',

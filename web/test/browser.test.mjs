@@ -106,12 +106,13 @@ test('URL parameters become the command line, numbers only', { timeout: 60_000 }
 });
 
 test('the captions follow the browser\'s preferred languages; one the game lacks gives English', { timeout: 2 * BOOT_MS + 60_000 }, async () => {
+  // The tag the game picks and the page's own turn-your-phone caption.
   const cases = [
-    [['ja-JP', 'en-US'], 'ja'],
-    [['pt-BR', 'pt'], 'pt-BR'],
-    [['xx-YY'], 'en'],
+    [['ja-JP', 'en-US'], 'ja', 'スマホを横向きにしてください'],
+    [['pt-BR', 'pt'], 'pt-BR', 'Vire o celular'],
+    [['xx-YY'], 'en', 'Turn your phone'],
   ];
-  for (const [languages, expected] of cases) {
+  for (const [languages, expected, turnCaption] of cases) {
     const game = await OpenGame(chrome.browser, server.url, '', (page) =>
       page.evaluateOnNewDocument((list) => {
         Object.defineProperty(navigator, 'languages', { get: () => list });
@@ -122,6 +123,8 @@ test('the captions follow the browser\'s preferred languages; one the game lacks
       assert.deepEqual(await game.page.evaluate(() => window.busline.arguments.slice(-2)),
         ['--system-languages', languages.join(',')], 'the page hands its languages to the game');
       assert.equal(status.language, expected, `captions for ${languages.join(',')}`);
+      assert.equal(await game.page.$eval('#rotate h1', (e) => e.textContent), turnCaption, 'the page\'s own captions');
+      assert.equal(await game.page.evaluate(() => document.documentElement.lang), expected, 'the page\'s language');
       AssertClean(game);
     } finally {
       await game.page.close();
