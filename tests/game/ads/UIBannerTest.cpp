@@ -2,11 +2,8 @@
 // height is the device's bottom reserve while it is shown, it keeps covering its
 // pixels when the canvas scale changes, and remote values that turn ads off hide
 // it and give the space back, at start-up or later in the run.
-#include <atomic>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Device.h"
@@ -19,7 +16,7 @@
 #include "game/ads/UIBanner.h"
 #include "game/analytics/AnalyticsFixture.h"
 #include "services/adsdk/Sandbox.h"
-#include "services/http/desktop/HttpLib.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -127,25 +124,22 @@ TEST_F(UIBannerTest, AdsOffInTheRemoteValuesAtStartUpHideThePanel) {
 }
 
 TEST_F(UIBannerTest, AdsTurnedOffLaterInTheRunHideThePanelWhenTheValuesArrive) {
-    httplib::Server collector;
-    std::atomic<bool> answer{false};
-    collector.Post(R"(/v2/([^/]+)/init)", [&](const httplib::Request&, httplib::Response& res) {
-        while (!answer) // held back until the panel is up
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    bl::test::LoopbackServer collector;
+    collector.Routes().Post(R"(/v2/([^/]+)/init)", [&](const httplib::Request&, httplib::Response& res) {
+        collector.HoldUntilReleased(); // held back until the panel is up
         res.set_content(R"({"configs": {"show_ad": "0"}})", "application/json");
     });
-    collector.Post(R"(/v2/([^/]+)/events)", [](const httplib::Request&, httplib::Response& res) {
+    collector.Routes().Post(R"(/v2/([^/]+)/events)", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{}", "application/json");
     });
-    const int port = collector.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serve([&] { collector.listen_after_bind(); });
+    ASSERT_GT(collector.Port(), 0);
+    collector.Start();
 
-    StartClient({}, "http://127.0.0.1:" + std::to_string(port));
+    StartClient({}, collector.Url());
     Build(1280, 720);
     EXPECT_TRUE(panelRect->gameObject()->ActiveSelf());
     EXPECT_NEAR(SafeBottom(), 55, 0.5f);
-    answer = true;
+    collector.Release();
     EXPECT_TRUE(Pump([&] { return m_client->IsRemoteConfigsReady(); }));
     Frames(1);
     EXPECT_FALSE(panelRect->gameObject()->ActiveSelf());
@@ -154,8 +148,7 @@ TEST_F(UIBannerTest, AdsTurnedOffLaterInTheRunHideThePanelWhenTheValuesArrive) {
 
     m_client.reset();
     GAWrapper::UseClient(nullptr);
-    collector.stop();
-    serve.join();
+    collector.Stop();
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 // Remote values read afresh at each use with their defaults, and the rewarded-video
 // timer following application pause and resume.
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "AnalyticsFixture.h"
 #include "engine/core/Log.h"
-#include "services/http/desktop/HttpLib.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -62,23 +60,19 @@ TEST_F(GAWrapperRemoteTest, RemoteValuesAreParsedAsDecimalIntegersOrFallBack) {
 }
 
 TEST_F(GAWrapperRemoteTest, ValuesFromTheCollectorApplyAtTheNextRead) {
-    httplib::Server collector;
-    std::atomic<bool> answer{false};
-    collector.Post(R"(/v2/([^/]+)/init)", [&](const httplib::Request&, httplib::Response& res) {
-        // Held back until the test has read the defaults.
-        while (!answer)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    bl::test::LoopbackServer collector;
+    collector.Routes().Post(R"(/v2/([^/]+)/init)", [&](const httplib::Request&, httplib::Response& res) {
+        collector.HoldUntilReleased(); // held back until the test has read the defaults
         res.set_content(R"({"configs": {"in_startlv": "8", "in_interval": "40", "show_ad": "0"}})",
                         "application/json");
     });
-    collector.Post(R"(/v2/([^/]+)/events)", [](const httplib::Request&, httplib::Response& res) {
+    collector.Routes().Post(R"(/v2/([^/]+)/events)", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{}", "application/json");
     });
-    const int port = collector.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serve([&] { collector.listen_after_bind(); });
+    ASSERT_GT(collector.Port(), 0);
+    collector.Start();
 
-    StartClient({}, "http://127.0.0.1:" + std::to_string(port));
+    StartClient({}, collector.Url());
     bl::Engine engine;
     bl::LogCapture log;
     bl::GameObject::Create("GAWrapper")->AddComponent<GAWrapper>();
@@ -86,7 +80,7 @@ TEST_F(GAWrapperRemoteTest, ValuesFromTheCollectorApplyAtTheNextRead) {
     EXPECT_EQ(log.Count("IsCommandCenterReady false"), 1);
     EXPECT_EQ(GAWrapper::InterstitialStartLevel(), 3);
     EXPECT_TRUE(GAWrapper::ShowAd());
-    answer = true;
+    collector.Release();
     EXPECT_TRUE(Pump([&] { return m_client->IsRemoteConfigsReady(); }));
     EXPECT_EQ(GAWrapper::InterstitialStartLevel(), 8);
     EXPECT_EQ(GAWrapper::InterstitialInterval(), 40);
@@ -96,8 +90,7 @@ TEST_F(GAWrapperRemoteTest, ValuesFromTheCollectorApplyAtTheNextRead) {
 
     m_client.reset();
     GAWrapper::UseClient(nullptr);
-    collector.stop();
-    serve.join();
+    collector.Stop();
 }
 
 class GAWrapperTimerTest : public bl::test::AnalyticsFixture {
