@@ -15,12 +15,16 @@ bool SmallMesh(const DrawItem& item) {
 } // namespace
 
 bool DrawMerger::CanMergeSurface(const DrawItem& item) {
+    return SmallMesh(item) && CanMergeSurface(item, ResolveSurface(*item.MaterialRef, item.Block));
+}
+
+bool DrawMerger::CanMergeSurface(const DrawItem& item, const ResolvedSurface& surface) {
     if (!SmallMesh(item)) return false;
     const Material& mat = *item.MaterialRef;
     if (mat.Blend != BlendMode::Opaque || mat.IsTransparent()) return false;
     // A render target is sampled upside down (a per-draw flag) and changes each frame.
     if (mat.MainTexture && mat.MainTexture->IsRenderTarget()) return false;
-    return !ResolveSurface(mat, item.Block).Dither;
+    return !surface.Dither;
 }
 
 bool DrawMerger::SameDraw(const DrawItem& a, const ResolvedSurface& sa, const DrawItem& b,
@@ -47,17 +51,21 @@ void DrawMerger::Merge(const RenderFrame& frame, std::span<const uint32_t> order
     m_groups.clear();
     m_vertices.clear();
     m_indices.clear();
-    m_groupOf.assign(order.size(), kNone);
+    m_nextInGroup.assign(order.size(), kNone);
+    m_colorOf.resize(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
         const DrawItem& item = frame.Items[order[k]];
-        const bool eligible = m_enabled && (depth ? SmallMesh(item) : CanMergeSurface(item));
+        // Resolved once per item: the eligibility, the group and the bake read it.
+        const ResolvedSurface s =
+            depth || !SmallMesh(item) ? ResolvedSurface{} : ResolveSurface(*item.MaterialRef, item.Block);
+        const bool eligible = m_enabled && (depth ? SmallMesh(item) : CanMergeSurface(item, s));
         if (!eligible) {
             Run& r = m_runs.emplace_back();
             r.Item = order[k];
             r.Triangles = item.MeshRef ? item.MeshRef->TriangleCount() : 0;
             continue;
         }
-        const ResolvedSurface s = depth ? ResolvedSurface{} : ResolveSurface(*item.MaterialRef, item.Block);
+        m_colorOf[k] = depth ? Colors::White : s.BaseColor;
         uint32_t g = 0;
         while (g < m_groups.size() && !SameDraw(*m_groups[g].First, m_groups[g].Surface, item, s, depth))
             ++g;
@@ -66,43 +74,36 @@ void DrawMerger::Merge(const RenderFrame& frame, std::span<const uint32_t> order
             group.First = &item;
             group.Surface = s;
             group.Run = uint32_t(m_runs.size());
+            group.Head = uint32_t(k);
             Run& r = m_runs.emplace_back();
             r.Item = order[k];
             r.Triangles = item.MeshRef->TriangleCount();
+        } else {
+            m_nextInGroup[m_groups[g].Tail] = uint32_t(k);
         }
+        m_groups[g].Tail = uint32_t(k);
         ++m_groups[g].Members;
-        m_groupOf[k] = g;
     }
     // Groups of one stay plain draws of their item.
-    for (uint32_t g = 0; g < m_groups.size(); ++g) {
-        if (m_groups[g].Members < 2) continue;
-        Run& run = m_runs[m_groups[g].Run];
+    for (const Group& group : m_groups) {
+        if (group.Members < 2) continue;
+        Run& run = m_runs[group.Run];
         run.Merged = true;
-        run.Members = m_groups[g].Members;
+        run.Members = group.Members;
         run.FirstIndex = uint32_t(m_indices.size());
         run.Triangles = 0;
-        for (size_t k = 0; k < order.size(); ++k) {
-            if (m_groupOf[k] != g) continue;
+        for (uint32_t k = group.Head; k != kNone; k = m_nextInGroup[k]) {
             const DrawItem& item = frame.Items[order[k]];
             const Mesh& mesh = *item.MeshRef;
-            const Color color =
-                depth ? Colors::White : ResolveSurface(*item.MaterialRef, item.Block).BaseColor;
-            const auto base = uint32_t(m_vertices.size());
             if (depth) {
+                const auto base = uint32_t(m_vertices.size());
                 for (const Vertex& v : mesh.Vertices)
                     m_vertices.emplace_back(v).Position = Vec3(item.Model * Vec4(v.Position, 1.f));
+                for (uint32_t i : mesh.Indices)
+                    m_indices.push_back(base + i);
             } else {
-                // What the shader would do with the item's model and normal matrix.
-                const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(item.Model)));
-                for (const Vertex& v : mesh.Vertices) {
-                    Vertex& o = m_vertices.emplace_back(v);
-                    o.Position = Vec3(item.Model * Vec4(v.Position, 1.f));
-                    o.Normal = normalMat * v.Normal;
-                    o.Tint = color * v.Tint;
-                }
+                AppendWorldSpace(mesh, item.Model, m_colorOf[k], m_vertices, m_indices);
             }
-            for (uint32_t i : mesh.Indices)
-                m_indices.push_back(base + i);
             run.Triangles += mesh.TriangleCount();
         }
         run.IndexCount = uint32_t(m_indices.size()) - run.FirstIndex;

@@ -53,6 +53,8 @@ public:
     // Whether `item` may join a merged colour draw: opaque, not see-through, not
     // showing a render target, a small mesh whose vertices are on the CPU.
     static bool CanMergeSurface(const DrawItem& item);
+    // The same with the item's surface already resolved.
+    static bool CanMergeSurface(const DrawItem& item, const ResolvedSurface& surface);
 
 private:
     struct Group {
@@ -60,6 +62,7 @@ private:
         ResolvedSurface Surface;
         uint32_t Members = 0;
         uint32_t Run = 0;
+        uint32_t Head = 0, Tail = 0; // first and last member, as entries of the order
     };
     void Merge(const RenderFrame& frame, std::span<const uint32_t> order, bool depth);
     static bool SameDraw(const DrawItem& a, const ResolvedSurface& sa, const DrawItem& b,
@@ -67,7 +70,9 @@ private:
 
     std::vector<Run> m_runs;
     std::vector<Group> m_groups;
-    std::vector<uint32_t> m_groupOf; // per entry of the order: its group, or kNone
+    // Per entry of the order: the next member of its group (or kNone), and its colour.
+    std::vector<uint32_t> m_nextInGroup;
+    std::vector<Color> m_colorOf;
     std::vector<Vertex> m_vertices;
     std::vector<uint32_t> m_indices;
     bool m_enabled = true;

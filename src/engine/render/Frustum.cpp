@@ -22,16 +22,8 @@ void Frustum::Set(const Mat4& m) {
 
 Containment Frustum::Classify(const Bounds& box) const {
     if (box.IsEmpty()) return Containment::Outside;
-    const Vec3 c = box.Center(), e = box.Extents();
-    bool inside = true;
-    for (const Vec4& p : m_planes) {
-        const Vec3 n(p);
-        const float dist = glm::dot(n, c) + p.w;
-        const float r = std::abs(n.x) * e.x + std::abs(n.y) * e.y + std::abs(n.z) * e.z;
-        if (dist < -r) return Containment::Outside;
-        if (dist < r) inside = false;
-    }
-    return inside ? Containment::Inside : Containment::Intersects;
+    uint8_t planes = kAllPlanes;
+    return Classify(box.Center(), box.Extents(), planes);
 }
 
 Containment Frustum::ClassifySphere(const Vec3& center, float radius) const {

@@ -23,15 +23,7 @@ public:
     }
     // The same for a non-empty box given by its centre and half extents (kept by
     // callers that test the same box every frame).
-    bool Intersects(const Vec3& c, const Vec3& e) const {
-        for (int i = 0; i < 6; ++i) {
-            const Vec4& p = m_planes[i];
-            const Vec3& a = m_absNormals[i];
-            const float dist = glm::dot(Vec3(p), c) + p.w;
-            if (dist < -(a.x * e.x + a.y * e.y + a.z * e.z)) return false;
-        }
-        return true;
-    }
+    bool Intersects(const Vec3& c, const Vec3& e) const { return Intersects(c, e, kAllPlanes); }
     bool ContainsPoint(const Vec3& p) const;
 
     // Hierarchical culling: a box inside a larger one that lies wholly on the inner side

@@ -861,8 +861,7 @@ void GlesRenderer::DrawBillboards(const BillboardItem& item, const CameraItem& c
     BindTexture(mat.MainTexture ? mat.MainTexture.get() : nullptr, 0);
     SetDrawUniforms(Mat4(1), 1.f, s, mat.Lit ? 1.f : 0.f, 0.f, 0.f, m_fog);
     ApplyBlend(mat.Blend == BlendMode::Opaque ? BlendMode::AlphaBlend : mat.Blend);
-    glDisable(GL_CULL_FACE);
-    m_cull = 0;
+    ApplyCull(false);
     glDrawElements(GL_TRIANGLES, GLsizei(m_billboardIdx.size()), GL_UNSIGNED_INT, nullptr);
     ++m_stats.DrawCalls;
     m_stats.Triangles += int(m_billboardIdx.size() / 3);

@@ -49,4 +49,18 @@ void Mesh::ReleaseCpuCopy() {
     std::vector<uint32_t>().swap(Indices);
 }
 
+void AppendWorldSpace(const Mesh& mesh, const Mat4& model, const Color& tint, std::vector<Vertex>& vertices,
+                      std::vector<uint32_t>& indices) {
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
+    const auto base = uint32_t(vertices.size());
+    for (const Vertex& v : mesh.Vertices) {
+        Vertex& o = vertices.emplace_back(v);
+        o.Position = Vec3(model * Vec4(v.Position, 1.f));
+        o.Normal = normalMat * v.Normal;
+        o.Tint = tint * v.Tint;
+    }
+    for (uint32_t i : mesh.Indices)
+        indices.push_back(base + i);
+}
+
 } // namespace bl

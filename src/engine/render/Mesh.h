@@ -63,4 +63,11 @@ private:
 
 using MeshPtr = std::shared_ptr<Mesh>;
 
+// Appends `mesh` posed by `model` to a world-space vertex/index list: positions and
+// normals as the shader would transform them (the model and its normal matrix), the
+// colour `tint` multiplied into each vertex's tint, as the shader multiplies them.
+// Static batches and the renderer's merged draws both bake this way.
+void AppendWorldSpace(const Mesh& mesh, const Mat4& model, const Color& tint, std::vector<Vertex>& vertices,
+                      std::vector<uint32_t>& indices);
+
 } // namespace bl

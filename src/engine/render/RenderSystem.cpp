@@ -248,11 +248,9 @@ void RenderSystem::DeferredStats::ProvideStats() {
 }
 
 bool RenderSystem::SeenByLastCameras(const Renderer& r) const {
-    const Bounds b = r.WorldBounds();
-    const int layer = r.gameObject()->layer;
-    for (size_t i = 0; i < m_cameras.size(); ++i)
-        if (LayerInMask(layer, m_cameras[i].CullingMask) && m_frustums[i].Intersects(b)) return true;
-    return false;
+    bool any = false;
+    CamerasSeeing(r.WorldBounds(), r.gameObject()->layer, any);
+    return any;
 }
 
 bool RenderSystem::Track(Renderer& r) {
@@ -449,13 +447,7 @@ void RenderSystem::RecordChange(Renderer& r, bool seen) {
 
 void RenderSystem::SetCellSeen(StaticCell& cell, bool seen) {
     if (cell.VisibleCount == (seen ? cell.Count : 0)) return;
-    for (uint32_t k = cell.First; k < cell.First + cell.Count; ++k) {
-        StaticEntry& e = m_statics[k];
-        if (e.Visible == seen) continue;
-        e.Visible = seen;
-        RecordChange(*e.Owner, seen);
-    }
-    cell.VisibleCount = seen ? cell.Count : 0;
+    SetRangeSeen(cell, cell.First, cell.Count, seen);
 }
 
 void RenderSystem::SetEntrySeen(StaticCell& cell, StaticEntry& e, bool seen) {

@@ -15,7 +15,9 @@ bool SameSurface(const ResolvedSurface& a, const ResolvedSurface& b) {
            a.Offset == b.Offset && a.Dither == b.Dither;
 }
 
-int CellOf(float v) { return int(std::floor(v / StaticBatcher::kCellSize)); }
+int CellOf(float v) {
+    return int(std::floor(v / StaticBatcher::kCellSize));
+}
 
 } // namespace
 
@@ -47,9 +49,10 @@ bool StaticBatcher::Describe(MeshRenderer& r, Member& m) {
 
 bool StaticBatcher::SameState(const Member& a, const Member& b) {
     return a.Owner == b.Owner && a.TransformVersion == b.TransformVersion && a.MeshRef == b.MeshRef &&
-           a.MeshVersion == b.MeshVersion && a.MaterialRef == b.MaterialRef && SameSurface(a.Surface, b.Surface) &&
-           a.Lit == b.Lit && a.DoubleSided == b.DoubleSided && a.ReceiveShadows == b.ReceiveShadows && a.Fog == b.Fog &&
-           a.MainTexture == b.MainTexture && a.Queue == b.Queue && a.Layer == b.Layer && a.CastShadows == b.CastShadows;
+           a.MeshVersion == b.MeshVersion && a.MaterialRef == b.MaterialRef &&
+           SameSurface(a.Surface, b.Surface) && a.Lit == b.Lit && a.DoubleSided == b.DoubleSided &&
+           a.ReceiveShadows == b.ReceiveShadows && a.Fog == b.Fog && a.MainTexture == b.MainTexture &&
+           a.Queue == b.Queue && a.Layer == b.Layer && a.CastShadows == b.CastShadows;
 }
 
 bool StaticBatcher::SameBatchKey(const Member& a, const Member& b) {
@@ -134,18 +137,11 @@ void StaticBatcher::Rebuild(std::span<Renderer* const> live) {
     // would apply), the colour into the tint the shader multiplies by.
     for (const Member& m : m_members) {
         Mesh& out = *m_batches[m.Batch].MeshData;
-        const Mat4& model = m.Owner->transform()->LocalToWorldMatrix();
-        const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(model)));
-        const uint32_t base = uint32_t(out.Vertices.size());
-        for (const Vertex& v : m.MeshRef->Vertices) {
-            Vertex& o = out.Vertices.emplace_back(v);
-            o.Position = Vec3(model * Vec4(v.Position, 1.f));
-            o.Normal = normalMat * v.Normal;
-            o.Tint = m.Surface.BaseColor * v.Tint;
-        }
-        for (uint32_t i : m.MeshRef->Indices) out.Indices.push_back(base + i);
+        AppendWorldSpace(*m.MeshRef, m.Owner->transform()->LocalToWorldMatrix(), m.Surface.BaseColor,
+                         out.Vertices, out.Indices);
     }
-    for (Batch& b : m_batches) b.MeshData->MarkChanged();
+    for (Batch& b : m_batches)
+        b.MeshData->MarkChanged();
 }
 
 void StaticBatcher::Absorb(uint32_t seenBy) {
