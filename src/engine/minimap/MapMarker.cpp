@@ -28,7 +28,8 @@ void MapMarker::Apply() {
     auto* mapRect = RectTransform::Of(map->transform());
     auto* parent = RectTransform::Of(rt->Parent());
     if (!mapRect || !parent) return;
-    const Vec2 onMap = map->WorldToMapPoint(target->Position()) + mapRect->Rect().Center();
+    const MiniMap::Projection project = map->MapProjection();
+    const Vec2 onMap = project(target->Position()) + mapRect->Rect().Center();
     const Vec3 world = mapRect->LocalToWorldMatrix() * Vec4(onMap, 0, 1);
     const Vec3 local = parent->InverseTransformPoint(world);
     const UiRect pr = parent->Rect();
@@ -40,7 +41,7 @@ void MapMarker::Apply() {
     if (RotateWithTarget) {
         // The heading's direction on the map, as an angle from the map's up.
         const Vec3 ahead = target->Position() + target->Forward();
-        const Vec2 d = map->WorldToMapPoint(ahead) - map->WorldToMapPoint(target->Position());
+        const Vec2 d = project(ahead) - project(target->Position());
         if (d.x * d.x + d.y * d.y > 1e-10f)
             rt->SetLocalRotation(EulerToQuat(Vec3(0, 0, -glm::degrees(std::atan2(d.x, d.y)))));
     }

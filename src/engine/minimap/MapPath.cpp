@@ -16,8 +16,9 @@ void MapPath::MapPoints(std::vector<Vec2>& out) const {
     out.clear();
     const MiniMap* map = Map();
     if (!map) return;
+    const MiniMap::Projection project = map->MapProjection();
     for (const Vec3& p : m_points)
-        out.push_back(map->WorldToMapPoint(p));
+        out.push_back(project(p));
 }
 
 void MapPath::Populate(UiDrawContext& ctx) {

@@ -189,17 +189,18 @@ MiniMap::View MiniMap::CurrentView() const {
     return v;
 }
 
-Vec2 MiniMap::WorldToMapPoint(const Vec3& world) const {
+MiniMap::Projection MiniMap::MapProjection() const {
     const View v = CurrentView();
     const RectTransform* rt = Rect();
-    const float unitsPerMetre = rt && v.HalfHeight > 0 ? rt->Rect().Height * 0.5f / v.HalfHeight : 0.f;
+    Projection p;
+    p.Centre = v.Centre;
+    p.UnitsPerMetre = rt && v.HalfHeight > 0 ? rt->Rect().Height * 0.5f / v.HalfHeight : 0.f;
     // The map camera's axes as its view matrix has them: up is the heading, the
     // picture's right is forward x up (the view is a right-handed look-at).
     const Quat q = EulerToQuat(Vec3(90.f, v.Heading, 0.f));
-    const Vec3 up = q * Vec3(0, 1, 0);
-    const Vec3 right = glm::cross(q * Vec3(0, 0, 1), up);
-    const Vec3 d = world - v.Centre;
-    return Vec2(glm::dot(d, right), glm::dot(d, up)) * unitsPerMetre;
+    p.Up = q * Vec3(0, 1, 0);
+    p.Right = glm::cross(q * Vec3(0, 0, 1), p.Up);
+    return p;
 }
 
 bool MiniMap::UpdateTexture() {

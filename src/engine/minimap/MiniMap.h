@@ -86,9 +86,22 @@ public:
     void SetCornerStyle(bl::CornerStyle style);
     Image* MaskImage() const { return m_mask.Get(); }
 
-    // Where a world point is drawn on the map: canvas units of the map's rect, from
-    // its centre (x right, y up), for the view the map shows this frame.
-    Vec2 WorldToMapPoint(const Vec3& world) const;
+    // The view the map shows this frame as a projection of world points onto the map:
+    // canvas units of the map's rect, from its centre (x right, y up). Taken once for
+    // many points (a route), as the view is the same for all of them.
+    struct Projection {
+        Vec3 Centre{0};
+        Vec3 Right{1, 0, 0};
+        Vec3 Up{0, 0, 1};
+        float UnitsPerMetre = 0;
+        Vec2 operator()(const Vec3& world) const {
+            const Vec3 d = world - Centre;
+            return Vec2(glm::dot(d, Right), glm::dot(d, Up)) * UnitsPerMetre;
+        }
+    };
+    Projection MapProjection() const;
+    // Where a world point is drawn on the map (MapProjection() of one point).
+    Vec2 WorldToMapPoint(const Vec3& world) const { return MapProjection()(world); }
 
     Camera* MapCamera() const { return m_camera.Get(); }
     const TexturePtr& MapTexture() const { return m_texture; }
