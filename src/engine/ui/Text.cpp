@@ -35,11 +35,8 @@ void Text::Awake() {
 
 void Text::Localize() {
     if (Key.empty() || !Translate) return;
-    const std::uint32_t revision = Localization::Revision();
     const std::string_view caption = Localization::Text(Key);
-    if (revision == m_localizedRevision && caption == Content) return;
-    Content.assign(caption.data(), caption.size());
-    m_localizedRevision = revision;
+    if (caption != Content) Content.assign(caption.data(), caption.size());
 }
 
 Font* Text::GetFont() {

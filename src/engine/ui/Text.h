@@ -103,7 +103,6 @@ private:
     bool m_laidOut = false;
     std::uint32_t m_laidHintRevision = 0; // a new language hint may pick other faces
     bool m_setByCode = false;
-    std::uint32_t m_localizedRevision = 0;
 };
 
 } // namespace bl

@@ -86,25 +86,25 @@ bool TextLayout::Fits(const TextLayoutResult& r, const TextLayoutSettings& s) co
     return r.Height <= s.RectSize.y + 0.01f && r.Width <= s.RectSize.x + 0.01f;
 }
 
+float TextLayout::WidthOf(size_t b, size_t e, float size) const {
+    float w = 0;
+    for (size_t i = b; i < e; ++i)
+        w += m_shaped.ClusterAdvance[i];
+    return w * size;
+}
+
 void TextLayout::EmitLine(const Font& font, size_t b, size_t e, float size, const TextLayoutSettings& s,
                           TextLayoutResult& out) {
     const auto& cps = m_codepoints;
-    const auto& adv = m_shaped.ClusterAdvance;
     auto trimEnd = [&](size_t from, size_t to) {
         while (to > from && (IsBreakingSpace(cps[to - 1]) || cps[to - 1] == '\r'))
             --to;
         return to;
     };
-    auto widthOf = [&](size_t from, size_t to) {
-        float w = 0;
-        for (size_t i = from; i < to; ++i)
-            w += adv[i];
-        return w * size;
-    };
     LaidLine line;
     line.FirstGlyph = int(out.Glyphs.size());
     size_t te = trimEnd(b, e);
-    line.Width = widthOf(b, te);
+    line.Width = WidthOf(b, te, size);
     const int lineIndex = int(out.Lines.size());
     const bool rtl = b < cps.size() && m_shaped.ParagraphLevel[b] % 2;
 
@@ -117,13 +117,13 @@ void TextLayout::EmitLine(const Font& font, size_t b, size_t e, float size, cons
     if (s.Ellipsis && line.Width > s.RectSize.x + 0.01f) {
         ellipsis = 3 * dotAdvance;
         const float room = s.RectSize.x - ellipsis;
-        while (te > b && widthOf(b, te) > room) {
+        while (te > b && WidthOf(b, te, size) > room) {
             --te;
             while (te > b && !m_shaped.ClusterStart[te])
                 --te;
         }
         te = trimEnd(b, te);
-        line.Width = widthOf(b, te) + ellipsis;
+        line.Width = WidthOf(b, te, size) + ellipsis;
     }
 
     // The line's pieces of runs, in visual order by their levels.
@@ -170,12 +170,6 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
     const float maxWidth = s.RectSize.x;
     const auto& cps = m_codepoints;
     const auto& adv = m_shaped.ClusterAdvance;
-    auto widthOf = [&](size_t b, size_t e) {
-        float w = 0;
-        for (size_t i = b; i < e; ++i)
-            w += adv[i];
-        return w * size;
-    };
 
     // Pass 1: lines, greedily, breaking at the last opportunity of the best kind.
     size_t lineBegin = 0;
@@ -209,7 +203,7 @@ void TextLayout::BuildAtSize(const Font& font, float size, const TextLayoutSetti
                 if (m_breaks[k] == BreakKind::Word) lastWord = k;
                 if (m_breaks[k] == BreakKind::Joint) lastJoint = k;
             }
-            penX = widthOf(lineBegin, i) + a;
+            penX = WidthOf(lineBegin, i, size) + a;
             continue;
         }
         penX += a;

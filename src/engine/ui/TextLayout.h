@@ -68,6 +68,8 @@ public:
                TextLayoutResult& out);
 
 private:
+    // The advance of clusters [b, e) of the shaped text at `size`.
+    float WidthOf(size_t b, size_t e, float size) const;
     void BuildAtSize(const Font& font, float size, const TextLayoutSettings& s, TextLayoutResult& out);
     void EmitLine(const Font& font, size_t b, size_t e, float size, const TextLayoutSettings& s,
                   TextLayoutResult& out);
